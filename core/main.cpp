@@ -1,0 +1,2 @@
+// Placeholder main until start-up is built.
+int main() { return 0; }

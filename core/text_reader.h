@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reader of the record text format: records of key=value items, one record per
+// line or one record in a <...> block. Implemented in core/text_reader.cpp.
+class TextReader {
+ public:
+  TextReader();
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Loads through DataFiles::LoadFile with an empty directory (archive, then disk).
+  bool ReadFromFile(std::string_view path, bool decode = false);
+  bool ReadFromBuffer(std::string_view text, bool decode = false);
+  void Close();
+
+  // False at the end of the text and on a syntax error; StoppedOnError() tells which.
+  bool NextRecord();
+  bool StoppedOnError() const;
+
+  bool IsRecord(std::string_view name) const;
+  bool GetRecordName(std::string& name) const;  // "x" when the record has no name
+
+  bool GetInt(std::string_view key, int32_t& value) const;
+  bool GetLong(std::string_view key, int32_t& value) const;
+  bool GetShort(std::string_view key, int16_t& value) const;
+  bool GetFloat(std::string_view key, float& value) const;
+  bool GetBool(std::string_view key, bool& value) const;
+  bool GetString(std::string_view key, std::string& value) const;
+  // Bounded copy into a fixed field: at most capacity - 1 bytes and a NUL.
+  bool GetString(std::string_view key, char* buffer, size_t capacity) const;
+  bool GetValueLength(std::string_view key, uint32_t& length) const;
+
+  const std::string& SourceName() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
