@@ -4,8 +4,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/global.h"
+
+#ifndef SKARNWAR_ARCHIVE_PASSWORD
+#error "SKARNWAR_ARCHIVE_PASSWORD is set by the build (CMake cache variable of that name)"
+#endif
 
 // One whole file in memory, followed by one NUL byte that Size() does not count,
 // so text can be parsed in place.
@@ -40,9 +45,22 @@ class DataFiles {
   DataFiles(const DataFiles&) = delete;
   DataFiles& operator=(const DataFiles&) = delete;
 
+  // Names and the password the game's archive is opened with.
+  static constexpr std::string_view kPackedArchiveName = "data1.qor";
+  static constexpr std::string_view kZipArchiveName = "data1.dat";
+  static constexpr std::string_view kArchivePassword = SKARNWAR_ARCHIVE_PASSWORD;
+  // The longest "directory\name" path LoadFile accepts.
+  static constexpr size_t kMaxPathLength = 255;
+
   void SetPassword(std::string_view password);
   bool OpenPackedArchive(std::string_view path);  // mode 3 on success
   bool OpenZipArchive(std::string_view path);     // mode 2 on success
+  // The same from bytes in memory (tests and fuzz targets).
+  bool OpenPackedArchiveMemory(std::vector<uint8_t> bytes);
+  bool OpenZipArchiveMemory(std::vector<uint8_t> bytes);
+  // What start-up does: the archive password, then "data1.qor", else "data1.dat",
+  // in the working directory. False when neither opens.
+  bool OpenStartupArchive();
   void ResetZipIndex();
   void ResetPackedArchive();
   uint32_t GetMode() const;

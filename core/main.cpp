@@ -1,2 +1,1 @@
-// Placeholder main until start-up is built.
 int main() { return 0; }

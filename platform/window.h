@@ -5,8 +5,11 @@
 #include <string_view>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace platform {
+
+class InputEventSink;
 
 // SDL must be started (and is stopped) by one SystemScope owned by main or a test.
 class SystemScope {
@@ -67,34 +70,54 @@ enum class MessageKind {
   kActivate,        // focus gained (and not minimised)
   kDeactivate,      // focus lost or minimised
   kPaint,           // exposed
-  kEnterSizeMove,
-  kExitSizeMove,
+  kEnterSizeMove,   // not sent: SDL tells no start or end of a move or resize
+  kExitSizeMove,    // not sent
   kMouseWheel,      // wheelDelta in 120-per-notch units
   kAltEnter,
   kAltF4,
   kClose,           // window close button / SIGTERM
   kQuit,            // the posted quit message; exitCode holds its value
+  kRenderReset,     // render targets lost (deviceReset: the whole device)
 };
 
 struct Message {
   MessageKind kind = MessageKind::kNone;
   int wheelDelta = 0;
   int exitCode = 0;
+  bool deviceReset = false;  // kRenderReset: textures must be made again too
 };
 
 // Turns SDL events into Messages. Keyboard and mouse state is read by the
-// input device, not here.
+// input device, not here; the wheel, key-down and text events go on to the
+// input event sink as well, so the device knows what each poll typed.
 class MessagePump {
  public:
   bool Peek(Message& message);               // false when the queue is empty
-  bool Wait(Message& message, int timeoutMs);// false on timeout
+  bool Wait(Message& message, int timeoutMs);// false on timeout (timeoutMs < 0: no timeout)
   void PostQuit(int exitCode);               // a kQuit message follows the queued ones
   bool QuitPosted() const { return quitPosted_; }
 
+  void SetInputSink(InputEventSink* sink) { sink_ = sink; }
+  InputEventSink* GetInputSink() const { return sink_; }
+  // Forgets the posted quit and the window's focus state (SDL start and stop).
+  void Reset();
+
  private:
+  enum class Activation { kUnknown, kActive, kInactive };
+
+  bool TakeQuit(Message& message);
+  bool Translate(const SDL_Event& event, Message& message);
+  bool TranslateWindowEvent(const SDL_Event& event, Message& message);
+  bool SetActivation(bool active, Message& message);
+
   bool quitPosted_ = false;
   int quitCode_ = 0;
   bool quitDelivered_ = false;
+  bool quitMarkerQueued_ = false;
+  InputEventSink* sink_ = nullptr;
+  bool focused_ = false;
+  bool minimized_ = false;
+  Activation activation_ = Activation::kUnknown;
 };
 
 MessagePump& GetMessagePump();

@@ -1,9 +1,57 @@
+// skarnwar-data bmp IN.bmp OUT.ppm: decodes a picture with the game's own BMP
+// decoder and writes the 24-bit result as a binary PPM.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "display/bitmap.h"
 #include "tools/commands.h"
 
-// Placeholder until this command is built.
-int CmdBmp(int, char**) {
-  std::fprintf(stderr, "skarnwar-data bmp: not built yet\n");
-  return 1;
+int CmdBmp(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: skarnwar-data bmp IN.bmp OUT.ppm\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "bmp: cannot open %s\n", argv[1]);
+    return 1;
+  }
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  Bitmap bitmap;
+  std::string reason;
+  if (!bitmap.Decode(file, &reason)) {
+    std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], reason.c_str());
+    return 1;
+  }
+  bitmap.ConvertTo24Bit();
+  bitmap.FlipRows();
+  std::string ppm = "P6\n" + std::to_string(bitmap.Width()) + " " +
+                    std::to_string(bitmap.Height()) + "\n255\n";
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const auto row = bitmap.Row(y);
+    for (int32_t x = 0; x < bitmap.Width(); ++x) {
+      ppm += static_cast<char>(row[x * 3 + 2]);
+      ppm += static_cast<char>(row[x * 3 + 1]);
+      ppm += static_cast<char>(row[x * 3]);
+    }
+  }
+  const std::string temp = std::string(argv[2]) + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(ppm.data(), static_cast<std::streamsize>(ppm.size()));
+    if (!out) {
+      std::fprintf(stderr, "bmp: cannot write %s\n", argv[2]);
+      std::remove(temp.c_str());
+      return 1;
+    }
+  }
+  if (std::rename(temp.c_str(), argv[2]) != 0) {
+    std::fprintf(stderr, "bmp: cannot write %s\n", argv[2]);
+    std::remove(temp.c_str());
+    return 1;
+  }
+  return 0;
 }

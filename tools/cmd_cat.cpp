@@ -1,9 +1,48 @@
-#include <cstdio>
+// skarnwar-data cat [-C DIR] NAME: a file as the game loads it from DIR.
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/data_files.h"
 #include "tools/commands.h"
 
-// Placeholder until this command is built.
-int CmdCat(int, char**) {
-  std::fprintf(stderr, "skarnwar-data cat: not built yet\n");
-  return 1;
+int CmdCat(int argc, char** argv) {
+  std::string dir, name;
+  int names = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-C" && i + 1 < argc) {
+      dir = argv[++i];
+    } else {
+      name = argv[i];
+      ++names;
+    }
+  }
+  if (names != 1 || name.empty()) {
+    std::fprintf(stderr, "usage: skarnwar-data cat [-C DIR] NAME\n");
+    return 2;
+  }
+  // The game opens its archive and loose files in the working directory.
+  if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "skarnwar-data cat: cannot enter %s\n", dir.c_str());
+    return 1;
+  }
+  ScopedGlobal<DataFiles> files;
+  if (!files->OpenStartupArchive()) {
+    std::fprintf(stderr,
+                 "skarnwar-data cat: Cant find/open data1 file or there is something wrong with it\n");
+    return 1;
+  }
+  const FileData data = files->LoadFile("", name);
+  if (!data) {
+    std::fprintf(stderr, "skarnwar-data cat: %s: not found, or damaged in the archive\n", name.c_str());
+    return 1;
+  }
+  if (std::fwrite(data.Data(), 1, data.Size(), stdout) != data.Size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "skarnwar-data cat: write to standard output failed\n");
+    return 1;
+  }
+  return 0;
 }

@@ -1,9 +1,102 @@
+// skarnwar-data sound IN OUT.wav: decodes a RIFF WAVE or Ogg Vorbis effect from
+// disk with the game's own decoders and writes it as a plain PCM WAVE file.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
 
+#include "audio/ogg_file.h"
+#include "audio/wave_file.h"
+#include "core/data_files.h"
 #include "tools/commands.h"
 
-// Placeholder until this command is built.
-int CmdSound(int, char**) {
-  std::fprintf(stderr, "skarnwar-data sound: not built yet\n");
-  return 1;
+namespace {
+
+bool ReadImage(const char* path, FileData& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || bytes.size() > UINT32_MAX - 1) return false;
+  auto buffer = std::make_unique<char[]>(bytes.size() + 1);
+  std::memcpy(buffer.get(), bytes.data(), bytes.size());
+  buffer[bytes.size()] = '\0';
+  out = FileData(std::move(buffer), static_cast<uint32_t>(bytes.size()));
+  return true;
+}
+
+// Written beside the target and renamed over it, so a failed write leaves the old file.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temp, path, error);
+  if (error) std::filesystem::remove(temp, error);
+  return !error;
+}
+
+bool DecodeOgg(FileData image, platform::PcmFormat& format, std::vector<uint8_t>& pcm) {
+  OggFile ogg;
+  if (!ogg.SetImage(std::move(image))) return false;
+  format = ogg.Format();
+  pcm.assign(ogg.PcmSize(), 0);
+  return ogg.Decode(pcm);
+}
+
+bool DecodeWave(FileData image, platform::PcmFormat& format, std::vector<uint8_t>& pcm) {
+  WaveFile wave;
+  if (!wave.SetImage(std::move(image))) return false;
+  format = wave.Format();
+  if (format.formatTag != platform::kFormatPcm ||
+      (format.bitsPerSample != 8 && format.bitsPerSample != 16)) {
+    return false;
+  }
+  const uint32_t declared = wave.DataChunk().dataSize;
+  const std::span<const uint8_t> data = wave.PcmBytes(declared);
+  if (data.size() != declared) return false;
+  const uint32_t whole = declared - declared % format.blockAlign;
+  if (whole == 0) return false;
+  pcm.assign(data.begin(), data.begin() + whole);
+  return true;
+}
+
+}  // namespace
+
+int CmdSound(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: skarnwar-data sound IN OUT.wav\n");
+    return 2;
+  }
+  FileData image;
+  if (!ReadImage(argv[1], image)) {
+    std::fprintf(stderr, "sound: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  const bool isOgg = image.Size() >= 4 && std::memcmp(image.Data(), "OggS", 4) == 0;
+  platform::PcmFormat format;
+  std::vector<uint8_t> pcm;
+  const bool ok = isOgg ? DecodeOgg(std::move(image), format, pcm) : DecodeWave(std::move(image), format, pcm);
+  if (!ok) {
+    std::fprintf(stderr, "sound: %s is not a playable %s file\n", argv[1], isOgg ? "Ogg Vorbis" : "RIFF WAVE");
+    return 1;
+  }
+  if (!WriteFileAtomically(argv[2], BuildWaveFile(format, pcm))) {
+    std::fprintf(stderr, "sound: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("%s: %u Hz, %u channel(s), %u bits, %zu frames\n", argv[1], format.samplesPerSec,
+              format.channels, format.bitsPerSample, pcm.size() / format.blockAlign);
+  return 0;
 }

@@ -1,9 +1,133 @@
+// skarnwar-data xm: renders a module through the game's own player and mixer
+// (no sound device, no thread) into a 44100 Hz 16-bit stereo WAV file.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "audio/xm_player.h"
 #include "tools/commands.h"
 
-// Placeholder until this command is built.
-int CmdXm(int, char**) {
-  std::fprintf(stderr, "skarnwar-data xm: not built yet\n");
-  return 1;
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBlockFrames = 1102;
+constexpr double kDefaultSeconds = 600.0;  // a song that loops by itself needs a limit
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: skarnwar-data xm IN.xm OUT.wav [--loops N] [--seconds S]\n"
+               "  --loops N    repeat the song N more times (-1: until --seconds)\n"
+               "  --seconds S  stop after S seconds (default 600)\n");
+  return 2;
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm) {
+  const uint32_t data_bytes = static_cast<uint32_t>(pcm.size() * 2);
+  std::vector<uint8_t> h;
+  h.insert(h.end(), {'R', 'I', 'F', 'F'});
+  PutLe(h, 36 + data_bytes, 4);
+  h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLe(h, 16, 4);
+  PutLe(h, 1, 2);
+  PutLe(h, kChannels, 2);
+  PutLe(h, kRate, 4);
+  PutLe(h, kRate * kChannels * 2, 4);
+  PutLe(h, kChannels * 2, 2);
+  PutLe(h, 16, 2);
+  h.insert(h.end(), {'d', 'a', 't', 'a'});
+  PutLe(h, data_bytes, 4);
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
+    for (int16_t s : pcm) {
+      const uint8_t le[2] = {static_cast<uint8_t>(s & 0xFF), static_cast<uint8_t>((s >> 8) & 0xFF)};
+      out.write(reinterpret_cast<const char*>(le), 2);
+    }
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
+
+}  // namespace
+
+int CmdXm(int argc, char** argv) {
+  std::vector<std::string> files;
+  int loops = 0;
+  double seconds = kDefaultSeconds;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--loops" || arg == "--seconds") && i + 1 < argc) {
+      char* end = nullptr;
+      if (arg == "--loops") {
+        loops = static_cast<int>(std::strtol(argv[++i], &end, 10));
+      } else {
+        seconds = std::strtod(argv[++i], &end);
+      }
+      if (!end || *end != '\0') return Usage();
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage();
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2 || loops < -1 || !(seconds >= 0)) return Usage();
+
+  std::ifstream in(files[0], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "skarnwar-data xm: cannot read %s\n", files[0].c_str());
+    return 1;
+  }
+  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  auto player = std::make_unique<XmPlayer>();
+  Mixer& mixer = player->GetMixer();
+  mixer.SetOutputFormat(kBlockFrames, kChannels, kRate);
+  if (!player->LoadAndStartData(files[0], image)) {
+    std::fprintf(stderr, "skarnwar-data xm: %s: %s\n", files[0].c_str(),
+                 player->LastError().empty() ? "cannot be played" : player->LastError().c_str());
+    return 1;
+  }
+  player->SetLoopCount(loops);
+  player->Resume();
+
+  // The song's end falls on a tick inside a block; note its frame to cut there.
+  std::vector<int16_t> pcm;
+  int64_t end_frame = -1;
+  XmPlayer* p = player.get();
+  mixer.SetTickHandler([&pcm, &end_frame, p, &mixer] {
+    p->Tick();
+    if (end_frame < 0 && p->State() == XmPlayer::kFinished)
+      end_frame = static_cast<int64_t>(pcm.size() / kChannels) + mixer.RenderOffset();
+  });
+  const int64_t limit = static_cast<int64_t>(seconds * kRate);
+  std::vector<int16_t> block(kBlockFrames * kChannels);
+  while (end_frame < 0 && static_cast<int64_t>(pcm.size() / kChannels) < limit) {
+    mixer.Render(block, kBlockFrames);
+    pcm.insert(pcm.end(), block.begin(), block.end());
+  }
+  int64_t frames = static_cast<int64_t>(pcm.size() / kChannels);
+  if (end_frame >= 0) frames = std::min(frames, end_frame);
+  frames = std::min(frames, limit);
+  pcm.resize(static_cast<size_t>(frames) * kChannels);
+  if (!WriteWav(files[1], pcm)) {
+    std::fprintf(stderr, "skarnwar-data xm: cannot write %s\n", files[1].c_str());
+    return 1;
+  }
+  std::printf("%s: %.3f s\n", files[1].c_str(), static_cast<double>(frames) / kRate);
+  return 0;
 }

@@ -1,0 +1,393 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+float ConvertValue(const void* data, int format, size_t index) {
+  switch (format) {
+    case kMixerInt8: return static_cast<const int8_t*>(data)[index] / 256.0f;
+    case kMixerInt16: {
+      int16_t v;
+      std::memcpy(&v, static_cast<const uint8_t*>(data) + index * 2, 2);
+      return v / 65536.0f;
+    }
+    case kMixerInt32: {
+      int32_t v;
+      std::memcpy(&v, static_cast<const uint8_t*>(data) + index * 4, 4);
+      return static_cast<float>(v / 4294967296.0);
+    }
+    default: {
+      float v;
+      std::memcpy(&v, static_cast<const uint8_t*>(data) + index * 4, 4);
+      return v;
+    }
+  }
+}
+
+inline float CatmullRom(float s0, float s1, float s2, float s3, float t) {
+  return s1 + t * (0.5f * (s2 - s0) +
+                   t * ((2.0f * s2 + s0 - 0.5f * (5.0f * s1 + s3)) + t * 0.5f * (3.0f * (s1 - s2) - s0 + s3)));
+}
+
+bool InUnit(float v) { return v >= 0.0f && v <= 1.0f; }
+
+}  // namespace
+
+bool Mixer::SetOutputFormat(int frames_per_chunk, int channels, int rate) {
+  if (frames_per_chunk <= 0 || (channels != 1 && channels != 2) || rate <= 0) return false;
+  output_format_ = kMixerInt16;
+  output_channels_ = channels;
+  output_rate_ = static_cast<float>(rate);
+  mix_length_ = frames_per_chunk * channels;
+  mix_buffer_.assign(mix_length_, 0.0f);
+  return true;
+}
+
+void Mixer::Clear() {
+  voices_.clear();
+  samples_.clear();
+  voice_count_ = 0;
+  tick_length_ = -1;
+}
+
+bool Mixer::Init(int voices, int slots) {
+  Clear();
+  if (!(output_rate_ > 0) || output_format_ == 0 || output_channels_ == 0) return false;
+  paused_.store(false, std::memory_order_relaxed);
+  carried_fraction_ = 0;
+  frames_until_tick_ = 0;
+  volume_a_ = 1.0f;
+  pan_a_ = 0.5f;
+  master_volume_ = 1.0f;
+  master_pan_ = 0.5f;
+  master_third_ = 0.5f;
+  ramp_step_ = 1.0f / (output_rate_ * kMixerRampSeconds);
+  if (slots < 1 || slots > kMixerMaxSlots || voices < 1 || voices > kMixerMaxVoices) return false;
+  samples_.resize(slots);
+  voices_.resize(2 * static_cast<size_t>(voices));
+  voice_count_ = voices;
+  SetMasterParams(1.0f, 0.5f, 0.5f);
+  return true;
+}
+
+bool Mixer::RegisterSample(const MixerSampleDesc& d, uint16_t& slot_entry, bool fixed_slot) {
+  int slot = slot_entry;
+  if (!fixed_slot) {
+    slot = -1;
+    for (size_t i = 0; i < samples_.size(); ++i) {
+      if (!samples_[i].used) {
+        slot = static_cast<int>(i);
+        break;
+      }
+    }
+    if (slot < 0) {
+      slot_entry = 0;
+      return false;
+    }
+  } else if (slot >= static_cast<int>(samples_.size())) {
+    return false;
+  }
+  if ((d.channels != 1 && d.channels != 2) || d.format < 1 || d.format > 5 || d.format == 3 ||
+      d.loop_mode < 0 || d.loop_mode > 2 || d.length == 0 || d.data == nullptr)
+    return false;
+  if (d.loop_mode != kMixerNoLoop && d.loop_start >= d.length) return false;
+  if (!InUnit(d.pan_a) || !InUnit(d.pan_b)) return false;
+
+  MixerSample& s = samples_[slot];
+  s = MixerSample{};
+  s.format = d.format;
+  s.channels = d.channels;
+  s.loop_mode = d.loop_mode;
+  s.loop_start = d.loop_start;
+  s.length = d.length;
+  s.volume = d.volume;
+  s.pan_a = d.pan_a;
+  s.pan_b = d.pan_b;
+  s.default_rate = d.default_rate;
+  s.voice_loop_start = d.loop_start;
+  s.voice_loop_end = d.length;
+  s.voice_loop_mode = d.loop_mode;
+
+  const size_t ch = d.channels;
+  s.data.assign(ch * (size_t{d.length} + kMixerEdgeBefore + kMixerEdgeAfter), 0.0f);
+  for (size_t f = 0; f < d.length; ++f)
+    for (size_t c = 0; c < ch; ++c) s.data[(f + 1) * ch + c] = ConvertValue(d.data, d.format, f * ch + c);
+  for (size_t c = 0; c < ch; ++c) {
+    s.data[c] = s.data[ch + c];
+    for (int e = 1; e <= kMixerEdgeAfter; ++e) s.data[(d.length + e) * ch + c] = s.data[d.length * ch + c];
+  }
+  s.used = true;
+  slot_entry = static_cast<uint16_t>(slot);
+  return true;
+}
+
+bool Mixer::StartVoice(int k, int slot, float frequency, float volume, float pan, float third,
+                       uint32_t start, int direction) {
+  if (k < 0 || k >= voice_count_ || slot < 0 || slot >= static_cast<int>(samples_.size())) return false;
+  const MixerSample& s = samples_[slot];
+  if (!s.used) return false;
+  if (frequency != -1.0f && !(frequency >= 1.0f && frequency <= kMixerMaxFrequency)) return false;
+  if (direction < -1 || direction > 1 || !InUnit(pan) || !InUnit(third) || start >= s.length) return false;
+  voices_[voice_count_ + k] = voices_[k];  // the old sound fades out in the shadow
+  MixerVoice& v = voices_[k];
+  v.position = start;
+  v.direction = direction == 1 ? 1 : 0;
+  v.slot = slot;
+  v.frequency = frequency == -1.0f ? s.default_rate : frequency;
+  v.volume = volume;
+  v.pan = pan;
+  for (int j = 0; j < 3; ++j) {
+    v.gain[j] = 0.0f;
+    v.ramp_frames[j] = 0;
+  }
+  v.loop_start = s.voice_loop_start;
+  v.loop_end = s.voice_loop_end;
+  v.loop_mode = s.voice_loop_mode;
+  v.active = true;
+  return true;
+}
+
+bool Mixer::StopVoice(int k) {
+  if (k < 0 || k >= voice_count_) return false;
+  voices_[voice_count_ + k] = voices_[k];
+  voices_[k].active = false;
+  return true;
+}
+
+void Mixer::StopAllVoices() {
+  for (int k = 0; k < voice_count_; ++k) StopVoice(k);
+}
+
+bool Mixer::IsVoiceActive(int k) const { return k >= 0 && k < voice_count_ && voices_[k].active; }
+
+bool Mixer::SetVoiceFrequency(int k, float hz) {
+  if (!IsVoiceActive(k) || !(hz > 0.0f && hz <= kMixerMaxFrequency)) return false;
+  voices_[k].frequency = hz;
+  return true;
+}
+
+bool Mixer::SetVoiceVolumePan(int k, float volume, float pan, float third) {
+  if (!IsVoiceActive(k) || !InUnit(pan) || !InUnit(third)) return false;
+  voices_[k].volume = volume;
+  voices_[k].pan = pan;
+  return true;
+}
+
+bool Mixer::SetMasterParams(float volume, float pan, float third) {
+  if (!InUnit(pan) || !InUnit(third)) return false;
+  master_volume_ = volume;
+  master_pan_ = pan;
+  master_third_ = third;
+  return true;
+}
+
+void Mixer::SetTickLength(double ms) {
+  tick_length_ = ms;
+  if (!(ms > 0)) return;
+  const double frames = ms * output_rate_ / 1000.0 + carried_fraction_;
+  const double whole = std::floor(frames);
+  // A tick always spans at least one frame, so Render keeps moving.
+  frames_until_tick_ = static_cast<int32_t>(std::clamp(whole, 1.0, double{INT_MAX}));
+  carried_fraction_ = whole >= 1.0 ? frames - whole : 0.0;
+}
+
+void Mixer::UpdateTargets(MixerVoice& v, bool shadow) {
+  float t[3] = {0.0f, 0.0f, 0.0f};
+  if (!shadow) {
+    const MixerSample& s = samples_[v.slot];
+    const float volume = v.volume * s.volume * master_volume_ * volume_a_;
+    const float p = v.pan + s.pan_a + master_pan_ + pan_a_ - 1.5f;
+    t[0] = volume * (p <= 0.5f ? 1.0f : 2.0f * (1.0f - p));
+    t[1] = volume * (p >= 0.5f ? 1.0f : 2.0f * p);
+    t[2] = volume;
+  }
+  for (int j = 0; j < 3; ++j) {
+    if (t[j] == v.target[j] && (v.ramp_frames[j] > 0 || v.gain[j] == t[j])) continue;
+    v.target[j] = t[j];
+    const int32_t frames = static_cast<int32_t>(std::fabs(t[j] - v.gain[j]) / ramp_step_);
+    if (frames == 0) {
+      // Less than one step to go: take the target now instead of never arriving.
+      v.gain[j] = t[j];
+      v.ramp_frames[j] = 0;
+    } else {
+      v.ramp_frames[j] = frames;
+      v.gain_step[j] = t[j] > v.gain[j] ? ramp_step_ : -ramp_step_;
+    }
+  }
+}
+
+int Mixer::FramesToBoundary(const MixerVoice& v, double step) const {
+  double n = 0;
+  if (v.direction == 0) {
+    if (v.position >= v.loop_end) return 0;
+    const double d = (v.loop_end - v.position) / step;
+    n = v.loop_mode == kMixerLoopPingPong ? std::trunc(d) : std::ceil(d);
+  } else {
+    if (v.position <= v.loop_start) return 0;
+    n = std::trunc((v.position - v.loop_start) / step);
+  }
+  return static_cast<int>(std::clamp(n, 0.0, double{INT_MAX}));
+}
+
+void Mixer::MixRun(MixerVoice& v, const float* data, float* out, int frames, double signed_step) {
+  const int sc = samples_[v.slot].channels;
+  const int oc = output_channels_;
+  double pos = v.position;
+  auto mix_frame = [&](const float g[3]) {
+    const int i = static_cast<int>(pos);
+    const float t = static_cast<float>(pos - i);
+    const float* d = data + static_cast<size_t>(i) * sc;
+    const float a = CatmullRom(d[0], d[sc], d[2 * sc], d[3 * sc], t);
+    if (oc == 2) {
+      const float b = sc == 2 ? CatmullRom(d[1], d[sc + 1], d[2 * sc + 1], d[3 * sc + 1], t) : a;
+      out[0] += a * g[0];
+      out[1] += b * g[1];
+    } else {
+      const float m = sc == 2 ? 0.5f * (a + CatmullRom(d[1], d[sc + 1], d[2 * sc + 1], d[3 * sc + 1], t)) : a;
+      out[0] += m * g[2];
+    }
+    out += oc;
+    pos += signed_step;
+  };
+  int k = 0;
+  // Frames with a ramp under way move the gains frame by frame.
+  const int ramping = std::max({v.ramp_frames[0], v.ramp_frames[1], v.ramp_frames[2]});
+  for (; k < frames && k < ramping; ++k) {
+    mix_frame(v.gain);
+    for (int j = 0; j < 3; ++j) {
+      if (v.ramp_frames[j] <= 0) continue;
+      if (--v.ramp_frames[j] == 0) {
+        v.gain[j] = v.target[j];
+      } else {
+        v.gain[j] += v.gain_step[j];
+      }
+    }
+  }
+  const float g[3] = {v.gain[0], v.gain[1], v.gain[2]};
+  for (; k < frames; ++k) mix_frame(g);
+  v.position = pos;
+}
+
+void Mixer::MixVoice(int index, float* out, int frames) {
+  MixerVoice& v = voices_[index];
+  MixerSample& s = samples_[v.slot];
+  const bool shadow = index >= voice_count_;
+  const double step = static_cast<double>(v.frequency) / output_rate_;
+  double signed_step = v.direction ? -step : step;
+  UpdateTargets(v, shadow);
+  float* data = s.data.data();
+  const int sc = s.channels;
+  const double loop_length = static_cast<double>(v.loop_end) - v.loop_start;
+  bool ends = false;
+  int done = 0;
+  while (done < frames) {
+    int n = FramesToBoundary(v, step);
+    bool too_short = false;
+    if (n == 0) {
+      if (v.loop_mode == kMixerLoopForward && loop_length > 0) {
+        if (v.direction == 0) {
+          v.position = v.loop_start + std::fmod(v.position - v.loop_start, loop_length);
+        } else if (v.position + loop_length - v.loop_start >= step) {
+          v.position += loop_length;
+        }
+      } else if (v.loop_mode == kMixerLoopPingPong) {
+        v.direction ^= 1;
+        signed_step = -signed_step;
+      } else {
+        ends = true;
+        break;
+      }
+      n = FramesToBoundary(v, step);
+      if (n == 0) {
+        if (v.loop_mode != kMixerLoopPingPong) {
+          ends = true;
+          break;
+        }
+        // A ping-pong loop shorter than one step: play frame by frame, held
+        // inside the loop, rather than falling silent.
+        n = 1;
+        too_short = true;
+      }
+    }
+    n = std::min(n, frames - done);
+
+    const bool edges = v.loop_mode == kMixerLoopForward && v.position >= v.loop_start;
+    float* before = data + static_cast<size_t>(v.loop_start) * sc;  // frame loop_start - 1
+    float* after = data + (static_cast<size_t>(v.loop_end) + 1) * sc;  // frames loop_end..+2
+    if (edges) {
+      for (int c = 0; c < sc; ++c) {
+        v.edge_save[c] = before[c];
+        for (int e = 0; e < 3; ++e) v.edge_save[2 + e * 2 + c] = after[e * sc + c];
+      }
+      for (int c = 0; c < sc; ++c) before[c] = data[static_cast<size_t>(v.loop_end) * sc + c];
+      for (int e = 0; e < 3; ++e)
+        for (int c = 0; c < sc; ++c) after[e * sc + c] = data[(static_cast<size_t>(v.loop_start) + 1 + e) * sc + c];
+    }
+    MixRun(v, data, out + static_cast<size_t>(done) * output_channels_, n, signed_step);
+    if (edges) {
+      for (int e = 2; e >= 0; --e)
+        for (int c = 0; c < sc; ++c) after[e * sc + c] = v.edge_save[2 + e * 2 + c];
+      for (int c = 0; c < sc; ++c) before[c] = v.edge_save[c];
+    }
+    if (too_short) {
+      const double lo = v.loop_start;
+      const double hi = std::nextafter(static_cast<double>(v.loop_end), lo);
+      v.position = std::clamp(v.position, lo, std::max(lo, hi));
+    }
+    done += n;
+    if (shadow && v.gain[0] == 0.0f && v.gain[1] == 0.0f) {
+      ends = true;
+      break;
+    }
+  }
+  if (ends) v.active = false;
+}
+
+bool Mixer::Render(std::span<int16_t> destination, int frames) {
+  if (mix_buffer_.empty() || destination.data() == nullptr || frames < 0 ||
+      static_cast<int64_t>(frames) * output_channels_ != mix_length_ ||
+      destination.size() < static_cast<size_t>(mix_length_))
+    return false;
+  std::fill(mix_buffer_.begin(), mix_buffer_.end(), 0.0f);
+  if (IsPaused() || frames == 0) {
+    ConvertOut(destination);
+    return true;
+  }
+  int offset = 0;
+  while (offset < frames) {
+    int run = frames - offset;
+    if (tick_length_ > 0) {
+      if (frames_until_tick_ <= 0) {
+        render_offset_ = offset;
+        if (tick_handler_) tick_handler_();
+        SetTickLength(tick_length_);
+      }
+      if (tick_length_ > 0) run = std::min(run, frames_until_tick_);
+    }
+    float* out = mix_buffer_.data() + static_cast<size_t>(offset) * output_channels_;
+    for (size_t i = 0; i < voices_.size(); ++i)
+      if (voices_[i].active) MixVoice(static_cast<int>(i), out, run);
+    frames_until_tick_ -= run;
+    offset += run;
+  }
+  ConvertOut(destination);
+  return true;
+}
+
+void Mixer::ConvertOut(std::span<int16_t> destination) const {
+  for (int i = 0; i < mix_length_; ++i) {
+    const float v = mix_buffer_[i] * 32768.0f;
+    // Clipped values land a little inside full scale; this is deliberate.
+    if (v < -32768.0f) {
+      destination[i] = -32760;
+    } else if (v > 32767.0f) {
+      destination[i] = 32760;
+    } else {
+      destination[i] = static_cast<int16_t>(v);
+    }
+  }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The music stream: a looping 100 ms buffer on the sound device, refilled in
+// 25 ms chunks by a music thread of its own that wakes every 5 ms and asks the
+// mixer for the next chunk (which runs the tracker player's ticks).
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "core/global.h"
+#include "platform/sound_device.h"
+#include "platform/thread.h"
+
+class Mixer;
+
+inline constexpr uint32_t kStreamWakeMs = 5;
+inline constexpr double kStreamBufferSeconds = 0.1;
+inline constexpr int kStreamChunksPerBuffer = 4;
+
+class StreamOutput {
+ public:
+  StreamOutput() = default;
+  ~StreamOutput();
+  StreamOutput(const StreamOutput&) = delete;
+  StreamOutput& operator=(const StreamOutput&) = delete;
+
+  // Creates the stream buffer and the staging chunk and starts the music
+  // thread (tests may ask for no thread and pump by hand).
+  bool Open(platform::SoundDevice* device, int channels, int rate, int bits, Mixer* mixer,
+            bool start_thread = true);
+  bool Play();
+  void Stop();
+  void Shutdown();
+  // One refill: writes the chunk rendered before when there is room for it and
+  // renders the next. Holds the audio lock throughout.
+  void Pump();
+
+  bool IsOpen() const { return device_ != nullptr; }
+  bool IsPlaying() const { return playing_.load(); }
+  bool ThreadRunning() const { return thread_.Running(); }
+  int ChunkFrames() const { return chunk_frames_; }
+  uint32_t BufferBytes() const { return buffer_bytes_; }
+  uint32_t WriteOffset() const { return write_offset_; }
+  platform::PcmBuffer& Buffer() { return buffer_; }
+
+ private:
+  bool StartThread();
+  void StopThread();
+  void ThreadMain();
+
+  platform::PcmBuffer buffer_;
+  uint32_t write_offset_ = 0;
+  uint32_t buffer_bytes_ = 0;
+  platform::Thread thread_;
+  Mixer* mixer_ = nullptr;
+  platform::SoundDevice* device_ = nullptr;
+  std::atomic<bool> playing_{false};
+  int chunk_frames_ = 0;
+  std::vector<int16_t> staging_;
+  uint32_t bytes_per_frame_ = 0;
+  std::atomic<bool> stop_flag_{false};
+};
+
+inline StreamOutput& GetStreamOutput() { return Global<StreamOutput>(); }

@@ -1,0 +1,121 @@
+#include "audio/wave_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint32_t ReadU32(std::span<const uint8_t> image, uint64_t offset) {
+  const uint8_t* p = image.data() + offset;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+constexpr uint32_t kChunkHeaderBytes = 8;
+
+}  // namespace
+
+bool WaveFile::Load(std::string_view path) {
+  valid_ = false;
+  image_ = FileData{};
+  FileData image = GetDataFiles().LoadFile("", path);
+  if (!image) return false;
+  return SetImage(std::move(image));
+}
+
+bool WaveFile::SetImage(FileData image) {
+  image_ = std::move(image);
+  return Parse();
+}
+
+bool WaveFile::FindChunk(WaveChunk& record, uint32_t id, const WaveChunk* parent,
+                         std::span<const uint8_t> image) {
+  record.id = id;
+  record.parent = parent;
+  record.dataOffset = 0;
+  record.dataSize = 0;
+  record.found = false;
+  uint64_t offset = 0;
+  if (parent) offset = uint64_t{parent->dataOffset} + (parent->id == FourCc("RIFF") ? 4 : 0);
+  const uint64_t size = image.size();
+  // Deliberately not limited to the parent's declared size, and no pad byte after odd sizes.
+  while (offset + kChunkHeaderBytes <= size) {
+    const uint32_t chunkSize = ReadU32(image, offset + 4);
+    if (ReadU32(image, offset) == id) {
+      record.dataOffset = static_cast<uint32_t>(offset + kChunkHeaderBytes);
+      record.dataSize = chunkSize;
+      record.found = true;
+      return true;
+    }
+    offset += kChunkHeaderBytes + uint64_t{chunkSize};
+  }
+  return false;
+}
+
+bool WaveFile::Parse() {
+  valid_ = false;
+  format_ = {};
+  const std::span<const uint8_t> image = image_.Bytes();
+  const uint64_t size = image.size();
+  if (!FindChunk(riff_, FourCc("RIFF"), nullptr, image)) return false;
+  if (uint64_t{riff_.dataOffset} + 4 > size || ReadU32(image, riff_.dataOffset) != FourCc("WAVE")) {
+    return false;
+  }
+  if (!FindChunk(fmt_, FourCc("fmt "), &riff_, image)) return false;
+  const uint32_t n = std::min(fmt_.dataSize, kWaveFormatBytes);
+  if (uint64_t{fmt_.dataOffset} + n > size) return false;
+  uint8_t raw[kWaveFormatBytes] = {};
+  std::memcpy(raw, image.data() + fmt_.dataOffset, n);
+  format_.formatTag = ReadU16(raw);
+  format_.channels = ReadU16(raw + 2);
+  format_.samplesPerSec = ReadU32(raw, 4);
+  format_.avgBytesPerSec = ReadU32(raw, 8);
+  format_.blockAlign = ReadU16(raw + 12);
+  format_.bitsPerSample = ReadU16(raw + 14);
+  format_.extraSize = ReadU16(raw + 16);
+  // A format without whole frames or with more channels than the device mixes
+  // cannot be played; refuse it here rather than divide by its block size later.
+  if (format_.blockAlign == 0 || format_.channels == 0 || format_.channels > kMaxWaveChannels) {
+    return false;
+  }
+  if (!FindChunk(data_, FourCc("data"), &riff_, image)) return false;
+  valid_ = true;
+  return true;
+}
+
+std::span<const uint8_t> WaveFile::PcmBytes(uint32_t bytes) const {
+  const std::span<const uint8_t> image = image_.Bytes();
+  if (!valid_ || uint64_t{data_.dataOffset} + bytes > image.size()) return {};
+  return image.subspan(data_.dataOffset, bytes);
+}
+
+std::vector<uint8_t> BuildWaveFile(const platform::PcmFormat& format, std::span<const uint8_t> pcm) {
+  std::vector<uint8_t> out;
+  auto u16 = [&out](uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&u16](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const uint32_t pad = pcm.size() & 1;
+  u32(FourCc("RIFF"));
+  u32(static_cast<uint32_t>(4 + 24 + 8 + pcm.size() + pad));
+  u32(FourCc("WAVE"));
+  u32(FourCc("fmt "));
+  u32(16);
+  u16(format.formatTag);
+  u16(format.channels);
+  u32(format.samplesPerSec);
+  u32(format.samplesPerSec * format.blockAlign);
+  u16(format.blockAlign);
+  u16(format.bitsPerSample);
+  u32(FourCc("data"));
+  u32(static_cast<uint32_t>(pcm.size()));
+  out.insert(out.end(), pcm.begin(), pcm.end());
+  if (pad) out.push_back(0);
+  return out;
+}

@@ -1,0 +1,292 @@
+#include "audio/xm_module.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kXmId = "Extended Module: ";
+
+// Little-endian reads that touch a field only when it lies wholly inside the
+// file; a field outside keeps the value it had.
+class FileReader {
+ public:
+  explicit FileReader(std::span<const uint8_t> file) : file_(file) {}
+
+  uint64_t Size() const { return file_.size(); }
+  bool Inside(uint64_t offset, uint64_t bytes) const {
+    return offset <= file_.size() && bytes <= file_.size() - offset;
+  }
+  template <class T>
+  void Read(uint64_t offset, T& value) const {
+    if (!Inside(offset, sizeof(T))) return;
+    uint64_t v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= uint64_t{file_[offset + i]} << (8 * i);
+    value = static_cast<T>(v);
+  }
+  void ReadText(uint64_t offset, size_t bytes, std::string& text) const {
+    if (!Inside(offset, bytes)) return;
+    const char* p = reinterpret_cast<const char*>(file_.data() + offset);
+    text.assign(p, strnlen(p, bytes));
+  }
+  uint8_t Byte(uint64_t offset) const { return file_[offset]; }
+  const uint8_t* At(uint64_t offset) const { return file_.data() + offset; }
+
+ private:
+  std::span<const uint8_t> file_;
+};
+
+bool Fail(std::string& error, std::string_view why) {
+  error = why;
+  return false;
+}
+
+bool IdMatches(const FileReader& in) {
+  if (!in.Inside(0, kXmId.size())) return false;
+  for (size_t i = 0; i < kXmId.size(); ++i) {
+    auto lower = [](uint8_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    if (lower(in.Byte(i)) != lower(static_cast<uint8_t>(kXmId[i]))) return false;
+  }
+  return true;
+}
+
+bool ReadHeader(const FileReader& in, XmHeader& h, std::string& error) {
+  if (!IdMatches(in)) return Fail(error, "not an XM module (bad ID)");
+  in.ReadText(0, 17, h.id);
+  in.ReadText(17, 20, h.module_name);
+  uint8_t marker = 0;
+  in.Read(37, marker);
+  if (marker != 0x1A) return Fail(error, "not an XM module (no 0x1A marker)");
+  in.ReadText(38, 20, h.tracker_name);
+  in.Read(58, h.version);
+  in.Read(60, h.header_size);
+  in.Read(64, h.song_length);
+  in.Read(66, h.restart);
+  in.Read(68, h.channels);
+  in.Read(70, h.patterns);
+  in.Read(72, h.instruments);
+  in.Read(74, h.flags);
+  h.flags &= 1;
+  in.Read(76, h.tempo);
+  in.Read(78, h.bpm);
+  for (int i = 0; i < kXmMaxOrders; ++i) in.Read(80 + i, h.orders[i]);
+
+  if (h.channels > kXmMaxChannels) return Fail(error, "more than 64 channels");
+  if (h.patterns > kXmMaxPatterns) return Fail(error, "more than 256 patterns");
+  if (h.song_length > kXmMaxOrders) return Fail(error, "song length above 256");
+  if (h.tempo == 0) return Fail(error, "speed of 0 ticks per row");
+  if (h.bpm == 0) return Fail(error, "BPM of 0");
+  for (int i = 0; i < h.song_length; ++i) {
+    if (h.orders[i] >= h.patterns) return Fail(error, "an order names a missing pattern");
+  }
+  // A restart position outside the song would end the song on every row.
+  if (h.restart >= h.song_length) h.restart = 0;
+  return true;
+}
+
+// Decodes one pattern's packed cells; never writes past rows x channels and
+// never reads past the packed size or the file.
+void DecodePattern(const FileReader& in, uint64_t pos, uint32_t packed, std::vector<XmCell>& cells) {
+  const uint64_t end = std::min<uint64_t>(pos + packed, in.Size());
+  auto next = [&](uint8_t& out) {
+    if (pos < end) out = in.Byte(pos++);
+  };
+  for (XmCell& cell : cells) {
+    if (pos >= end) break;
+    uint8_t b = in.Byte(pos++);
+    uint8_t note = 0;
+    if (b & 0x80) {
+      if (b & 0x01) next(note);
+      if (b & 0x02) next(cell.instrument);
+      if (b & 0x04) next(cell.volume);
+      if (b & 0x08) next(cell.effect);
+      if (b & 0x10) next(cell.param);
+    } else {
+      note = b;
+      next(cell.instrument);
+      next(cell.volume);
+      next(cell.effect);
+      next(cell.param);
+    }
+    cell.note = (note == 0 || note >= kXmNoNote) ? kXmNoNote : note;
+  }
+}
+
+bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, std::string& error) {
+  for (int p = 0; p < m.header.patterns; ++p) {
+    uint16_t rows = 0;
+    uint16_t packed = 0;
+    in.Read(pos + 5, rows);
+    in.Read(pos + 7, packed);
+    pos += kXmPatternHeaderBytes;
+    if (rows == 0) return Fail(error, "a pattern has 0 rows");
+    m.pattern_rows[p] = rows;
+    m.patterns[p].assign(static_cast<size_t>(rows) * m.header.channels, XmCell{});
+    DecodePattern(in, pos, packed, m.patterns[p]);
+    // The next pattern starts after this one's packed data, however much of it
+    // the cells used.
+    pos += packed;
+  }
+  return true;
+}
+
+bool EnvelopeIndicesValid(uint8_t type, uint8_t count, uint8_t sustain, uint8_t loop_start,
+                          uint8_t loop_end) {
+  if (count > kXmEnvelopePoints) return false;
+  if ((type & kXmEnvelopeSustain) && sustain >= kXmEnvelopePoints) return false;
+  if ((type & kXmEnvelopeLoop) && (loop_start >= kXmEnvelopePoints || loop_end >= kXmEnvelopePoints))
+    return false;
+  return true;
+}
+
+// Reads one instrument header; pos moves to its first sample header.
+bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos,
+                          uint16_t& sample_count, std::string& error) {
+  const uint64_t start = pos;
+  uint32_t size = 0;
+  in.Read(start, size);
+  in.ReadText(start + 4, 22, ins.name);
+  in.Read(start + 27, sample_count);
+  if (size < 34 || sample_count == 0) {
+    if (sample_count == 0) {
+      // An empty instrument occupies its whole header.
+      pos = start + std::max<uint32_t>(size, 29);
+    } else {
+      pos = start + (size > 29 ? 33 : 29);
+    }
+    return true;
+  }
+  if (size < kXmInstrumentMinHeader || size > kXmInstrumentMaxHeader)
+    return Fail(error, "instrument header size out of range");
+  for (int i = 0; i < kXmNoteCount; ++i) in.Read(start + 33 + i, ins.sample_map[i]);
+  for (int i = 0; i < kXmEnvelopePoints; ++i) {
+    uint16_t x = 0, y = 0;
+    in.Read(start + 129 + i * 4, x);
+    in.Read(start + 131 + i * 4, y);
+    ins.volume_points[i] = {x, y};
+    x = y = 0;
+    in.Read(start + 177 + i * 4, x);
+    in.Read(start + 179 + i * 4, y);
+    ins.pan_points[i] = {x, y};
+  }
+  in.Read(start + 225, ins.volume_count);
+  in.Read(start + 226, ins.pan_count);
+  in.Read(start + 227, ins.volume_sustain);
+  in.Read(start + 228, ins.volume_loop_start);
+  in.Read(start + 229, ins.volume_loop_end);
+  in.Read(start + 230, ins.pan_sustain);
+  in.Read(start + 231, ins.pan_loop_start);
+  in.Read(start + 232, ins.pan_loop_end);
+  in.Read(start + 233, ins.volume_type);
+  in.Read(start + 234, ins.pan_type);
+  in.Read(start + 235, ins.vibrato_type);
+  uint8_t sweep = 0, depth = 0, rate = 0;
+  in.Read(start + 236, sweep);
+  in.Read(start + 237, depth);
+  in.Read(start + 238, rate);
+  ins.vibrato_sweep = sweep;
+  ins.vibrato_depth = depth;
+  ins.vibrato_rate = rate;
+  int16_t fadeout = 0;
+  in.Read(start + 239, fadeout);
+  ins.fadeout = fadeout * 2;
+  if (!EnvelopeIndicesValid(ins.volume_type, ins.volume_count, ins.volume_sustain,
+                            ins.volume_loop_start, ins.volume_loop_end) ||
+      !EnvelopeIndicesValid(ins.pan_type, ins.pan_count, ins.pan_sustain, ins.pan_loop_start,
+                            ins.pan_loop_end))
+    return Fail(error, "envelope point count or index above 12");
+  // The reserved tail is stepped over byte-exactly, so odd sizes stay aligned.
+  pos = start + size;
+  return true;
+}
+
+bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, std::string& error) {
+  uint32_t length = 0, loop_start = 0, loop_length = 0;
+  in.Read(pos, length);
+  in.Read(pos + 4, loop_start);
+  in.Read(pos + 8, loop_length);
+  if (loop_start >= length) loop_start = 0;
+  const uint64_t loop_end = std::min<uint64_t>(uint64_t{loop_start} + loop_length, length);
+  if (loop_end < loop_start) return Fail(error, "sample loop ends before it starts");
+  in.Read(pos + 12, s.volume);
+  in.Read(pos + 13, s.finetune);
+  in.Read(pos + 14, s.type);
+  in.Read(pos + 15, s.panning);
+  in.Read(pos + 16, s.relative_note);
+  in.ReadText(pos + 18, 22, s.name);
+  s.length = length;  // bytes until the data is read
+  s.loop_start = loop_start;
+  s.loop_end = static_cast<uint32_t>(loop_end);
+  if (s.loop_start == s.loop_end) s.type &= ~kXmLoopMask;
+  if (s.Is16Bit()) {
+    s.length /= 2;
+    s.loop_start /= 2;
+    s.loop_end /= 2;
+    if (s.loop_start == s.loop_end) s.type &= ~kXmLoopMask;
+  }
+  return true;
+}
+
+// stored_bytes is the header's byte count, which an odd 16-bit sample rounds
+// down to whole frames; the data still occupies every stored byte.
+bool ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t stored_bytes, XmSample& s,
+                    std::string& error) {
+  if (!in.Inside(pos, stored_bytes)) return Fail(error, "sample data runs past the end of the file");
+  const uint64_t bytes = uint64_t{s.length} * (s.Is16Bit() ? 2 : 1);
+  s.data.assign(in.At(pos), in.At(pos) + bytes);
+  pos += stored_bytes;
+  if (s.Is16Bit()) {
+    int16_t previous = 0;
+    for (uint32_t i = 0; i < s.length; ++i) {
+      const uint16_t delta = static_cast<uint16_t>(s.data[2 * i] | (s.data[2 * i + 1] << 8));
+      previous = static_cast<int16_t>(static_cast<uint16_t>(previous) + delta);
+      std::memcpy(&s.data[2 * i], &previous, 2);
+    }
+  } else {
+    uint8_t previous = 0;
+    for (uint8_t& v : s.data) v = previous = static_cast<uint8_t>(previous + v);
+  }
+  return true;
+}
+
+bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, std::string& error) {
+  m.instruments.resize(m.header.instruments);
+  uint32_t numbered = 0;
+  for (XmInstrument& ins : m.instruments) {
+    uint16_t sample_count = 0;
+    if (!ReadInstrumentHeader(in, ins, pos, sample_count, error)) return false;
+    // Every sample header must be inside the file before anything is allocated
+    // for them; a short file cannot ask for thousands of records.
+    if (!in.Inside(pos, uint64_t{sample_count} * kXmSampleHeaderBytes))
+      return Fail(error, "sample headers run past the end of the file");
+    ins.samples.resize(sample_count);
+    std::vector<uint32_t> stored_bytes(sample_count);
+    for (size_t i = 0; i < ins.samples.size(); ++i) {
+      XmSample& s = ins.samples[i];
+      in.Read(pos, stored_bytes[i]);
+      if (!ReadSampleHeader(in, pos, s, error)) return false;
+      pos += kXmSampleHeaderBytes;
+      if (numbered >= kXmMaxSamples) return Fail(error, "more than 300 samples");
+      s.number = numbered++;
+    }
+    for (size_t i = 0; i < ins.samples.size(); ++i) {
+      if (!ReadSampleData(in, pos, stored_bytes[i], ins.samples[i], error)) return false;
+    }
+  }
+  m.sample_count = numbered;
+  return true;
+}
+
+}  // namespace
+
+bool ParseXmModule(std::span<const uint8_t> file, XmModule& out, std::string& error) {
+  const FileReader in(file);
+  auto m = std::make_unique<XmModule>();
+  if (!ReadHeader(in, m->header, error)) return false;
+  uint64_t pos = kXmFirstPatternOffset;
+  if (!ReadPatterns(in, *m, pos, error)) return false;
+  if (!ReadInstruments(in, *m, pos, error)) return false;
+  out = std::move(*m);
+  return true;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// Extended Module (XM) files as the music player reads them: the in-memory
+// module and its loader. The loader works on a whole file image and either
+// fills a complete module or reports why the file was refused.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+inline constexpr int kXmMaxChannels = 64;
+inline constexpr int kXmMaxPatterns = 256;
+inline constexpr int kXmMaxOrders = 256;
+inline constexpr int kXmMaxSamples = 300;
+inline constexpr int kXmEnvelopePoints = 12;
+inline constexpr int kXmNoteCount = 96;
+inline constexpr uint8_t kXmNoteKeyOff = 97;
+inline constexpr uint8_t kXmNoNote = 98;
+inline constexpr int kXmCellBytes = 5;
+// The first pattern follows a header of the standard size, whatever the
+// header-size field says.
+inline constexpr uint32_t kXmFirstPatternOffset = 336;
+inline constexpr uint32_t kXmPatternHeaderBytes = 9;
+inline constexpr uint32_t kXmSampleHeaderBytes = 40;
+inline constexpr uint32_t kXmInstrumentMinHeader = 241;
+inline constexpr uint32_t kXmInstrumentMaxHeader = 264;
+
+// Sample type bits.
+inline constexpr uint8_t kXmLoopMask = 0x03;
+inline constexpr uint8_t kXmLoopForward = 1;
+inline constexpr uint8_t kXmLoopPingPong = 2;
+inline constexpr uint8_t kXmSample16Bit = 0x10;
+
+// Envelope type bits.
+inline constexpr uint8_t kXmEnvelopeOn = 0x01;
+inline constexpr uint8_t kXmEnvelopeSustain = 0x02;
+inline constexpr uint8_t kXmEnvelopeLoop = 0x04;
+
+struct XmCell {
+  uint8_t note = kXmNoNote;  // 1..96 a note, 97 key-off, 98 none
+  uint8_t instrument = 0;    // 0 none
+  uint8_t volume = 0;        // volume-column byte
+  uint8_t effect = 0;
+  uint8_t param = 0;
+};
+static_assert(sizeof(XmCell) == kXmCellBytes);
+
+struct XmEnvelopePoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct XmSample {
+  uint32_t number = 0;  // module-wide
+  uint32_t length = 0;  // frames
+  uint32_t loop_start = 0;
+  uint32_t loop_end = 0;  // exclusive
+  uint8_t volume = 0;     // 0..64
+  int8_t finetune = 0;
+  uint8_t type = 0;
+  uint8_t panning = 0;
+  int8_t relative_note = 0;
+  std::string name;
+  // Delta-decoded PCM (int8_t or native int16_t values) until the samples are
+  // handed to the mixer, which keeps its own copy.
+  std::vector<uint8_t> data;
+
+  bool Is16Bit() const { return (type & kXmSample16Bit) != 0; }
+  uint8_t LoopMode() const { return type & kXmLoopMask; }
+};
+
+struct XmInstrument {
+  std::string name;
+  std::array<uint8_t, kXmNoteCount> sample_map{};
+  std::array<XmEnvelopePoint, kXmEnvelopePoints> volume_points{};
+  uint8_t volume_count = 0;
+  uint8_t volume_sustain = 0;
+  uint8_t volume_loop_start = 0;
+  uint8_t volume_loop_end = 0;
+  uint8_t volume_type = 0;
+  int32_t fadeout = 0;  // the file's value times 2
+  std::array<XmEnvelopePoint, kXmEnvelopePoints> pan_points{};
+  uint8_t pan_count = 0;
+  uint8_t pan_sustain = 0;
+  uint8_t pan_loop_start = 0;
+  uint8_t pan_loop_end = 0;
+  uint8_t pan_type = 0;
+  uint8_t vibrato_type = 0;
+  uint32_t vibrato_sweep = 0;
+  uint32_t vibrato_depth = 0;
+  uint32_t vibrato_rate = 0;
+  std::vector<XmSample> samples;
+};
+
+struct XmHeader {
+  std::string id = "Extended Module: ";
+  std::string module_name = std::string(20, ' ');
+  std::string tracker_name = "Qor v1.1";
+  uint16_t version = 0x0103;
+  uint32_t header_size = 284;
+  uint16_t song_length = 0;
+  uint16_t restart = 0;
+  uint16_t channels = 0;
+  uint16_t patterns = 0;
+  uint16_t instruments = 0;
+  uint16_t flags = 1;  // bit 0: linear frequency table
+  uint16_t tempo = 6;
+  uint16_t bpm = 130;
+  std::array<uint8_t, kXmMaxOrders> orders{};
+
+  bool Linear() const { return (flags & 1) != 0; }
+};
+
+struct XmModule {
+  XmHeader header;
+  // rows x channels cells per pattern, row by row.
+  std::array<std::vector<XmCell>, kXmMaxPatterns> patterns;
+  std::array<uint16_t, kXmMaxPatterns> pattern_rows{};
+  uint32_t sample_count = 0;
+  std::string file_name;
+  std::vector<XmInstrument> instruments;
+
+  const XmCell& Cell(int pattern, int row, int channel) const {
+    return patterns[pattern][static_cast<size_t>(row) * header.channels + channel];
+  }
+};
+
+// Parses a whole XM file image into out (replaced only on success). On failure
+// returns false with a reason in error and leaves out untouched.
+bool ParseXmModule(std::span<const uint8_t> file, XmModule& out, std::string& error);

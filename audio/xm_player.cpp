@@ -1,0 +1,351 @@
+#include "audio/xm_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "audio/audio_lock.h"
+#include "audio/stream_output.h"
+#include "platform/debug_output.h"
+
+namespace {
+
+constexpr int kEffectPorta = 3;
+constexpr int kEffectPortaSlide = 5;
+constexpr int kEffectKeyOff = 20;  // K
+constexpr float kGainScale = 1.0f / 268435456.0f;  // 2^-28: 64 x 64 x 65536 gives 1.0
+constexpr int kMinPeriod = 56;
+constexpr int kMaxPeriod = 100000;
+constexpr double kMinFrequency = 50.0;
+// The Amiga clock used here is 14317056, not 8363 x 1712; kept as it is.
+constexpr double kAmigaClock = 14317056.0;
+
+StreamOutput* Stream() { return GlobalOrNull<StreamOutput>(); }
+
+}  // namespace
+
+XmPlayer::XmPlayer() {
+  mixer_.SetTickHandler([this] { Tick(); });
+  for (XmChannel& ch : channels_) ch = XmChannel{};
+}
+
+XmPlayer::~XmPlayer() = default;
+
+uint16_t XmPlayer::SlotOf(uint32_t n) const { return n < slot_map_.size() ? slot_map_[n] : kXmNoSlot; }
+int16_t XmPlayer::FinetuneOf(uint32_t n) const { return n < finetunes_.size() ? finetunes_[n] : 0; }
+
+void XmPlayer::ClearInstruments() {
+  if (!module_.instruments.empty()) platform::DebugOutput("clearing instruments\n");
+  module_.instruments.clear();
+}
+
+bool XmPlayer::LoadXmData(std::string_view name, std::span<const uint8_t> file) {
+  XmModule loaded;
+  if (!ParseXmModule(file, loaded, last_error_)) {
+    platform::DebugOutput("xm: " + std::string(name) + ": " + last_error_ + "\n");
+    return false;
+  }
+  std::lock_guard lock(AudioLock());
+  ClearInstruments();
+  module_ = std::move(loaded);
+  module_.file_name = std::string(name);
+  // The channels pointed into the old instruments.
+  for (XmChannel& ch : channels_) ch = XmChannel{};
+  return true;
+}
+
+bool XmPlayer::LoadAndStartData(std::string_view name, std::span<const uint8_t> file) {
+  StreamOutput* stream = Stream();
+  const bool was_playing = stream && stream->IsPlaying();
+  if (stream) stream->Stop();
+  // The lock waits for a pump already under way; the stream is stopped, so no
+  // new one renders until the new song is set up.
+  if (!LoadXmData(name, file)) return false;
+  {
+    std::lock_guard lock(AudioLock());
+    if (!StartLoaded()) return false;
+  }
+  if (was_playing && stream) stream->Play();
+  return true;
+}
+
+bool XmPlayer::StartLoaded() {
+  slot_map_.assign(module_.sample_count, kXmNoSlot);
+  finetunes_.assign(module_.sample_count, 0);
+  if (!mixer_.Init(module_.header.channels, static_cast<int>(module_.sample_count))) return false;
+  StartPlayback();
+  for (XmInstrument& ins : module_.instruments) {
+    for (XmSample& s : ins.samples) {
+      if (s.length >= 4 && !RegisterSample(s)) return false;
+    }
+  }
+  // The mixer keeps its own float copies.
+  for (XmInstrument& ins : module_.instruments)
+    for (XmSample& s : ins.samples) std::vector<uint8_t>().swap(s.data);
+  change_flags_ |= kBpmChanged;
+  if (State() != kPlaying) mixer_.SetPaused(true);
+  Tick();
+  return true;
+}
+
+bool XmPlayer::RegisterSample(const XmSample& s) {
+  if (s.number >= slot_map_.size() || s.data.empty()) return false;
+  MixerSampleDesc d;
+  d.format = s.Is16Bit() ? kMixerInt16 : kMixerInt8;
+  d.channels = 1;
+  const uint8_t loop = s.LoopMode();
+  d.loop_mode = loop == kXmLoopForward ? kMixerLoopForward : loop == kXmLoopPingPong ? kMixerLoopPingPong : kMixerNoLoop;
+  d.loop_start = s.loop_start;
+  d.length = d.loop_mode != kMixerNoLoop ? s.loop_end : s.length;
+  d.volume = 1.0f;
+  d.pan_a = d.pan_b = 0.5f;
+  d.default_rate = static_cast<float>(kXmDefaultRate);
+  d.data = s.data.data();
+  return mixer_.RegisterSample(d, slot_map_[s.number], false);
+}
+
+void XmPlayer::Stop(bool /*hard*/) {
+  int expected = kPlaying;
+  if (state_.compare_exchange_strong(expected, kStopped)) mixer_.SetPaused(true);
+  if (StreamOutput* stream = Stream()) stream->Stop();
+}
+
+void XmPlayer::Resume() {
+  if (state_.exchange(kPlaying) != kPlaying) mixer_.SetPaused(false);
+  if (StreamOutput* stream = Stream()) stream->Play();
+}
+
+bool XmPlayer::SetLoopCount(int n) {
+  if (n < -1) return false;
+  loop_count_.store(n);
+  return true;
+}
+
+bool XmPlayer::Restart() {
+  std::lock_guard lock(AudioLock());
+  if (module_.header.song_length == 0) return false;
+  next_order_ = 0;
+  next_row_ = 0;
+  for (XmChannel& ch : channels_) ch.loop_count = 0;
+  return true;
+}
+
+void XmPlayer::SetMasterVolume(float volume) {
+  std::lock_guard lock(AudioLock());
+  master_volume_ = volume;
+  global_volume_ = std::clamp(global_volume_, 0, 64);
+  mixer_.SetMasterParams(master_volume_ * global_volume_ / 64.0f, 0.5f, 0.5f);
+}
+
+void XmPlayer::StartPlayback() {
+  bpm_ = module_.header.bpm;
+  change_flags_ |= kBpmChanged;
+  order_ = next_order_ = row_ = next_row_ = 0;
+  speed_ = tick_ = module_.header.tempo;
+  pattern_delay_ = 0;
+  global_volume_ = 64;
+  global_slide_memory_ = 0;
+  loop_count_.store(0);
+  for (const XmInstrument& ins : module_.instruments)
+    for (const XmSample& s : ins.samples)
+      if (s.number < finetunes_.size()) finetunes_[s.number] = s.finetune;
+  for (XmChannel& ch : channels_) ch = XmChannel{};
+}
+
+void XmPlayer::Tick() {
+  if (!mixer_.HasTables() || module_.header.song_length == 0) return;
+  if (tick_ >= speed_ && State() == kPlaying) {
+    tick_ = 0;
+    if (pattern_delay_ > 0) {
+      --pattern_delay_;
+    } else {
+      order_ = next_order_;
+      row_ = next_row_;
+      PlayRow();
+    }
+  } else {
+    TickEffects();
+  }
+  UpdateVoices();
+  if (State() == kPlaying) ++tick_;
+}
+
+void XmPlayer::PlayRow() {
+  const XmHeader& h = module_.header;
+  if (order_ >= h.song_length) {
+    if (loop_count_.load() == 0) {
+      StartPlayback();
+      Stop(true);  // on the music thread this stops the stream from inside its pump
+      mixer_.StopAllVoices();
+      Tick();
+      state_.store(kFinished);
+      return;
+    }
+    if (loop_count_.load() != -1) loop_count_.fetch_sub(1);
+    order_ = h.restart;
+    next_order_ = h.restart + 1;
+    row_ = 0;
+    bpm_ = h.bpm;
+    speed_ = h.tempo;
+    change_flags_ |= kBpmChanged;
+    pattern_delay_ = 0;
+  }
+  const int pattern = h.orders[order_];
+  const int rows = module_.pattern_rows[pattern];
+  // A break or jump into a shorter pattern starts at its first row.
+  if (row_ >= rows) row_ = 0;
+  next_row_ = row_ + 1;
+  position_jump_ = pattern_break_ = false;
+  for (int c = 0; c < h.channels; ++c) ProcessCell(module_.Cell(pattern, row_, c), channels_[c]);
+  if (pattern_break_ && !position_jump_) next_order_ = order_ + 1;
+  if (position_jump_ && !pattern_break_) next_row_ = 0;
+  if (next_row_ >= rows && !position_jump_) {
+    next_row_ = 0;
+    next_order_ = order_ + 1;
+    if (next_order_ > kXmMaxOrders) next_order_ = 0;
+  }
+}
+
+int16_t XmPlayer::ChannelFinetune(const XmChannel& ch) const {
+  return ch.sample ? FinetuneOf(ch.sample->number) : 0;
+}
+
+int32_t XmPlayer::AmigaPeriod(int n, int f) {
+  auto raw = [](int note) { return 13.375f * std::pow(2.0f, (132 - note) * 0.0833333358f); };
+  const float p = raw(n);
+  float r;
+  if (f < 0 && n != 0) {
+    r = p + (raw(n - 1) - p) * static_cast<float>(-f) / 128.0f;
+  } else {
+    r = p + (raw(n + 1) - p) * static_cast<float>(f) / 128.0f;
+  }
+  return static_cast<int32_t>(r);
+}
+
+double XmPlayer::LinearFrequency(int period) { return 8363.0 * std::pow(2.0, (4608.0 - period) / 768.0); }
+double XmPlayer::AmigaFrequency(int period) { return kAmigaClock / period; }
+
+int32_t XmPlayer::NotePeriod(int real_note, int finetune) const {
+  if (module_.header.Linear()) return static_cast<int32_t>(7680.0 - real_note * 64.0 - finetune * 0.5);
+  return AmigaPeriod(real_note, finetune);
+}
+
+void XmPlayer::ProcessCell(const XmCell& cell, XmChannel& ch) {
+  const bool porta = cell.effect == kEffectPorta || cell.effect == kEffectPortaSlide || cell.volume >= 0xF0;
+  const bool has_note = cell.note < kXmNoteKeyOff;
+  if (has_note && !porta) ch.note = cell.note - 1;
+  if (cell.instrument != 0) ch.instrument_number = cell.instrument;
+  if (has_note && cell.instrument != 0 && !porta) {
+    const auto& instruments = module_.instruments;
+    const XmInstrument* ins = nullptr;
+    const XmSample* sample = nullptr;
+    if (static_cast<size_t>(ch.instrument_number) <= instruments.size()) {
+      const XmInstrument& candidate = instruments[ch.instrument_number - 1];
+      const uint8_t index = candidate.sample_map[cell.note - 1];
+      if (index < candidate.samples.size()) {
+        ins = &candidate;
+        sample = &candidate.samples[index];
+      }
+    }
+    ch.instrument = ins;
+    ch.sample = sample;
+    if (!ins) ch.instrument_number = 0;
+  }
+  ch.volume_delta = 0;
+  ch.period_delta = 0;
+  if (ch.instrument && ch.sample && has_note) {
+    ch.real_note = static_cast<uint8_t>(cell.note + ch.sample->relative_note) - 1;
+    const int32_t period = NotePeriod(ch.real_note, ChannelFinetune(ch));
+    if (porta) {
+      ch.note_period = period;
+    } else {
+      ch.period = period;
+      // A new note also cancels a cut still pending from a voice that had ended.
+      ch.flags = (ch.flags & ~kXmStopVoice) | kXmStartNote;
+    }
+  }
+  if (cell.instrument != 0) InstrumentReset(ch);
+  VolumeColumn(ch, cell.volume, 0);
+  if (cell.note == kXmNoteKeyOff || cell.effect == kEffectKeyOff) ch.key_off = true;
+  if (cell.effect != 0 || cell.param != 0) RowEffect(ch, cell);
+  EnvelopesAndFadeout(ch, false);
+  AutoVibratoStep(ch);
+}
+
+void XmPlayer::EnvelopesAndFadeout(XmChannel& ch, bool fade_first) {
+  if (!ch.instrument) return;
+  const XmInstrument& ins = *ch.instrument;
+  auto fade = [&] {
+    if (!ch.key_off) return;
+    ch.fadeout_volume = std::clamp(ch.fadeout_volume - ins.fadeout, 0, kXmFullFadeout);
+    ch.flags |= kXmChangeVolume;
+  };
+  if (fade_first) fade();
+  if (ins.volume_type & kXmEnvelopeOn) {
+    VolumeEnvelopeStep(ch);
+  } else if (ch.key_off) {
+    ch.envelope_volume = 0;
+  }
+  if (ins.pan_type & kXmEnvelopeOn) PanEnvelopeStep(ch);
+  if (!fade_first) fade();
+}
+
+void XmPlayer::TickEffects() {
+  const XmHeader& h = module_.header;
+  const int pattern = h.orders[order_];
+  for (int c = 0; c < h.channels; ++c) {
+    XmChannel& ch = channels_[c];
+    const XmCell& cell = module_.Cell(pattern, row_, c);
+    ch.volume_delta = 0;
+    ch.period_delta = 0;
+    VolumeColumn(ch, cell.volume, tick_);
+    if (cell.effect != 0 || cell.param != 0) TickEffect(ch, cell);
+    EnvelopesAndFadeout(ch, true);
+    AutoVibratoStep(ch);
+  }
+}
+
+void XmPlayer::UpdateVoices() {
+  const bool linear = module_.header.Linear();
+  for (int c = 0; c < module_.header.channels; ++c) {
+    XmChannel& ch = channels_[c];
+    if (!ch.sample || (!mixer_.IsVoiceActive(c) && !(ch.flags & kXmStartNote))) continue;
+    if (ch.flags & kXmStopVoice) {
+      mixer_.StopVoice(c);
+      ch.flags = 0;
+      continue;
+    }
+    float gain = 0.0f, pan_value = 0.5f;
+    if (ch.flags & (kXmChangeVolume | kXmStartNote)) {
+      ch.volume = std::clamp(ch.volume, 0, 64);
+      const int v = std::clamp(ch.volume + ch.volume_delta, 0, 128);
+      gain = static_cast<float>(static_cast<double>(v) * ch.envelope_volume * ch.fadeout_volume) * kGainScale;
+      ch.pan = std::clamp(ch.pan, 0, 255);
+      pan_value = static_cast<float>(std::clamp(ch.pan + ch.envelope_pan * 4 - 128, 16, 239)) / 255.0f;
+    }
+    float frequency = 0.0f;
+    if (ch.flags & (kXmChangePeriod | kXmStartNote)) {
+      ch.period = std::clamp(ch.period, kMinPeriod, kMaxPeriod);
+      const int q = std::clamp(ch.period + ch.period_delta, kMinPeriod, kMaxPeriod);
+      double hz = linear ? LinearFrequency(q) : AmigaFrequency(q);
+      frequency = static_cast<float>(std::max(hz, kMinFrequency));
+    }
+    if (ch.flags & kXmStartNote) {
+      const uint16_t slot = SlotOf(ch.sample->number);
+      if (slot == kXmNoSlot) continue;  // never registered: the note waits
+      mixer_.StartVoice(c, slot, frequency, gain, pan_value, 0.5f, static_cast<uint32_t>(ch.sample_offset), 0);
+      ch.sample_offset = 0;
+      ch.flags = 0;
+      continue;
+    }
+    if (ch.flags & kXmChangePeriod) mixer_.SetVoiceFrequency(c, frequency);
+    if (ch.flags & kXmChangeVolume) mixer_.SetVoiceVolumePan(c, gain, pan_value, 0.5f);
+    ch.flags = 0;
+  }
+  if (change_flags_ & kGlobalVolumeChanged) {
+    global_volume_ = std::clamp(global_volume_, 0, 64);
+    mixer_.SetMasterParams(master_volume_ * global_volume_ / 64.0f, 0.5f, 0.5f);
+  }
+  if (change_flags_ & kBpmChanged) mixer_.SetTickLength(2500.0 / bpm_);
+  change_flags_ = 0;
+}

@@ -1,0 +1,33 @@
+// The player's entry points that read a module through the data files.
+#include "audio/stream_output.h"
+#include "audio/xm_player.h"
+#include "core/data_files.h"
+
+bool XmPlayer::LoadXm(std::string_view path) {
+  const FileData file = GetDataFiles().LoadFile("", path);
+  if (!file) {
+    last_error_ = "file not found";
+    return false;
+  }
+  return LoadXmData(path, file.Bytes());
+}
+
+bool XmPlayer::LoadAndStart(std::string_view path) {
+  StreamOutput* stream = GlobalOrNull<StreamOutput>();
+  const FileData file = GetDataFiles().LoadFile("", path);
+  if (!file) {
+    // Stopped all the same, as for any other failed load.
+    if (stream) stream->Stop();
+    last_error_ = "file not found";
+    return false;
+  }
+  return LoadAndStartData(path, file.Bytes());
+}
+
+bool XmPlayer::PlayFile(std::string_view path) {
+  const StreamOutput* stream = GlobalOrNull<StreamOutput>();
+  if (!stream || !stream->IsOpen()) return false;
+  if (!LoadAndStart(path)) return false;
+  Resume();
+  return true;
+}

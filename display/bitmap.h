@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A decoded BMP picture. After LoadBmp the pixels are the file's rows as
+// stored (bottom-up, `stride` bytes each); ConvertTo24Bit and FlipRows turn
+// them into the 24-bit top-down blue-green-red rows the registry keeps.
+class Bitmap {
+ public:
+  static constexpr int32_t kMaxDimension = 16384;  // either side, in pixels
+
+  // "directory\name" through DataFiles::LoadFile (archive or loose file).
+  bool LoadBmp(std::string_view directory, std::string_view name);
+  // Decodes a whole BMP file held in memory. On failure the bitmap is empty
+  // and `reason` (when given) says why the file was refused.
+  bool Decode(std::span<const uint8_t> file, std::string* reason = nullptr);
+
+  // 4-, 8- and 16-bit pixels become 24-bit rows of width x 3 bytes.
+  bool ConvertTo24Bit();
+  // Reverses the row order in place.
+  bool FlipRows();
+  void Free();
+
+  bool HasPixels() const { return !pixels_.empty(); }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  int32_t Stride() const { return stride_; }
+  int32_t BitsPerPixel() const { return bitsPerPixel_; }
+  int32_t Planes() const { return planes_; }
+  // Entries red, green, blue, 4 (4- and 8-bit pictures only).
+  std::span<const uint8_t> Palette() const { return palette_; }
+  // The pixel rows; one byte longer than the pixel data, that byte 0.
+  std::span<const uint8_t> Pixels() const { return pixels_; }
+  std::span<uint8_t> MutablePixels() { return pixels_; }
+  // Row `y` of the rows as they are now held.
+  std::span<const uint8_t> Row(int32_t y) const;
+
+ private:
+  std::vector<uint8_t> palette_;
+  std::vector<uint8_t> pixels_;
+  int32_t height_ = 0;
+  int32_t width_ = 0;
+  int32_t stride_ = 0;
+  int32_t bitsPerPixel_ = 0;
+  int32_t planes_ = 0;
+};

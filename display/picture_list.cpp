@@ -1,0 +1,191 @@
+#include "display/picture_list.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "display/display.h"
+#include "platform/render_device.h"
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+
+bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice* device) {
+  if (!bitmap_.LoadBmp("", path)) return false;
+  if (!keepAsIs) {
+    if (width_ == 0) width_ = bitmap_.Width();
+    if (height_ == 0) height_ = bitmap_.Height();
+    bitmap_.ConvertTo24Bit();
+    bitmap_.FlipRows();
+    ++referenceCount_;
+  }
+  // Without a texture the picture still counts as loaded: it has its pixels.
+  if (device && device->IsOpen()) CreateTexture(*device);
+  return true;
+}
+
+bool Picture::CreateTexture(platform::RenderDevice& device) {
+  texture_.reset();
+  if (!bitmap_.HasPixels() || bitmap_.BitsPerPixel() != 24) return false;
+  const int32_t w = bitmap_.Width(), h = bitmap_.Height();
+  std::vector<uint32_t> argb(size_t(w) * size_t(h));
+  for (int32_t y = 0; y < h; ++y) {
+    const auto row = bitmap_.Row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t b = row[x * 3], g = row[x * 3 + 1], r = row[x * 3 + 2];
+      const bool key = r == 255 && g == 0 && b == 255;
+      argb[size_t(y) * w + x] = (key ? 0u : 0xff000000u) | (uint32_t(r) << 16) |
+                                (uint32_t(g) << 8) | b;
+    }
+  }
+  texture_ = device.CreateTexture(argb, w, h);
+  return texture_ != nullptr;
+}
+
+void Picture::ReleaseTexture() { texture_.reset(); }
+
+bool Picture::HasTexture() const { return texture_ && texture_->IsValid(); }
+
+int64_t Picture::PixelAt(int32_t x, int32_t y) const {
+  if (!bitmap_.HasPixels() || bitmap_.BitsPerPixel() != 24 || x < 0 || y < 0 ||
+      x >= bitmap_.Width() || y >= bitmap_.Height()) {
+    return -1;
+  }
+  const auto row = bitmap_.Row(y);
+  return (int64_t{row[x * 3 + 2]} << 16) | (int64_t{row[x * 3 + 1]} << 8) | row[x * 3];
+}
+
+bool Picture::IsTransparentAt(int32_t x, int32_t y) const {
+  return PixelAt(x, y) == int64_t{PictureList::kColourKey};
+}
+
+PictureList::PictureList() = default;
+PictureList::~PictureList() { ReleaseTextures(); }
+
+bool PictureList::IsFree(const std::unique_ptr<Picture>& picture) {
+  return !picture || picture->name_.empty() || picture->fileName_.empty();
+}
+
+bool PictureList::Add(int32_t& slot, std::string_view name, std::string_view file,
+                      int32_t sourceX, int32_t sourceY, int32_t width, int32_t height,
+                      bool keepPixels) {
+  int32_t free = -1;
+  if (!FindFreeSlot(free)) return false;
+  if (!SetSlot(free, name, file, sourceX, sourceY, width, height, keepPixels)) return false;
+  slot = free;
+  return LoadSlot(free, false);
+}
+
+int32_t PictureList::Add(std::string_view name, std::string_view file, bool keepPixels) {
+  int32_t slot = -1;
+  if (Add(slot, name, file, 0, 0, 0, 0, keepPixels)) return slot;
+  if (slot >= 0) Release(slot);
+  return -1;
+}
+
+bool PictureList::Release(int32_t& slot) {
+  if (slot < 0 || slot >= kSlotCount || !slots_[slot]) return false;
+  Picture& picture = *slots_[slot];
+  if (--picture.referenceCount_ > 0) return true;
+  slots_[slot].reset();
+  slot = -1;
+  --count_;
+  return true;
+}
+
+bool PictureList::GetSize(int32_t slot, int32_t& width, int32_t& height) const {
+  const Picture* picture = Get(slot);
+  if (!picture || !picture->HasBitmap()) return false;
+  width = picture->width_;
+  height = picture->height_;
+  return true;
+}
+
+const Picture* PictureList::Get(int32_t slot) const {
+  if (slot < 0 || slot >= kSlotCount) return nullptr;
+  return slots_[slot].get();
+}
+
+bool PictureList::FindFreeSlot(int32_t& slot) const {
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    if (IsFree(slots_[i])) {
+      slot = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PictureList::SetSlot(int32_t slot, std::string_view name, std::string_view file,
+                          int32_t sourceX, int32_t sourceY, int32_t width, int32_t height,
+                          bool keepPixels) {
+  if (slot < 0 || slot >= kSlotCount) return false;
+  if (!slots_[slot]) {
+    if (count_ >= kSlotCount) return false;
+    slots_[slot] = std::make_unique<Picture>();
+    ++count_;
+  }
+  Picture& picture = *slots_[slot];
+  picture.sourceX_ = sourceX;
+  picture.sourceY_ = sourceY;
+  picture.width_ = width;
+  picture.height_ = height;
+  picture.keepPixels_ = keepPixels;
+  if (!name.empty()) picture.SetName(name);
+  if (!file.empty()) picture.SetFileName(file);
+  return true;
+}
+
+bool PictureList::LoadSlot(int32_t slot, bool keepAsIs) {
+  if (slot < 0 || slot >= kSlotCount || IsFree(slots_[slot])) return false;
+  Picture& picture = *slots_[slot];
+  std::string path = "data\\" + picture.fileName_;
+  if (picture.fileName_.find('.') == std::string::npos) path += ".bmp";
+  if (path.size() > kMaxPathLength) return false;
+  return picture.Load(path, keepAsIs, device_);
+}
+
+bool PictureList::LoadAll(bool keepAsIs) {
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    if (!IsFree(slots_[i])) LoadSlot(i, keepAsIs);
+  }
+  return true;
+}
+
+bool PictureList::ReadListFile(std::string_view path) {
+  if (path.empty()) return true;
+  std::ifstream in{std::string(path)};
+  if (!in) return false;
+  std::string header;
+  if (!std::getline(in, header)) return false;  // six words, not used
+  constexpr int32_t kMaxLines = kSlotCount + 1;
+  std::string line;
+  for (int32_t slot = 0; slot < kMaxLines && std::getline(in, line); ++slot) {
+    std::istringstream words(line);
+    std::string name, file;
+    int32_t sx = 0, sy = 0, w = 0, h = 0;
+    if (!(words >> name >> file >> sx >> sy >> w >> h)) break;
+    constexpr size_t kMaxWord = 255;
+    if (name.size() > kMaxWord || file.size() > kMaxWord) break;
+    SetSlot(slot, name, file, sx, sy, w, h, false);
+  }
+  return true;
+}
+
+void PictureList::ReleaseTextures() {
+  for (auto& picture : slots_) {
+    if (picture) picture->ReleaseTexture();
+  }
+}
+
+bool PictureList::RecreateTextures() {
+  if (!device_ || !device_->IsOpen()) return true;
+  bool ok = true;
+  for (auto& picture : slots_) {
+    if (picture && picture->HasBitmap() && !picture->CreateTexture(*device_)) ok = false;
+  }
+  return ok;
+}
+
+PictureList& GetPictureList() { return GetDisplay().Pictures(); }

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Files and folders of the game. The game names files the way it always has,
+// "data\name" relative to the working directory; this layer turns "\" into
+// "/", finds each component without regard to letter case and refuses paths
+// that would leave the working directory.
+namespace platform {
+
+// The longest host path this layer builds.
+inline constexpr size_t kMaxHostPath = 4096;
+
+// Maps a game path to a host path below the working directory. Each existing
+// component is matched exactly first, then without regard to case among the
+// folder's entries (the first in name order); components that do not exist
+// (a file about to be created) are taken as given. Refuses an empty path, an
+// absolute one ("/x", "\x", "c:..."), ".." and empty components ("a\\b");
+// "." components are dropped and one trailing separator is allowed.
+bool ResolvePath(std::string_view gamePath, std::string& hostPath);
+
+// The system error code of the last failed call (errno).
+int LastError();
+
+class File {
+ public:
+  enum class Mode { kRead, kWrite };  // kWrite creates or truncates
+
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool Open(std::string_view gamePath, Mode mode);
+  // Opens a host path as it is (no resolution); used for temporary files.
+  bool OpenHost(const std::string& hostPath, Mode mode);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Exact-count transfers: true only when all bytes were moved.
+  bool Read(std::span<uint8_t> bytes);
+  bool Write(std::span<const uint8_t> bytes);
+  bool Seek(uint64_t offset);
+  bool Size(uint64_t& size) const;
+  bool Sync();
+
+ private:
+  int fd_ = -1;
+};
+
+struct DirEntry {
+  std::string name;
+  bool isDirectory = false;
+  uint64_t size = 0;
+  int64_t modified = 0;  // seconds since 1970 (UTC)
+};
+
+// Entries of a folder (empty path: the working directory), sorted by name,
+// without "." and "..". The pattern is "*" or a wildcard such as "*.lev"
+// ('*' and '?', letter case ignored); an empty pattern takes everything.
+bool ListDirectory(std::string_view gameDir, std::string_view pattern,
+                   std::vector<DirEntry>& entries);
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+bool FileExists(std::string_view gamePath);
+bool DirectoryExists(std::string_view gamePath);
+// Creates one folder; an existing folder counts as success.
+bool CreateDirectory(std::string_view gamePath);
+bool DeleteFile(std::string_view gamePath);
+bool RenameFile(std::string_view fromGamePath, std::string_view toGamePath);
+
+// The file attributes that have a meaning here.
+inline constexpr uint32_t kAttribReadOnly = 0x01;
+inline constexpr uint32_t kAttribDirectory = 0x10;
+inline constexpr uint32_t kAttribArchive = 0x20;
+inline constexpr uint32_t kAttribNormal = 0x80;
+bool GetFileAttributes(std::string_view gamePath, uint32_t& attributes);
+// Only read-only has an effect: set removes the write bits, clear gives the owner write access.
+bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
+
+// Writes the bytes to a temporary file beside the target, flushes it to disk
+// and renames it over the target, so a failed write leaves the old file whole.
+bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes);
+bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
+
+// The folder of the running program's file, ending in "/".
+bool GetExecutableDirectory(std::string& directory);
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+#include "platform/render_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/debug_output.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+void SetDrawColour(SDL_Renderer* renderer, uint32_t argb) {
+  SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                         static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24));
+}
+
+}  // namespace
+
+RenderTexture::~RenderTexture() {
+  // A texture of a device that is gone was freed with it.
+  if (texture_ && !device_.expired()) SDL_DestroyTexture(texture_);
+}
+
+bool RenderTexture::IsValid() const { return texture_ && !device_.expired(); }
+
+RenderDevice::~RenderDevice() { Destroy(); }
+
+bool RenderDevice::Create(Window& window, int width, int height) {
+  Destroy();
+  SDL_Window* native = window.Native();
+  if (!native || width <= 0 || height <= 0) return false;
+  // Nearest-neighbour everywhere: the game's pixels are doubled, never smoothed.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  renderer_ = SDL_CreateRenderer(native, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(native, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    DebugOutput(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
+    return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    name_ = info.name ? info.name : "";
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  }
+  // The output is always width x height device pixels, whatever the window's
+  // real size in full screen.
+  SDL_RenderSetLogicalSize(renderer_, width, height);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  width_ = width;
+  height_ = height;
+  alive_ = std::make_shared<int>(0);
+  return true;
+}
+
+void RenderDevice::Destroy() {
+  alive_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  width_ = height_ = 0;
+  vsync_ = false;
+  name_.clear();
+}
+
+std::unique_ptr<RenderTexture> RenderDevice::CreateTexture(std::span<const uint32_t> argb,
+                                                           int width, int height) {
+  if (!renderer_ || width <= 0 || height <= 0 ||
+      argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    return nullptr;
+  }
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!texture) return nullptr;
+  if (SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4) != 0) {
+    SDL_DestroyTexture(texture);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  auto result = std::make_unique<RenderTexture>();
+  result->texture_ = texture;
+  result->device_ = alive_;
+  result->width_ = width;
+  result->height_ = height;
+  return result;
+}
+
+bool RenderDevice::DrawQuad(const RenderTexture& texture, const DeviceRect& source,
+                            const DeviceRect& dest, uint32_t argb) {
+  if (!renderer_ || !texture.IsValid() || texture.device_.lock() != alive_) return false;
+  SDL_Texture* t = texture.texture_;
+  if (SDL_SetTextureColorMod(t, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                             static_cast<Uint8>(argb)) != 0 ||
+      SDL_SetTextureAlphaMod(t, static_cast<Uint8>(argb >> 24)) != 0) {
+    return false;
+  }
+  const SDL_Rect src{source.x, source.y, source.w, source.h};
+  const SDL_Rect dst{dest.x, dest.y, dest.w, dest.h};
+  return SDL_RenderCopy(renderer_, t, &src, &dst) == 0;
+}
+
+bool RenderDevice::FillOverlay(uint32_t argb) {
+  if (!renderer_) return false;
+  SetDrawColour(renderer_, argb);
+  return SDL_RenderFillRect(renderer_, nullptr) == 0;
+}
+
+bool RenderDevice::FillRect(const DeviceRect& dest, uint32_t argb) {
+  if (!renderer_) return false;
+  SetDrawColour(renderer_, argb);
+  const SDL_Rect rect{dest.x, dest.y, dest.w, dest.h};
+  return SDL_RenderFillRect(renderer_, &rect) == 0;
+}
+
+bool RenderDevice::DrawPoint(int x, int y, uint32_t argb) {
+  if (!renderer_) return false;
+  SetDrawColour(renderer_, argb);
+  return SDL_RenderDrawPoint(renderer_, x, y) == 0;
+}
+
+bool RenderDevice::Clear() {
+  if (!renderer_) return false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  return SDL_RenderClear(renderer_) == 0;
+}
+
+void RenderDevice::Present() {
+  if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+bool RenderDevice::ReadPixels(std::vector<uint32_t>& argb, int& width, int& height) {
+  if (!renderer_) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  argb.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) != 0) {
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+bool DecodeBmpWithSdl(std::span<const uint8_t> file, std::vector<uint8_t>& rgb, int& width,
+                      int& height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!rw) return false;
+  SDL_Surface* surface = SDL_LoadBMP_RW(rw, 1);
+  if (!surface) return false;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_FreeSurface(surface);
+  if (!converted) return false;
+  width = converted->w;
+  height = converted->h;
+  rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  const auto* pixels = static_cast<const uint8_t*>(converted->pixels);
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(pixels + static_cast<size_t>(y) * converted->pitch, static_cast<size_t>(width) * 3,
+                rgb.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * width * 3));
+  }
+  SDL_FreeSurface(converted);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+class Window;
+
+// One texture of the 2D device: 32-bit ARGB texels, alpha blended.
+// A texture outliving its device (or a device reset) becomes a dead handle
+// that is never drawn and never freed twice.
+class RenderTexture {
+ public:
+  RenderTexture() = default;
+  ~RenderTexture();
+  RenderTexture(const RenderTexture&) = delete;
+  RenderTexture& operator=(const RenderTexture&) = delete;
+
+  bool IsValid() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  friend class RenderDevice;
+  SDL_Texture* texture_ = nullptr;
+  std::weak_ptr<int> device_;  // expires when the device that made it goes
+  int width_ = 0;
+  int height_ = 0;
+};
+
+struct DeviceRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The 2D device on SDL_Renderer: textured quads with colour and alpha
+// modulation, a full-screen overlay, points, present (vsync where offered).
+// Under SDL's dummy video driver it runs on the software renderer.
+class RenderDevice {
+ public:
+  RenderDevice() = default;
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  // Output size in device pixels (800 x 600 in the game), nearest-neighbour.
+  bool Create(Window& window, int width, int height);
+  void Destroy();
+  bool IsOpen() const { return renderer_ != nullptr; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // False on renderers that do not wait for the retrace (software, dummy).
+  bool IsVsyncPaced() const { return vsync_; }
+  const std::string& Name() const { return name_; }
+
+  // `argb` holds width x height texels, top row first.
+  std::unique_ptr<RenderTexture> CreateTexture(std::span<const uint32_t> argb, int width,
+                                               int height);
+  // Copies `source` (texels) to `dest` (device pixels) modulated by the ARGB colour.
+  bool DrawQuad(const RenderTexture& texture, const DeviceRect& source, const DeviceRect& dest,
+                uint32_t argb);
+  // Alpha-blends one colour over the whole output.
+  bool FillOverlay(uint32_t argb);
+  bool FillRect(const DeviceRect& dest, uint32_t argb);
+  bool DrawPoint(int x, int y, uint32_t argb);
+  // Clears the output to opaque black.
+  bool Clear();
+  void Present();
+  // The current output as 0xAARRGGBB, top row first (for tests and shots).
+  bool ReadPixels(std::vector<uint32_t>& argb, int& width, int& height);
+
+ private:
+  SDL_Renderer* renderer_ = nullptr;
+  std::shared_ptr<int> alive_;
+  int width_ = 0;
+  int height_ = 0;
+  bool vsync_ = false;
+  std::string name_;
+};
+
+// Test oracle: SDL's own BMP decoder, giving rows of red, green, blue bytes,
+// top row first. False when SDL refuses the file.
+bool DecodeBmpWithSdl(std::span<const uint8_t> file, std::vector<uint8_t>& rgb, int& width,
+                      int& height);
+
+}  // namespace platform

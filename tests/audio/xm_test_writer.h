@@ -1,0 +1,210 @@
+#pragma once
+// Writes small XM modules for the audio tests.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/xm_module.h"
+
+namespace xmtest {
+
+struct Sample {
+  std::vector<int16_t> pcm;  // frame values; written 8-bit (>> 8) unless sixteen
+  bool sixteen = true;
+  uint32_t loop_start = 0;   // frames
+  uint32_t loop_length = 0;  // frames
+  uint8_t loop_type = 0;     // 0 none, 1 forward, 2 ping-pong
+  uint8_t volume = 64;
+  int8_t finetune = 0;
+  uint8_t panning = 128;
+  int8_t relative_note = 0;
+};
+
+struct Envelope {
+  std::vector<std::pair<uint16_t, uint16_t>> points;
+  uint8_t count = 0xFF;  // 0xFF: points.size()
+  uint8_t sustain = 0, loop_start = 0, loop_end = 0, type = 0;
+};
+
+struct Instrument {
+  std::vector<Sample> samples;
+  std::array<uint8_t, 96> map{};
+  Envelope volume, pan;
+  uint8_t vibrato_type = 0, vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;
+  uint16_t fadeout = 0;
+  uint32_t header_size = 0;  // 0: 263 with samples, 29 without
+};
+
+struct Pattern {
+  int rows = 64;
+  std::vector<XmCell> cells;  // rows x channels; empty cells when short
+};
+
+struct Module {
+  std::string id = "Extended Module: ";
+  int channels = 1;
+  int tempo = 6;
+  int bpm = 125;
+  uint16_t flags = 1;
+  uint16_t restart = 0;
+  uint32_t header_size = 276;
+  std::vector<uint8_t> orders{0};
+  std::vector<Pattern> patterns;
+  std::vector<Instrument> instruments;
+};
+
+inline XmCell C(uint8_t note, uint8_t ins = 0, uint8_t vol = 0, uint8_t eff = 0, uint8_t param = 0) {
+  return XmCell{note, ins, vol, eff, param};
+}
+
+// Note number for the cell: octave 0..7, semitone 0..11 (C-4 = 49).
+inline uint8_t Note(int octave, int semitone) { return static_cast<uint8_t>(octave * 12 + semitone + 1); }
+
+inline void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void PutText(std::vector<uint8_t>& out, const std::string& s, size_t n) {
+  for (size_t i = 0; i < n; ++i) out.push_back(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+}
+
+inline std::vector<uint8_t> PackPattern(const Pattern& p, int channels) {
+  std::vector<uint8_t> d;
+  for (int i = 0; i < p.rows * channels; ++i) {
+    XmCell c = i < static_cast<int>(p.cells.size()) ? p.cells[i] : XmCell{};
+    if (c.note == kXmNoNote) c.note = 0;
+    uint8_t mask = 0x80;
+    if (c.note) mask |= 1;
+    if (c.instrument) mask |= 2;
+    if (c.volume) mask |= 4;
+    if (c.effect) mask |= 8;
+    if (c.param) mask |= 16;
+    d.push_back(mask);
+    if (c.note) d.push_back(c.note);
+    if (c.instrument) d.push_back(c.instrument);
+    if (c.volume) d.push_back(c.volume);
+    if (c.effect) d.push_back(c.effect);
+    if (c.param) d.push_back(c.param);
+  }
+  return d;
+}
+
+inline void PutEnvelopePoints(std::vector<uint8_t>& out, const Envelope& e) {
+  for (int i = 0; i < 12; ++i) {
+    const auto pt = i < static_cast<int>(e.points.size()) ? e.points[i] : std::pair<uint16_t, uint16_t>{0, 0};
+    Put(out, pt.first, 2);
+    Put(out, pt.second, 2);
+  }
+}
+
+inline std::vector<uint8_t> Write(const Module& m) {
+  std::vector<uint8_t> out;
+  PutText(out, m.id, 17);
+  PutText(out, "test module", 20);
+  out.push_back(0x1A);
+  PutText(out, "xmtest", 20);
+  Put(out, 0x0104, 2);
+  Put(out, m.header_size, 4);
+  Put(out, m.orders.size(), 2);
+  Put(out, m.restart, 2);
+  Put(out, m.channels, 2);
+  Put(out, m.patterns.size(), 2);
+  Put(out, m.instruments.size(), 2);
+  Put(out, m.flags, 2);
+  Put(out, m.tempo, 2);
+  Put(out, m.bpm, 2);
+  for (int i = 0; i < 256; ++i) out.push_back(i < static_cast<int>(m.orders.size()) ? m.orders[i] : 0);
+  for (const Pattern& p : m.patterns) {
+    const std::vector<uint8_t> packed = PackPattern(p, m.channels);
+    Put(out, 9, 4);
+    out.push_back(0);
+    Put(out, p.rows, 2);
+    Put(out, packed.size(), 2);
+    out.insert(out.end(), packed.begin(), packed.end());
+  }
+  for (const Instrument& ins : m.instruments) {
+    const size_t start = out.size();
+    const uint32_t size = ins.header_size ? ins.header_size : (ins.samples.empty() ? 29 : 263);
+    Put(out, size, 4);
+    PutText(out, "instrument", 22);
+    out.push_back(0);
+    Put(out, ins.samples.size(), 2);
+    if (!ins.samples.empty() && size >= 34) {
+      Put(out, 40, 4);
+      out.insert(out.end(), ins.map.begin(), ins.map.end());
+      PutEnvelopePoints(out, ins.volume);
+      PutEnvelopePoints(out, ins.pan);
+      out.push_back(ins.volume.count == 0xFF ? static_cast<uint8_t>(ins.volume.points.size()) : ins.volume.count);
+      out.push_back(ins.pan.count == 0xFF ? static_cast<uint8_t>(ins.pan.points.size()) : ins.pan.count);
+      out.push_back(ins.volume.sustain);
+      out.push_back(ins.volume.loop_start);
+      out.push_back(ins.volume.loop_end);
+      out.push_back(ins.pan.sustain);
+      out.push_back(ins.pan.loop_start);
+      out.push_back(ins.pan.loop_end);
+      out.push_back(ins.volume.type);
+      out.push_back(ins.pan.type);
+      out.push_back(ins.vibrato_type);
+      out.push_back(ins.vibrato_sweep);
+      out.push_back(ins.vibrato_depth);
+      out.push_back(ins.vibrato_rate);
+      Put(out, ins.fadeout, 2);
+    }
+    while (out.size() < start + size) out.push_back(0);
+    for (const Sample& s : ins.samples) {
+      const uint32_t unit = s.sixteen ? 2 : 1;
+      Put(out, s.pcm.size() * unit, 4);
+      Put(out, s.loop_start * unit, 4);
+      Put(out, s.loop_length * unit, 4);
+      out.push_back(s.volume);
+      out.push_back(static_cast<uint8_t>(s.finetune));
+      out.push_back(static_cast<uint8_t>(s.loop_type | (s.sixteen ? 0x10 : 0)));
+      out.push_back(s.panning);
+      out.push_back(static_cast<uint8_t>(s.relative_note));
+      out.push_back(0);
+      PutText(out, "sample", 22);
+    }
+    for (const Sample& s : ins.samples) {
+      int previous = 0;
+      for (int16_t v : s.pcm) {
+        const int value = s.sixteen ? v : (v >> 8);
+        const int delta = value - previous;
+        previous = value;
+        Put(out, static_cast<uint64_t>(delta), s.sixteen ? 2 : 1);
+      }
+    }
+  }
+  return out;
+}
+
+// A sine of period frames, amplitude amp, repeated cycles times.
+inline std::vector<int16_t> Sine(int period, int cycles, int amp = 16000) {
+  std::vector<int16_t> pcm(static_cast<size_t>(period) * cycles);
+  for (size_t i = 0; i < pcm.size(); ++i)
+    pcm[i] = static_cast<int16_t>(std::lround(amp * std::sin(2 * 3.14159265358979 * i / period)));
+  return pcm;
+}
+
+// One instrument with one looping sine sample mapped on every note.
+inline Instrument LoopedSine(int period = 32) {
+  Instrument ins;
+  Sample s;
+  s.pcm = Sine(period, 4);
+  s.loop_type = 1;
+  s.loop_start = 0;
+  s.loop_length = static_cast<uint32_t>(s.pcm.size());
+  ins.samples.push_back(s);
+  return ins;
+}
+
+// A pattern of rows x channels empty cells.
+inline Pattern Empty(int rows, int channels) {
+  Pattern p;
+  p.rows = rows;
+  p.cells.assign(static_cast<size_t>(rows) * channels, XmCell{});
+  return p;
+}
+
+}  // namespace xmtest

@@ -1,0 +1,336 @@
+#include "core/data_files.h"
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/hash.h"
+#include "core/packed_archive.h"
+#include "core/zip_cipher.h"
+#include "core/zip_index.h"
+#include "scratch_dir.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::vector<uint8_t> Zlib(const std::string& text) {
+  uLongf length = compressBound(static_cast<uLong>(text.size()));
+  std::vector<uint8_t> out(length);
+  compress(out.data(), &length, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
+  out.resize(length);
+  return out;
+}
+
+std::vector<uint8_t> Encipher(std::vector<uint8_t> bytes) {
+  std::vector<uint8_t> out(12, 0x5A);  // any 12-byte header
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  ZipKeys keys = ZipKeysFromPassword(DataFiles::kArchivePassword);
+  for (uint8_t& b : out) b = ZipEncodeByte(keys, b);
+  return out;
+}
+
+// A packed archive written by hand: header, entry bytes, table.
+struct PackedSpec {
+  struct Entry {
+    std::string name;
+    std::string text;
+    uint32_t unpackedSize = 0;  // 0: the text's size
+  };
+  std::vector<Entry> entries;
+  bool encipher = false;
+};
+
+std::vector<uint8_t> MakePacked(const PackedSpec& spec) {
+  std::vector<uint8_t> out = Bytes("QORA");
+  Put32(out, 1);
+  Put32(out, spec.encipher ? 1 : 0);
+  Put32(out, static_cast<uint32_t>(spec.entries.size()));
+  Put32(out, 0);
+  std::vector<std::vector<uint32_t>> table;
+  for (const auto& e : spec.entries) {
+    std::vector<uint8_t> stored = Zlib(e.text);
+    if (spec.encipher) stored = Encipher(stored);
+    table.push_back({HashName(e.name), static_cast<uint32_t>(stored.size()),
+                     e.unpackedSize ? e.unpackedSize : static_cast<uint32_t>(e.text.size()),
+                     static_cast<uint32_t>(out.size())});
+    out.insert(out.end(), stored.begin(), stored.end());
+  }
+  Set32(out, 16, static_cast<uint32_t>(out.size()));
+  for (const auto& row : table) {
+    for (uint32_t v : row) Put32(out, v);
+  }
+  return out;
+}
+
+// One ZIP local header and its data.
+void AddZipEntry(std::vector<uint8_t>& out, const std::string& name, const std::vector<uint8_t>& data,
+                 uint16_t method, uint32_t uncompressed, uint16_t flags = 0, int nameLength = -1) {
+  Put32(out, 0x04034B50);
+  Put16(out, 20);
+  Put16(out, flags);
+  Put16(out, method);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, static_cast<uint32_t>(data.size()));
+  Put32(out, uncompressed);
+  Put16(out, nameLength < 0 ? static_cast<uint32_t>(name.size()) : static_cast<uint32_t>(nameLength));
+  Put16(out, 0);
+  out.insert(out.end(), name.begin(), name.end());
+  out.insert(out.end(), data.begin(), data.end());
+}
+
+std::string Load(DataFiles& files, std::string_view directory, std::string_view name, bool* found = nullptr) {
+  const FileData data = files.LoadFile(directory, name);
+  if (found) *found = static_cast<bool>(data);
+  if (!data) return "<none>";
+  EXPECT_EQ(data.Data()[data.Size()], '\0') << "NUL behind the data";
+  return std::string(data.Text());
+}
+
+TEST(DataFilesTest, PackedArchiveLookups) {
+  ScratchDir dir;
+  ScopedGlobal<DataFiles> files;
+  files->SetPassword(DataFiles::kArchivePassword);
+  PackedSpec spec;
+  spec.encipher = true;
+  spec.entries = {{"data/levels/one.lev", "LEVEL one"}, {"data/both.txt", "from archive"}};
+  WriteBytes("data1.qor", MakePacked(spec));
+  WriteText("data/both.txt", "from disk");
+  WriteText("data/loose.txt", "only on disk");
+  ASSERT_TRUE(files->OpenPackedArchive("data1.qor"));
+  EXPECT_EQ(files->GetMode(), DataFiles::kPackedArchive);
+
+  EXPECT_EQ(Load(*files, "data", "LEVELS\\One.lev"), "LEVEL one");  // "\" and capitals
+  EXPECT_EQ(Load(*files, "data\\", "levels\\one.lev"), "LEVEL one");
+  EXPECT_EQ(Load(*files, "", "data\\both.txt"), "from archive");   // archive before disk
+  EXPECT_EQ(Load(*files, "", "data\\loose.txt"), "only on disk");
+  EXPECT_EQ(Load(*files, "", "data\\missing.txt"), "<none>");
+  EXPECT_EQ(Load(*files, "", ".\\data\\both.txt"), "from disk");    // no "./" dropping here
+}
+
+TEST(DataFilesTest, UndecodablePackedEntryHidesTheLooseFile) {
+  ScratchDir dir;
+  PackedSpec spec;
+  spec.entries = {{"a.txt", "archive text"}, {"short.txt", "archive text", 100}};
+  WriteBytes("data1.qor", MakePacked(spec));
+  WriteText("a.txt", "disk");
+  WriteText("short.txt", "disk");
+  DataFiles files;
+  files.SetPassword("wrong password");
+  ASSERT_TRUE(files.OpenPackedArchive("data1.qor"));
+  EXPECT_EQ(Load(files, "", "a.txt"), "archive text");  // not enciphered: password unused
+  EXPECT_EQ(Load(files, "", "short.txt"), "<none>");    // inflates to fewer bytes than stated
+
+  spec.encipher = true;
+  WriteBytes("data1.qor", MakePacked(spec));
+  ASSERT_TRUE(files.OpenPackedArchive("data1.qor"));
+  EXPECT_EQ(Load(files, "", "a.txt"), "<none>");  // wrong password: garbage zlib refuses
+}
+
+TEST(DataFilesTest, LooseFilesAndPathLimits) {
+  ScratchDir dir;
+  DataFiles files;
+  EXPECT_EQ(files.GetMode(), DataFiles::kLooseOnly);
+  WriteText("Data/Empty.TXT", "");
+  bool found = false;
+  EXPECT_EQ(Load(files, "data", "empty.txt", &found), "");
+  EXPECT_TRUE(found);  // 0 bytes load as a buffer holding one NUL
+
+  // "d\" and the name: 255 characters are the limit.
+  const std::string name253 = std::string(249, 'n') + ".txt";
+  WriteText("d/" + name253, "ok");
+  EXPECT_EQ(Load(files, "d", name253), "ok");
+  EXPECT_EQ(Load(files, "d", name253 + "x"), "<none>");
+  EXPECT_EQ(Load(files, "", "/etc/passwd"), "<none>");
+  EXPECT_EQ(Load(files, "", "..\\secret"), "<none>");
+  EXPECT_EQ(Load(files, "", ""), "<none>");
+}
+
+TEST(DataFilesTest, ZipLayoutFromOwnHeaders) {
+  ScratchDir dir;
+  std::vector<uint8_t> zip;
+  AddZipEntry(zip, "data/stored.txt", Bytes("stored text"), 0, 11);
+  AddZipEntry(zip, "data/zlib.txt", Zlib("zlib text"), 8, 9);
+  AddZipEntry(zip, "Data/Secret.TXT", Encipher(Bytes("secret text")), 0, 11, 1);
+  AddZipEntry(zip, "data/secretz.txt", Encipher(Zlib("secret zlib")), 8, 11, 1);
+  AddZipEntry(zip, "data/dir/", {}, 0, 0);  // a folder entry: no data, no entry
+  AddZipEntry(zip, "data/both.txt", Bytes("from archive"), 0, 12);
+  Put32(zip, 0x02014B50);  // start of a central directory
+  WriteBytes("data1.dat", zip);
+  WriteText("data/both.txt", "from disk");
+
+  DataFiles files;
+  files.SetPassword(DataFiles::kArchivePassword);
+  ASSERT_TRUE(files.OpenZipArchive("data1.dat"));
+  EXPECT_EQ(files.GetMode(), DataFiles::kZipArchive);
+  EXPECT_EQ(Load(files, "data", "stored.txt"), "stored text");
+  EXPECT_EQ(Load(files, "", "DATA\\ZLIB.TXT"), "zlib text");
+  EXPECT_EQ(Load(files, "", "data\\secret.txt"), "secret text");  // less the 12-byte header
+  EXPECT_EQ(Load(files, "", "data\\secretz.txt"), "secret zlib");
+  EXPECT_EQ(Load(files, "", ".\\data\\stored.txt"), "stored text");  // "./" dropped
+  EXPECT_EQ(Load(files, "", "data\\both.txt"), "from disk");         // disk before this archive
+  EXPECT_EQ(Load(files, "", "data\\dir\\"), "<none>");
+}
+
+TEST(DataFilesTest, StartupPrefersThePackedArchive) {
+  ScratchDir dir;
+  PackedSpec spec;
+  spec.encipher = true;
+  spec.entries = {{"which.txt", "packed"}};
+  WriteBytes("data1.qor", MakePacked(spec));
+  std::vector<uint8_t> zip;
+  AddZipEntry(zip, "which.txt", Bytes("zip"), 0, 3);
+  Put32(zip, 0x02014B50);
+  WriteBytes("data1.dat", zip);
+  DataFiles files;
+  ASSERT_TRUE(files.OpenStartupArchive());
+  EXPECT_EQ(Load(files, "", "which.txt"), "packed");
+  std::filesystem::remove("data1.qor");
+  DataFiles second;
+  ASSERT_TRUE(second.OpenStartupArchive());
+  EXPECT_EQ(second.GetMode(), DataFiles::kZipArchive);
+  EXPECT_EQ(Load(second, "", "which.txt"), "zip");
+  std::filesystem::remove("data1.dat");
+  DataFiles none;
+  EXPECT_FALSE(none.OpenStartupArchive());
+  EXPECT_EQ(none.GetMode(), DataFiles::kLooseOnly);
+}
+
+TEST(DataFilesTest, DamagedPackedArchivesAreRefused) {
+  PackedSpec spec;
+  spec.entries = {{"a.txt", "some text for the entry"}};
+  const std::vector<uint8_t> good = MakePacked(spec);
+  const uint32_t tableOffset = good[16] | (good[17] << 8) | (good[18] << 16) | (good[19] << 24);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  auto with32 = [&](size_t at, uint32_t v) {
+    std::vector<uint8_t> b = good;
+    Set32(b, at, v);
+    return b;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"truncated header", std::vector<uint8_t>(good.begin(), good.begin() + 19)},
+      {"bad tag", with32(0, 0x41524F51)},  // "QORA" reversed
+      {"bad version", with32(4, 2)},
+      {"zero count", with32(12, 0)},
+      {"count beyond the file", with32(12, 0xFFFFFFFF)},
+      {"table beyond the file", with32(16, tableOffset + 1)},
+      {"table offset wraps", with32(16, 0xFFFFFFF8)},
+      {"entry size beyond the file", with32(tableOffset + 4, 1000)},
+      {"entry offset beyond the file", with32(tableOffset + 12, tableOffset)},
+      {"entry offset wraps", with32(tableOffset + 12, 0xFFFFFFF0)},
+      {"truncated table", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+  };
+  for (const Case& c : cases) {
+    PackedArchive archive;
+    EXPECT_FALSE(archive.OpenMemory(c.bytes)) << c.what;
+    DataFiles files;
+    EXPECT_FALSE(files.OpenPackedArchiveMemory(c.bytes)) << c.what;
+    EXPECT_EQ(files.GetMode(), DataFiles::kLooseOnly) << c.what;
+  }
+  PackedArchive archive;
+  EXPECT_TRUE(archive.OpenMemory(good));
+
+  // Opens, but the sizes in the table do not match the stream: no file.
+  const Case unreadable[] = {
+      {"inflates to more", with32(tableOffset + 8, 5)},
+      {"inflates to fewer", with32(tableOffset + 8, 500)},
+      {"absurd unpacked size", with32(tableOffset + 8, 0xFFFFFFFF)},
+      {"stored size 0", with32(tableOffset + 4, 0)},
+  };
+  for (const Case& c : unreadable) {
+    DataFiles files;
+    ASSERT_TRUE(files.OpenPackedArchiveMemory(c.bytes)) << c.what;
+    EXPECT_EQ(Load(files, "", "a.txt"), "<none>") << c.what;
+  }
+}
+
+TEST(DataFilesTest, DamagedZipArchivesAreRefused) {
+  auto zipOf = [](auto&& add) {
+    std::vector<uint8_t> z;
+    add(z);
+    Put32(z, 0x02014B50);
+    return z;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"name length 0", zipOf([](auto& z) { AddZipEntry(z, "", Bytes("abc"), 0, 3); })},
+      {"name length 260", zipOf([](auto& z) { AddZipEntry(z, std::string(260, 'n'), Bytes("abc"), 0, 3); })},
+      {"name longer than the file", zipOf([](auto& z) { AddZipEntry(z, "a", Bytes("abc"), 0, 3, 0, 200); })},
+      {"method 12", zipOf([](auto& z) { AddZipEntry(z, "a.txt", Bytes("abc"), 12, 3); })},
+      {"names differing in case", zipOf([](auto& z) {
+         AddZipEntry(z, "a.txt", Bytes("abc"), 0, 3);
+         AddZipEntry(z, "A.TXT", Bytes("abc"), 0, 3);
+       })},
+      {"nothing behind the last entry", [] {
+         std::vector<uint8_t> z;
+         AddZipEntry(z, "a.txt", Bytes("abc"), 0, 3);
+         return z;
+       }()},
+      {"entry data beyond the file", [] {
+         std::vector<uint8_t> z;
+         AddZipEntry(z, "a.txt", Bytes("abc"), 0, 3);
+         Put32(z, 0x02014B50);
+         Set32(z, 18, 0xFFFFFFF0);
+         return z;
+       }()},
+      {"truncated header", std::vector<uint8_t>{0x50, 0x4B, 0x03, 0x04, 20, 0}},
+      {"empty file", {}},
+  };
+  for (const Case& c : cases) {
+    DataFiles files;
+    EXPECT_FALSE(files.OpenZipArchiveMemory(c.bytes)) << c.what;
+    EXPECT_EQ(files.GetMode(), DataFiles::kLooseOnly) << c.what;
+  }
+  // Any other signature ends the walk: an archive may hold no entry at all.
+  DataFiles files;
+  EXPECT_TRUE(files.OpenZipArchiveMemory(Bytes("not a zip at all, just text")));
+
+  // A stream that does not inflate to its stated size is no file; an
+  // enciphered stored entry of only its header is an empty one.
+  std::vector<uint8_t> z;
+  AddZipEntry(z, "a.txt", Zlib("zlib text"), 8, 4);
+  AddZipEntry(z, "b.txt", Encipher({}), 0, 12, 1);  // only the encryption header
+  Put32(z, 0x02014B50);
+  ASSERT_TRUE(files.OpenZipArchiveMemory(z));
+  EXPECT_EQ(Load(files, "", "a.txt"), "<none>");
+  EXPECT_EQ(Load(files, "", "b.txt"), "");
+}
+
+TEST(ZipCipherTest, EncodeDecodeAndKnownKeys) {
+  const ZipKeys initial;
+  EXPECT_EQ(initial.k0, 0x12345678u);
+  EXPECT_EQ(initial.k1, 0x23456789u);
+  EXPECT_EQ(initial.k2, 0x34567890u);
+  EXPECT_EQ(Crc32(Bytes("123456789")), 0xCBF43926u);  // the standard check value
+  ZipKeys enc = ZipKeysFromPassword("pw"), dec = enc;
+  const std::string plain = "The quick brown fox";
+  for (char c : plain) {
+    const uint8_t cipher = ZipEncodeByte(enc, static_cast<uint8_t>(c));
+    EXPECT_EQ(ZipDecodeByte(dec, cipher), static_cast<uint8_t>(c));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#pragma once
+// Helpers shared by the display and animated-picture tests: a scratch working
+// directory with a data folder, small BMP and glyph-file writers, and a
+// display running on SDL's dummy video driver.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data_files.h"
+#include "core/global.h"
+#include "display/display.h"
+#include "platform/window.h"
+
+namespace testsupport {
+
+// Makes an empty folder under the build tree, with "data" inside, and makes
+// it the working directory until destroyed.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name) {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" / name;
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "data");
+    std::filesystem::current_path(dir_);
+  }
+  ~ScratchDir() { std::filesystem::current_path(old_); }
+  const std::filesystem::path& Path() const { return dir_; }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// Colours as 0xRRGGBB.
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+};
+
+// A standard uncompressed BMP: 24-bit from `pixels` (top row first), or 8-bit
+// with `palette` and indexes in `indexes`.
+inline std::vector<uint8_t> MakeBmp24(int w, int h, const std::vector<Rgb>& pixels) {
+  const int stride = ((w * 24 + 31) / 32) * 4;
+  std::vector<uint8_t> b(54 + size_t(stride) * h, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, uint32_t(b.size()));
+  Put32(b, 10, 54);
+  Put32(b, 14, 40);
+  Put32(b, 18, uint32_t(w));
+  Put32(b, 22, uint32_t(h));
+  Put16(b, 26, 1);
+  Put16(b, 28, 24);
+  Put32(b, 34, uint32_t(stride * h));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.data() + 54 + size_t(h - 1 - y) * stride;
+    for (int x = 0; x < w; ++x) {
+      const Rgb& p = pixels[size_t(y) * w + x];
+      row[x * 3] = p.b;
+      row[x * 3 + 1] = p.g;
+      row[x * 3 + 2] = p.r;
+    }
+  }
+  return b;
+}
+
+inline std::vector<uint8_t> MakeBmp8(int w, int h, const std::vector<Rgb>& palette,
+                                     const std::vector<uint8_t>& indexes) {
+  const int stride = ((w * 8 + 31) / 32) * 4;
+  const size_t offset = 54 + 256 * 4;
+  std::vector<uint8_t> b(offset + size_t(stride) * h, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, uint32_t(b.size()));
+  Put32(b, 10, uint32_t(offset));
+  Put32(b, 14, 40);
+  Put32(b, 18, uint32_t(w));
+  Put32(b, 22, uint32_t(h));
+  Put16(b, 26, 1);
+  Put16(b, 28, 8);
+  Put32(b, 34, uint32_t(stride * h));
+  for (size_t i = 0; i < palette.size() && i < 256; ++i) {
+    b[54 + i * 4] = palette[i].b;
+    b[54 + i * 4 + 1] = palette[i].g;
+    b[54 + i * 4 + 2] = palette[i].r;
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) b[offset + size_t(h - 1 - y) * stride + x] = indexes[size_t(y) * w + x];
+  }
+  return b;
+}
+
+inline std::vector<Rgb> Solid(int w, int h, Rgb colour) { return std::vector<Rgb>(size_t(w) * h, colour); }
+
+// A glyph file for a font laid out as one row of cells `cell` pixels wide and
+// the whole bitmap high, characters 32..126 in order.
+inline std::vector<uint8_t> MakeGlyphFile(int bitmapWidth, int bitmapHeight, int cell) {
+  std::vector<uint8_t> b(1528, 0);
+  Put32(b, 0, 0x42464446);
+  Put32(b, 4, 1);
+  for (int i = 0; i < 95; ++i) {
+    const float v[4] = {float(i * cell) / bitmapWidth, 0.0f, float((i + 1) * cell) / bitmapWidth,
+                        float(bitmapHeight) / bitmapHeight};
+    for (int k = 0; k < 4; ++k) {
+      uint32_t bits;
+      std::memcpy(&bits, &v[k], 4);
+      Put32(b, 8 + size_t(i) * 16 + k * 4, bits);
+    }
+  }
+  return b;
+}
+
+// Writes "data/<name>.bmp" (8-bit, glyph cells in alternating palette colours
+// 1 and 2, index 0 magenta) and "data/<name>.bfd" for a fixed-width font.
+inline void WriteFixedFont(const std::filesystem::path& dataDir, const std::string& bitmapName,
+                           const std::string& glyphName, int cell, int height,
+                           Rgb ink = {255, 255, 255}) {
+  const int w = cell * 95;
+  std::vector<uint8_t> indexes(size_t(w) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < w; ++x) indexes[size_t(y) * w + x] = uint8_t(1 + (x / cell) % 2);
+  }
+  const std::vector<Rgb> palette = {{255, 0, 255}, ink, {ink.r, uint8_t(ink.g / 2), ink.b}};
+  WriteFile(dataDir / (bitmapName + ".bmp"), MakeBmp8(w, height, palette, indexes));
+  WriteFile(dataDir / (glyphName + ".bfd"), MakeGlyphFile(w, height, cell));
+}
+
+// SDL, the data files and a display on the dummy video driver, windowed.
+class DisplayScope {
+ public:
+  explicit DisplayScope(bool supersize = false, bool init = true) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    system_ = std::make_unique<platform::SystemScope>();
+    files_ = std::make_unique<ScopedGlobal<DataFiles>>();
+    display_ = std::make_unique<ScopedGlobal<Display>>();
+    display_->Get().SetFullscreenFlag(false);
+    if (init) ok_ = display_->Get().Init("Skarnwar", "skarnwar test", 101, 800, 600, 32, "", supersize);
+  }
+  ~DisplayScope() {
+    display_.reset();
+    files_.reset();
+    system_.reset();
+  }
+  bool Ok() const { return ok_; }
+  Display& Get() { return display_->Get(); }
+
+  // Presents one frame and returns it as 0xAARRGGBB device pixels.
+  std::vector<uint32_t> FlipAndCapture(int& width, int& height) {
+    std::vector<uint32_t> pixels;
+    Get().CaptureNextFrame();
+    Get().Flip(false);
+    width = height = 0;
+    Get().TakeCapture(pixels, width, height);
+    return pixels;
+  }
+
+ private:
+  std::unique_ptr<platform::SystemScope> system_;
+  std::unique_ptr<ScopedGlobal<DataFiles>> files_;
+  std::unique_ptr<ScopedGlobal<Display>> display_;
+  bool ok_ = false;
+};
+
+}  // namespace testsupport

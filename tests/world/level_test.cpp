@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "world/level.h"
+#include "world_fixture.h"
+
+namespace {
+
+using world_test::ReadText;
+using world_test::WorldFixture;
+
+class LevelTest : public WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    WriteLevel();
+    MakeGame();
+  }
+  void TearDown() override {
+    SetLevelActionRunner(nullptr);
+    WorldFixture::TearDown();
+  }
+  // The fixture level with more records behind it.
+  bool LoadWith(std::string_view extra) {
+    Data("more.lev", ReadText(root_ / "data" / "test.lev") + std::string(extra));
+    return level_->Load("data\\more.lev");
+  }
+  std::string SaveText(std::string_view path, bool isSave) {
+    EXPECT_TRUE(level_->Save(path, isSave));
+    return ReadText(root_ / world_util_path(path));
+  }
+  static std::string world_util_path(std::string_view path) {
+    std::string p(path);
+    for (char& c : p) c = c == '\\' ? '/' : c;
+    return p;
+  }
+};
+
+TEST_F(LevelTest, LoadsTheLevelAndRunsItsActionLast) {
+  std::vector<std::string> ran;
+  int unitsWhenRun = 0;
+  bool mapWhenRun = false;
+  SetLevelActionRunner([&](std::string_view line, int32_t unit) {
+    ran.emplace_back(line);
+    unitsWhenRun = units_->CountUnits();
+    mapWhenRun = level_->IsMapLoaded();
+    EXPECT_EQ(unit, -1);
+    return true;
+  });
+  ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+  EXPECT_EQ(level_->name, "Test deck");
+  EXPECT_EQ(level_->missionText, "Clear the deck");
+  EXPECT_EQ(level_->filePath, "data\\test.lev");
+  EXPECT_FLOAT_EQ(level_->hardnessBias, 1.5f);
+  EXPECT_EQ(level_->scannerAllowed, 1);
+  EXPECT_EQ(level_->countdownDelay, 3000);
+  EXPECT_TRUE(level_->HasBackground());
+  EXPECT_EQ(GameMap().MapWidth(), 20);
+  EXPECT_EQ(GameMap().TileCount(), 16);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 5);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 4, 0), 0) << "tile 1 is cleared for the door marks";
+  const int32_t player = level_->SpecialUnitSlot(SpecialUnit::Player);
+  ASSERT_EQ(player, 0);
+  const Unit* hero = units_->GetUnit(player);
+  EXPECT_FLOAT_EQ(hero->x, 32);
+  EXPECT_FLOAT_EQ(hero->lastY, 48);
+  const Unit* egg = units_->GetUnit(1);
+  ASSERT_NE(egg, nullptr);
+  EXPECT_EQ(egg->Stat(UnitStat::Health), 5);
+  EXPECT_EQ(egg->ActionText(), "SETGAMEMODE CountDown");
+  // The ACTION line ran once, after the map and every unit were in place.
+  ASSERT_EQ(ran, std::vector<std::string>{"SETGAMEMODE Boss"});
+  EXPECT_EQ(unitsWhenRun, 2);
+  EXPECT_TRUE(mapWhenRun);
+}
+
+TEST_F(LevelTest, LevelSaveLoadSaveIsByteIdentical) {
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  const std::string first = SaveText("data\\out.lev", false);
+  for (const char* record : {"NAME name=\"Test deck\"", "ACTION action=\"SETGAMEMODE Boss\"",
+                             "<MISSION text=\"Clear the deck\">", "MAPTILEDATA file=cells.map",
+                             "HARDNESSBIAS health=1.500000\r\n", "COUNTDOWNDATA delay=3000 time=15000 fadered=1\r\n"}) {
+    EXPECT_NE(first.find(record), std::string::npos) << record;
+  }
+  EXPECT_EQ(first.find("PLAYERSTATS"), std::string::npos) << "a level without player stats";
+  EXPECT_EQ(first.find("index="), std::string::npos) << "levels carry no unit slots";
+  ASSERT_TRUE(level_->Load("data\\out.lev")) << level_->LastError();
+  EXPECT_EQ(SaveText("data\\out2.lev", false), first);
+}
+
+TEST_F(LevelTest, SaveGameRoundTrip) {
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  PlayerStats& p0 = (*stats_)->players[0];
+  p0.ammo = 40;
+  p0.invulnerableTimer = 2000;
+  p0.currentWeapon = 1;
+  p0.ownedWeapons[1] = 1;
+  (*stats_)->players[1].keys = 3;
+  Unit& egg = *units_->GetUnit(1);
+  egg.lastX = 60.5f;
+  egg.ownerUnit = 0;
+  egg.currentFrame = 0;
+  egg.frameTime = 35;
+  egg.state = UnitState::Dying;
+  AIData& ai = units_->AISlots()[2];
+  ai.unitIndex = 1;
+  ai.aiState = AIState::DumbWondering;
+  ai.aiHighState = AIHighState::Charge;
+  ai.isStuckCount = 4;
+  level_->gameMode = GameMode::CountDown;
+
+  const std::string first = SaveText("saves\\ 1 Test deck.sav", true);
+  // The counters from the tenth on go under the shifted keys (FireTimer as "IsFiring").
+  EXPECT_NE(first.find("PLAYERSTATS Player=0 Ammo=40 CountDownDelay=2000 PlayerWarnedToGetKeys=1 IsFiring=200 Blaster=1 Spreader=1"),
+            std::string::npos) << first;
+  EXPECT_NE(first.find("LEVEL state=CountDown"), std::string::npos);
+
+  ResetAllPlayerStats(stats_->Get());
+  int runs = 0;
+  SetLevelActionRunner([&](std::string_view, int32_t) { return ++runs > 0; });
+  ASSERT_TRUE(level_->Load("saves\\ 1 Test deck.sav")) << level_->LastError();
+  EXPECT_EQ(runs, 0) << "a save's ACTION does not run";
+  EXPECT_EQ(level_->filePath, "saves\\ 1 Test deck.lev");
+  EXPECT_EQ(level_->gameMode, GameMode::CountDown);
+  const PlayerStats& back = (*stats_)->players[0];
+  EXPECT_EQ(back.ammo, 40);
+  EXPECT_EQ(back.invulnerableTimer, 2000);
+  EXPECT_EQ(back.currentWeapon, 1);
+  EXPECT_TRUE(back.OwnsWeapon(1));
+  EXPECT_EQ((*stats_)->players[1].keys, 3);
+  const Unit* eggBack = units_->GetUnit(1);
+  ASSERT_NE(eggBack, nullptr);
+  EXPECT_FLOAT_EQ(eggBack->lastX, 60.5f);
+  EXPECT_EQ(eggBack->ownerUnit, 0);
+  EXPECT_EQ(eggBack->frameTime, 35);
+  EXPECT_EQ(eggBack->state, UnitState::Dying);
+  EXPECT_EQ(units_->AISlots()[2].unitIndex, 1);
+  EXPECT_EQ(units_->AISlots()[2].aiHighState, AIHighState::Charge);
+  EXPECT_EQ(units_->AISlots()[2].isStuckCount, 4);
+  EXPECT_EQ(SaveText("saves\\ 1 Test deck.sav", true), first);
+}
+
+TEST_F(LevelTest, BadFilesLeaveTheLoadedLevel) {
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  (*stats_)->players[0].ammo = 9;
+  const char* cases[] = {
+      "<UNIT file=hero.uni tileposx=320.0 tileposy=0>\n",  // x equal to the map's width
+      "<UNIT file=hero.uni tileposx=0 tileposy=-1>\n",
+      "<UNIT file=hero.uni index=512>\n",
+      "<UNIT file=hero.uni index=-1>\n",
+      "<UNIT file=hero.uni index=0>\n",                    // slot taken
+      "<UNIT file=hero.uni name=Bob>\n<UNIT file=egg.uni name=Bob>\n",
+      "<UNIT file=hero.uni currframe=2>\n",                // idle has 2 frames
+      "<UNIT file=hero.uni ownerunit=512>\n",
+      "<UNIT file=missing.uni>\n",
+      "<AIDATA index=0 unitindex=600>\n",
+      "<AIDATA index=0 unitindex=1 aistate=8>\n",
+      "PLAYERSTATS player=2\n",
+      "PLAYERSTATS player=0 Ammo=1 PlayerWarnedToGetKeys=2\n",  // current weapon 2 of 2
+      "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=256\n",
+      "MAPTILEBITMAP file=tiles.bmp tileheight=16\n",
+      "MAPTILEDATA file=nothere.map\n",
+      "<UNIT file=hero.uni\n",                             // unclosed block
+  };
+  for (const char* extra : cases) {
+    EXPECT_FALSE(LoadWith(extra)) << extra;
+    EXPECT_FALSE(level_->LastError().empty()) << extra;
+    EXPECT_EQ(level_->name, "Test deck") << extra;
+    EXPECT_EQ(level_->filePath, "data\\test.lev") << extra;
+    EXPECT_EQ(units_->CountUnits(), 2) << extra;
+    EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Player), 0) << extra;
+    EXPECT_TRUE(GameMap().CellsLoaded()) << extra;
+    EXPECT_EQ((*stats_)->players[0].ammo, 9) << extra;
+  }
+  EXPECT_FALSE(level_->Load("data\\absent.lev"));
+}
+
+TEST_F(LevelTest, AcceptedRecords) {
+  ASSERT_TRUE(LoadWith("SCALE multiplier=2\n<UNIT file=hero.uni name=player tileposx=10 tileposy=4>\n"
+                       "<UNIT name=Nothing file=egg.uni tileposx=1 tileposy=1 state=dying>\n"));
+  EXPECT_FLOAT_EQ(units_->GetUnit(2)->x, 20);
+  EXPECT_FLOAT_EQ(units_->GetUnit(2)->lastY, 8);
+  EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Player), 2) << "the later unit named player";
+
+  Data("pickup.uni", "OBJECTTYPE type=pickup\nCOLLISION action=Give1Key\n");
+  Data("trig.uni", "OBJECTTYPE type=trigger\n");
+  ASSERT_TRUE(LoadWith("<UNIT file=pickup.uni action=IFNOEGGS>\n<UNIT file=trig.uni action=IFNOEGGS>\n"
+                       "PLAYERSTATS Ammo=5\n"));
+  EXPECT_TRUE(units_->GetUnit(2)->ActionText().empty()) << "a pickup's action is not read";
+  EXPECT_EQ(units_->GetUnit(3)->ActionText(), "IFNOEGGS");
+  EXPECT_TRUE(level_->playerStatsPresent);
+  EXPECT_EQ((*stats_)->players[0].ammo, 0) << "PLAYERSTATS without a player index sets nothing";
+
+  ASSERT_TRUE(LoadWith("<MISSION text=" + std::string(1024, 'x') + ">\nHARDNESSBIAS scanner=0\n"));
+  EXPECT_EQ(level_->missionText, "Clear the deck") << "a 1024-character mission is ignored";
+  EXPECT_EQ(level_->scannerAllowed, 0);
+  EXPECT_NE(SaveText("data\\s.lev", false).find("HARDNESSBIAS health=1.500000 scanner=0"), std::string::npos);
+  ASSERT_TRUE(LoadWith("<MISSION text=" + std::string(1023, 'y') + ">\nVARIABLE hash=5 value=7\nGAMMADATA x=1\n"));
+  EXPECT_EQ(level_->missionText.size(), 1023u);
+  EXPECT_EQ(SaveText("data\\s.lev", false).find("scanner"), std::string::npos);
+}
+
+TEST_F(LevelTest, DoorMarksFollowDoorStates) {
+  world_test::WriteBytes(root_ / "data" / "door.bmp", world_test::MakeBmp(32, 16));
+  Data("door.uni", "BITMAP file=door.bmp tileheight=16 tilewidth=32\nOBJECTTYPE type=door\n"
+                   "ANIMATION state=closed numframes=1\nANIMATION state=open numframes=1\n"
+                   "SPAWN state=closed\n");
+  ASSERT_TRUE(LoadWith("<UNIT file=door.uni tileposx=160 tileposy=32>\n"));
+  EXPECT_EQ(GameMap().GetCellLayer(2, 10, 2), 1);
+  EXPECT_EQ(GameMap().GetCellLayer(2, 11, 2), 1);
+  EXPECT_EQ(GameMap().GetCellLayer(2, 12, 2), 0);
+  units_->GetUnit(2)->state = UnitState::Open;
+  level_->RefreshDoorTiles();
+  EXPECT_EQ(GameMap().GetCellLayer(2, 10, 2), 0);
+  level_->MarkDoorTiles(2, false);
+  EXPECT_EQ(GameMap().GetCellLayer(2, 11, 2), 1);
+  RemoveUnitFromGame(*units_, *level_, 2);
+  EXPECT_EQ(GameMap().GetCellLayer(2, 11, 2), 0) << "removing the door clears its marks";
+}
+
+TEST(GameModes, Names) {
+  EXPECT_EQ(GameModeFromName("countdown"), GameMode::CountDown);
+  EXPECT_EQ(GameModeFromName("ENDGAME"), GameMode::EndGame);
+  EXPECT_EQ(GameModeFromName("sideways"), GameMode::Normal);
+  EXPECT_EQ(GameModeName(static_cast<GameMode>(5)), "");
+  EXPECT_EQ(GameModeName(GameMode::Destruction), "Destruction");
+}
+
+TEST_F(LevelTest, DataToolLoadsAndSaves) {
+  const std::string command = std::string(SKARNWAR_DATA_EXE) + " level -C " + root_.string() +
+                              " 'data\\test.lev' --save data/tool.lev > " + (root_ / "out.txt").string() +
+                              " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(root_ / "out.txt");
+  const std::string out = ReadText(root_ / "out.txt");
+  EXPECT_NE(out.find("name: Test deck"), std::string::npos) << out;
+  EXPECT_NE(out.find("map: 20 x 10"), std::string::npos) << out;
+  EXPECT_NE(out.find("hero.uni \"Player\""), std::string::npos) << out;
+  EXPECT_NE(ReadText(root_ / "data" / "tool.lev").find("NAME name=\"Test deck\""), std::string::npos);
+
+  Data("broken.lev", "MAPTILEBITMAP file=tiles.bmp\n");
+  const std::string bad = std::string(SKARNWAR_DATA_EXE) + " level -C " + root_.string() +
+                          " 'data\\broken.lev' > /dev/null 2>&1";
+  EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 1);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "world/map.h"
+#include "world/unit.h"
+#include "world_fixture.h"
+
+namespace {
+
+using world_test::WorldFixture;
+
+// An independent reader of the cell file, written from the format alone.
+struct ReadCells {
+  uint32_t version = 0;
+  std::vector<std::pair<int, int>> cells;  // floor, overlay
+};
+
+ReadCells ReadCellFile(const std::vector<uint8_t>& b, int count) {
+  ReadCells r;
+  r.version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  size_t at = 4;
+  auto word = [&b](size_t i) { return static_cast<unsigned>(b[i] | b[i + 1] << 8); };
+  for (int k = 0; k < count && at + 2 <= b.size(); ++k) {
+    const int floor = static_cast<int16_t>(word(at));
+    at += 2;
+    int overlay = 0;
+    if (at + 2 <= b.size() && (word(at) & 0x8000u)) {
+      overlay = static_cast<int>(word(at) & 0x7FFFu);
+      at += 2;
+    }
+    r.cells.emplace_back(floor, overlay);
+  }
+  EXPECT_EQ(at, b.size()) << "bytes left after the last cell";
+  return r;
+}
+
+class MapTest : public WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    WriteTileSet();
+    ASSERT_TRUE(map_.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+  }
+  bool LoadDefs(std::string_view text) {
+    Data("t.def", text);
+    return map_.LoadTileDefinitions("t.def");
+  }
+  Map map_;
+};
+
+TEST_F(MapTest, CutTilesNumbersTilesRowByRow) {
+  EXPECT_EQ(map_.TileCount(), 16);
+  EXPECT_EQ(map_.TileColumns(), 8);
+  EXPECT_EQ(map_.ScreenColumns(), 25);
+  EXPECT_EQ(map_.ScreenRows(), 19);  // 300 / 16 rounded up
+  EXPECT_EQ(map_.WorldWidth(), 1600);
+  const TileDef* t9 = map_.GetTileDef(9);
+  ASSERT_NE(t9, nullptr);
+  EXPECT_EQ(t9->left, 16);
+  EXPECT_EQ(t9->top, 16);
+  EXPECT_EQ(t9->right, 32);
+  EXPECT_EQ(map_.GetTileDef(16), nullptr);
+
+  Map other;
+  EXPECT_FALSE(other.CutTiles("", 128, 32, 16, 16, 400, 300));
+  EXPECT_FALSE(other.CutTiles("tiles.bmp", 128, 32, 0, 16, 400, 300));
+  EXPECT_FALSE(other.CutTiles("tiles.bmp", 128, 32, 16, 200, 400, 300)) << "tile wider than the bitmap";
+  // A huge sheet is capped so no tile number reaches the cell file's overlay flag.
+  EXPECT_TRUE(other.CutTiles("big.bmp", 4096, 4096, 4, 4, 400, 300));
+  EXPECT_EQ(other.TileCount(), kMaxTileCount);
+}
+
+TEST_F(MapTest, TileDefinitionRecords) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"", true},
+      {"TILE number=16 type=obstruction\nTILE number=-1 type=obstruction\n", true},  // ignored
+      {"TILE number=3 type=Obstruction\n", true},
+      {"TILE number=3 type=wall\n", false},
+      {"TILE number=3 frequency=sometimes\n", false},
+      {"DIMENSIONS mapwidth=101 mapheight=5\n", false},
+      {"DIMENSIONS mapwidth=0 mapheight=5\n", false},
+      {"TILESETSINFO total=1\nTILESET number=0 start=10 total=7\n", false},  // past tile 15
+      {"TILESETSINFO total=1\nTILESET number=0 start=10 total=6 r=1\n", true},
+  };
+  for (const Case& c : cases) {
+    Map map;
+    ASSERT_TRUE(map.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    Data("t.def", c.text);
+    EXPECT_EQ(map.LoadTileDefinitions("t.def"), c.ok) << c.text;
+    if (!c.ok) {
+      // A refused file changes nothing.
+      EXPECT_TRUE(map.TileDefinitionsFile().empty()) << c.text;
+      EXPECT_EQ(map.GetTileDef(3)->type, TileType::None) << c.text;
+      EXPECT_EQ(map.MapWidth(), 0) << c.text;
+    }
+  }
+  ASSERT_TRUE(LoadDefs("TILE number=3 type=Obstruction\n"));
+  EXPECT_EQ(map_.GetTileDef(3)->type, TileType::Obstruction);
+  EXPECT_FLOAT_EQ(map_.editorScrollSpeed, 0.45f);
+}
+
+TEST_F(MapTest, TileDefinitionsRoundTrip) {
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=30 mapheight=12\nTILESETSINFO total=2\n"
+                       "TILESET number=1 start=4 total=3 r=10 g=20 b=30\n"
+                       "TILE number=4 type=wallAngleULShade frequency=irregular\n"));
+  map_.SetCellsLoaded(true);
+  map_.SetTileDefinitionsFile("out.def");
+  ASSERT_TRUE(map_.SaveTileDefinitions());
+  const std::string first = world_test::ReadText(root_ / "data" / "out.def");
+
+  Map again;
+  ASSERT_TRUE(again.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+  ASSERT_TRUE(again.LoadTileDefinitions("out.def"));
+  EXPECT_EQ(again.MapWidth(), 30);
+  EXPECT_EQ(again.MapHeight(), 12);
+  ASSERT_EQ(again.TileSets().size(), 2u);
+  EXPECT_EQ(again.TileSets()[1].start, 4);
+  EXPECT_EQ(again.TileSets()[1].b, 30);
+  EXPECT_EQ(again.GetTileDef(4)->type, TileType::WallAngleULShade);
+  EXPECT_EQ(again.GetTileDef(4)->frequency, TileFrequency::Irregular);
+  again.SetCellsLoaded(true);
+  ASSERT_TRUE(again.SaveTileDefinitions());
+  EXPECT_EQ(world_test::ReadText(root_ / "data" / "out.def"), first);
+}
+
+TEST_F(MapTest, CellFileVersionsAndNames) {
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=100 mapheight=1\n"));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int floor0, overlay0, floor1, overlay1;
+  } cases[] = {
+      {"v0.map", {0, 0, 0, 0, 3, 4, 5, 6}, 3, 4, 5, 6},
+      {"v1.map", {1, 0, 0, 0, 3, 0, 4, 0, 5, 0, 6, 0}, 3, 4, 5, 6},
+      {"v2.map", {2, 0, 0, 0, 3, 0, 4, 0x80, 5, 0, 6, 0x80}, 3, 4, 5, 6},
+      {"v2short.map", {2, 0, 0, 0, 3, 0}, 3, 0, 0, 0},  // cells past the end stay empty
+      {"v7.map", {7, 0, 0, 0, 3, 0, 4, 0}, 0, 0, 0, 0},
+      {"bytes.m", {2, 0, 0, 0, 3, 4, 5}, 3, 0, 4, 0},   // one byte per cell
+      {"bytes.M", {0, 0, 0, 0, 3, 4, 5, 6}, 3, 4, 5, 6},  // upper case: by version
+  };
+  for (const Case& c : cases) {
+    world_test::WriteBytes(root_ / "data" / c.name, c.bytes);
+    ASSERT_TRUE(map_.LoadCells(c.name)) << c.name;
+    EXPECT_EQ(map_.GetCellLayer(0, 0, 0), c.floor0) << c.name;
+    EXPECT_EQ(map_.GetCellLayer(1, 0, 0), c.overlay0) << c.name;
+    EXPECT_EQ(map_.GetCellLayer(0, 1, 0), c.floor1) << c.name;
+    EXPECT_EQ(map_.GetCellLayer(1, 1, 0), c.overlay1) << c.name;
+  }
+  // Tile numbers outside the tile set refuse the file and keep the cells.
+  world_test::WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
+  EXPECT_FALSE(map_.LoadCells("bad.map"));
+  EXPECT_EQ(map_.GetCellLayer(0, 0, 0), 3);
+  world_test::WriteBytes(root_ / "data" / "neg.map", {1, 0, 0, 0, 0xFF, 0xFF, 0, 0});
+  EXPECT_FALSE(map_.LoadCells("neg.map"));
+  world_test::WriteBytes(root_ / "data" / "tiny.map", {2, 0});
+  EXPECT_FALSE(map_.LoadCells("tiny.map"));
+}
+
+TEST_F(MapTest, Version2WriterAgainstIndependentReader) {
+  struct Case {
+    int width, height;
+    std::vector<std::tuple<int, int, int, int>> cells;  // x, y, floor, overlay
+  } cases[] = {
+      {100, 2, {{99, 1, 4, 9}}},           // only overlay on the last cell
+      {100, 1, {{0, 0, 15, 0}}},           // no overlays at all
+      {7, 3, {{6, 0, 2, 3}, {0, 2, 5, 0}, {6, 2, 1, 15}}},  // narrow map keeps its rectangle
+  };
+  for (const Case& c : cases) {
+    Map map;
+    ASSERT_TRUE(map.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    ASSERT_TRUE(map.SetMapSize(c.width, c.height));
+    map.SetTileDefinitionsFile("x.def");
+    map.SetCellFile("out.map");
+    for (auto [x, y, floor, overlay] : c.cells) {
+      map.SetCellTile(floor, x, y, 0);
+      map.SetCellTile(overlay, x, y, 1);
+    }
+    ASSERT_TRUE(map.SaveCells());
+    std::ifstream in(root_ / "data" / "out.map", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const ReadCells read = ReadCellFile(bytes, c.width * c.height);
+    EXPECT_EQ(read.version, 2u);
+    ASSERT_EQ(read.cells.size(), static_cast<size_t>(c.width * c.height));
+    EXPECT_EQ(bytes[bytes.size() - 1] & 0x80, 0x80) << "the last cell ends with its overlay word";
+    for (auto [x, y, floor, overlay] : c.cells) {
+      EXPECT_EQ(read.cells[static_cast<size_t>(y * c.width + x)], std::make_pair(floor, overlay));
+    }
+    // Read back through the game's loader, and the same bytes written again.
+    Map back;
+    ASSERT_TRUE(back.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    Data("x.def", "DIMENSIONS mapwidth=" + std::to_string(c.width) + " mapheight=" +
+                      std::to_string(c.height) + "\n");
+    ASSERT_TRUE(back.LoadTileDefinitions("x.def"));
+    ASSERT_TRUE(back.LoadCells("out.map"));
+    for (auto [x, y, floor, overlay] : c.cells) {
+      EXPECT_EQ(back.GetCellLayer(0, x, y), floor);
+      EXPECT_EQ(back.GetCellLayer(1, x, y), overlay);
+    }
+    EXPECT_EQ(back.EncodeCells(), bytes);
+  }
+}
+
+TEST_F(MapTest, CellQueriesStayInsideTheGrid) {
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=10 mapheight=10\nTILE number=1 type=obstruction\n"
+                       "TILE number=3 type=computer\n"));
+  EXPECT_EQ(map_.FindTileInCell(10000, TileType::Obstruction, true), 0);
+  map_.SetCellTile(3, 9, 0, 1);
+  EXPECT_EQ(map_.FindTileAt(9, 0, TileType::Computer, false), 3);
+  map_.SetCellTile(3, 10, 0, 1);  // x equal to the map width: nothing
+  EXPECT_EQ(map_.GetCellLayer(1, 10, 0), 0);
+  EXPECT_FALSE(map_.SetCellLayer(2, 100, 0, 1)) << "no wrap into the next row";
+  EXPECT_EQ(map_.GetCellLayer(2, 0, 1), 0);
+  EXPECT_TRUE(map_.SetCellLayer(2, 5, 5, 1));
+  EXPECT_EQ(map_.FindTileAt(5, 5, TileType::Obstruction, true), 1);
+  EXPECT_EQ(map_.FindTileAt(5, 5, TileType::Obstruction, false), 0);
+  // A floor holding a number outside the tile set ends the search before the overlay.
+  EXPECT_TRUE(map_.SetCellLayer(0, 2, 2, 16));
+  EXPECT_TRUE(map_.SetCellLayer(1, 2, 2, 3));
+  EXPECT_EQ(map_.FindTileAt(2, 2, TileType::Computer, false), 0);
+  EXPECT_FALSE(map_.IsInsideWorldX(1600.0f));
+  EXPECT_TRUE(map_.IsInsideWorldX(0.0f));
+  EXPECT_FALSE(map_.IsInsideWorldY(-0.5f));
+}
+
+class UnitOnTileTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=20 mapheight=20\nTILE number=5 type=obstruction\n"
+                         "TILE number=11 type=obstruction\n"));
+    type_.tileWidth = 16;
+    type_.tileHeight = 16;
+    unit_.type = &type_;
+  }
+  ObjectType type_;
+  Unit unit_;
+};
+
+TEST_F(UnitOnTileTest, RoundUpAndNarrowUnits) {
+  map_.SetCellTile(5, 2, 0, 0);  // wall in column 2
+  // One tile wide at x = 17 covers columns 1 and 2 with round-up, only column 1 without.
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false, 17, 0), 5);
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, false, 17, 0), 0);
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false, 16, 0), 0);
+  // A shot 4 pixels wide straddling columns 1 and 2 still meets the wall.
+  type_.tileWidth = 4;
+  type_.tileHeight = 4;
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, false, 30, 2), 5);
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, false, 20, 2), 0);
+  EXPECT_TRUE(IsUnitOnTile(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, 33, 0));
+}
+
+TEST_F(UnitOnTileTest, AngledPieceBlocksByDirection) {
+  map_.SetCellTile(11, 3, 3, 1);
+  unit_.x = 48;
+  unit_.y = 48;
+  unit_.lastX = 30;
+  unit_.lastY = 48;
+  auto blocking = [&] {
+    return FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, true);
+  };
+  unit_.state = UnitState::Idle;
+  EXPECT_EQ(blocking(), 0);
+  unit_.state = UnitState::MoveRight;
+  EXPECT_EQ(blocking(), 11);
+  unit_.state = UnitState::MoveUpRight;  // escape C: box not past the right and bottom edges
+  EXPECT_EQ(blocking(), 11);
+  // Already standing on an angled piece at the last position: may move off it.
+  unit_.state = UnitState::MoveRight;
+  unit_.lastX = 48;
+  EXPECT_EQ(blocking(), 0);
+  // Without angled rules any obstruction blocks.
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false), 11);
+}
+
+TEST(TileNames, LookupIgnoresCase) {
+  TileType type = TileType::None;
+  EXPECT_TRUE(TileTypeFromName("WALLANGLEURSHADE", type));
+  EXPECT_EQ(type, TileType::WallAngleURShade);
+  EXPECT_EQ(TileTypeName(TileType::WallAngleBR), "wallanglebr");
+  EXPECT_FALSE(TileTypeFromName("wall", type));
+  TileFrequency frequency = TileFrequency::None;
+  EXPECT_TRUE(TileFrequencyFromName("Often", frequency));
+  EXPECT_EQ(frequency, TileFrequency::Often);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "platform/random.h"
+#include "world/object_type.h"
+#include "world/unit.h"
+#include "world_fixture.h"
+
+namespace {
+
+using world_test::WorldFixture;
+
+class ObjectTypeTest : public WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    WriteObjectTypes();
+  }
+  ObjectType* Load(std::string_view name, std::string_view text) {
+    Data(name, text);
+    return list_.Acquire(name);
+  }
+  ObjectTypeList list_;
+};
+
+TEST_F(ObjectTypeTest, AnimationRecords) {
+  const ObjectType* t = Load("a.uni",
+                             "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                             "ANIMATION state=moveup numframes=1\nFRAME tile=0 time=5\n"
+                             "ANIMATION state=moveup numframes=2\nFRAME tile=1 time=7\n"
+                             "FRAME tile=0 time=8\nFRAME tile=1 time=9 randomtime=3\n"
+                             "ANIMATION state=sideways numframes=4\nFRAME tile=0 time=11\n"
+                             "ANIMATION state=dying numframes=1\n");
+  ASSERT_NE(t, nullptr);
+  const Animation* up = t->GetAnimation(UnitState::MoveUp);
+  ASSERT_NE(up, nullptr);
+  ASSERT_EQ(up->numFrames, 2);
+  // The third FRAME wrapped round onto frame 0; the one after the unknown state
+  // went on filling the moveup animation.
+  EXPECT_EQ(up->frames[0].time, 9);
+  EXPECT_EQ(up->frames[0].randomTime, 3);
+  EXPECT_EQ(up->frames[1].time, 11);
+  EXPECT_EQ(t->CountAnimations(), 2);
+  EXPECT_EQ(t->spawnState, UnitState::Dying) << "lowest animated state";
+  EXPECT_EQ(t->tilesAcross, 2);
+  EXPECT_EQ(t->GetTileRect(1)->left, 16);
+  EXPECT_EQ(t->file, "a.uni");
+}
+
+TEST_F(ObjectTypeTest, RefusedFiles) {
+  const char* cases[] = {
+      "ANIMATION state=idle\n",                                          // no numframes
+      "ANIMATION state=idle numframes=0\n",
+      "BITMAP file=sprites.bmp tileheight=16 tilewidth=0\n",
+      "BITMAP file=sprites.bmp tileheight=16 tilewidth=64\n",            // wider than the picture
+      "BITMAP file=missing.bmp tileheight=16 tilewidth=16\n",
+      "BITMAP tileheight=16 tilewidth=16\n",                              // no picture at all
+      "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+      "ANIMATION state=idle numframes=1\nFRAME tile=2\n",                 // only tiles 0 and 1
+      "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+      "ANIMATION state=idle numframes=1 firetile=5\n",
+      "ANIMATION state=idle numframes=1\nFRAME tile=1\n",                 // no picture: tile 0 only
+  };
+  for (const char* text : cases) {
+    EXPECT_EQ(Load("bad.uni", text), nullptr) << text;
+    EXPECT_EQ(list_.Find("bad.uni"), nullptr) << text;
+  }
+  EXPECT_NE(Load("empty.uni", ""), nullptr) << "a file without records is an empty type";
+}
+
+TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
+  ObjectType* hero = list_.Acquire("hero.uni");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(hero->useCount, 0);
+  EXPECT_EQ(list_.Acquire("hero.uni"), hero);
+  EXPECT_EQ(hero->useCount, 1);
+  list_.Release(hero);
+  EXPECT_EQ(hero->useCount, 0);
+  Data("HERO.UNI", world_test::ReadText(root_ / "data" / "hero.uni"));
+  ObjectType* upper = list_.Acquire("HERO.UNI");
+  EXPECT_NE(upper, hero) << "the hash is of the name as written";
+  EXPECT_EQ(list_.PrevType(upper), hero);
+  EXPECT_EQ(list_.PrevType(hero), hero);
+  EXPECT_EQ(hero->kind, ObjectKind::Friendly);
+  EXPECT_EQ(hero->defaultStats[static_cast<size_t>(UnitStat::Speed)], 120);
+  EXPECT_EQ(hero->GetAnimation(UnitState::Idle)->frames[1].sound, "step.wav");
+  for (int i = 2; i < kMaxObjectTypes; ++i) {
+    ASSERT_NE(Load("t" + std::to_string(i) + ".uni", ""), nullptr);
+  }
+  EXPECT_EQ(Load("t64.uni", ""), nullptr) << "the 65th type";
+}
+
+TEST(ObjectTables, NamesAndMatrix) {
+  UnitState s = UnitState::None;
+  EXPECT_TRUE(UnitStateFromName("MoveUp", s));
+  EXPECT_EQ(s, UnitState::MoveUp);
+  std::string_view name;
+  EXPECT_FALSE(UnitStateName(static_cast<UnitState>(29), name));
+  EXPECT_TRUE(UnitStateName(UnitState::Inactive, name));
+  EXPECT_EQ(name, "inactive");
+  Action a = Action::Nothing;
+  EXPECT_TRUE(FindAction("give10000credits", a));
+  EXPECT_EQ(a, Action::Give10000Credits);
+  EXPECT_FALSE(FindAction("Hurt15", a));
+  for (int i = 0; i < kObjectKindCount; ++i) {
+    for (int j = 0; j < kObjectKindCount; ++j) {
+      EXPECT_EQ(KindsCanCollide(static_cast<ObjectKind>(i), static_cast<ObjectKind>(j)),
+                KindsCanCollide(static_cast<ObjectKind>(j), static_cast<ObjectKind>(i)));
+    }
+  }
+  EXPECT_TRUE(KindsCanCollide(ObjectKind::Friendly, ObjectKind::Trigger));
+  EXPECT_FALSE(KindsCanCollide(ObjectKind::Projectile, ObjectKind::Pickup));
+  EXPECT_TRUE(GetAITypeFlags(AIType::Alien).alien);
+  EXPECT_TRUE(GetAITypeFlags(AIType::Boss4).enemy);
+  EXPECT_FALSE(GetAITypeFlags(AIType::Barrel).enemy);
+}
+
+class UnitManagerTest : public ObjectTypeTest {
+ protected:
+  UnitManager units_;
+};
+
+TEST_F(UnitManagerTest, CreationAndSlots) {
+  Data("boom.uni", "BITMAP file=big.bmp tileheight=48 tilewidth=64\nANIMATION state=idle numframes=1\n");
+  world_test::WriteBytes(root_ / "data" / "big.bmp", world_test::MakeBmp(64, 48));
+  int32_t slot = -1;
+  ASSERT_TRUE(units_.CreateUnitAtPosition("boom.uni", 100, 100, true, slot));
+  const Unit* boom = units_.GetUnit(slot);
+  EXPECT_FLOAT_EQ(boom->x, 68);
+  EXPECT_FLOAT_EQ(boom->y, 76);
+  EXPECT_FLOAT_EQ(boom->lastX, 68) << "a new unit's last position is where it stands";
+  EXPECT_EQ(boom->state, UnitState::Idle);
+  EXPECT_EQ(boom->type->useCount, 1);
+
+  // No spawn state and no idle animation: state none.
+  Data("still.uni", "ANIMATION state=dying numframes=1\nSPAWN state=none\n");
+  ASSERT_TRUE(units_.CreateUnit("still.uni", slot));
+  EXPECT_EQ(units_.GetUnit(slot)->state, UnitState::Dying) << "the lowest animated state";
+  Data("bare.uni", "");
+  ASSERT_TRUE(units_.CreateUnit("bare.uni", slot));
+  EXPECT_EQ(units_.GetUnit(slot)->state, UnitState::None);
+
+  EXPECT_FALSE(units_.CreateUnitAt("bare.uni", slot)) << "taken slot";
+  EXPECT_FALSE(units_.CreateUnitAt("bare.uni", -1));
+  EXPECT_FALSE(units_.CreateUnitAt("bare.uni", kMaxUnits));
+  EXPECT_FALSE(units_.SetUnitStat(kMaxUnits, UnitStat::Health, 1));
+  EXPECT_FALSE(units_.IsUnitDying(-1));
+  for (int i = units_.CountUnits(); i < kMaxUnits; ++i) ASSERT_TRUE(units_.CreateUnit("bare.uni", slot));
+  EXPECT_FALSE(units_.CreateUnit("bare.uni", slot));
+  EXPECT_EQ(slot, -1);
+}
+
+TEST_F(UnitManagerTest, NamesRolesAndRemoval) {
+  int32_t hero = -1, egg = -1, egg2 = -1;
+  ASSERT_TRUE(units_.CreateUnit("hero.uni", hero));
+  ASSERT_TRUE(units_.CreateUnit("egg.uni", egg));
+  ASSERT_TRUE(units_.CreateUnit("egg.uni", egg2));
+  units_.GetUnit(hero)->SetName("Hero");
+  EXPECT_EQ(units_.FindUnit("Hero"), hero);
+  EXPECT_EQ(units_.FindUnit("hero"), -1) << "names compare with their case";
+  EXPECT_EQ(units_.FindUnit(""), -1);
+
+  EXPECT_FALSE(AllOfAITypeDead(units_, AIType::Egg));
+  units_.GetUnit(egg)->Stat(UnitStat::Health) = 0;
+  units_.GetUnit(egg2)->Stat(UnitStat::Health) = 0;
+  EXPECT_TRUE(AllOfAITypeDead(units_, AIType::Egg)) << "dying eggs count as dead";
+
+  ScopedGlobal<World> world;
+  Level level;
+  level.SetLinks(&units_, &world->map);
+  level.specialUnits[static_cast<size_t>(SpecialUnit::Player)] = hero;
+  level.specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = egg;
+  units_.AISlots()[3].unitIndex = egg;
+  units_.AISlots()[3].aiState = AIState::Thinking;
+  // Freeing a unit clears the roles naming its slot, so a new unit there inherits none.
+  units_.FreeUnit(egg);
+  EXPECT_EQ(level.SpecialUnitSlot(SpecialUnit::Boss), -1);
+  RemoveUnitFromGame(units_, level, hero);
+  EXPECT_EQ(units_.GetUnit(hero), nullptr);
+  EXPECT_EQ(level.SpecialUnitSlot(SpecialUnit::Player), -1);
+  units_.AISlots()[3].unitIndex = egg2;
+  RemoveUnitFromGame(units_, level, egg2);
+  EXPECT_EQ(units_.AISlots()[3].unitIndex, -1);
+  EXPECT_EQ(units_.AISlots()[3].aiState, AIState::None);
+  RemoveUnitFromGame(units_, level, -1);
+}
+
+TEST_F(UnitManagerTest, RandomSpawnStatePicksAnimatedStates) {
+  Data("r.uni", "SPAWN state=random\nANIMATION state=idle numframes=1\n"
+                "ANIMATION state=movedown numframes=1\nANIMATION state=dying numframes=1\n");
+  platform::Srand(1);
+  std::map<UnitState, int> seen;
+  for (int i = 0; i < 300; ++i) {
+    int32_t slot = -1;
+    ASSERT_TRUE(units_.CreateUnit("r.uni", slot));
+    ++seen[units_.GetUnit(slot)->state];
+    units_.FreeUnit(slot);
+  }
+  EXPECT_EQ(seen.size(), 3u);
+  for (auto [state, count] : seen) {
+    EXPECT_TRUE(state == UnitState::Idle || state == UnitState::MoveDown || state == UnitState::Dying);
+    EXPECT_GT(count, 60);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "world/player_stats.h"
+#include "world/tools_and_weapons.h"
+#include "world_fixture.h"
+
+namespace {
+
+using world_test::WorldFixture;
+
+class WeaponTableTest : public WorldFixture {};
+
+TEST_F(WeaponTableTest, TableFiles) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"WEAPONS total=2\nWEAPON name=A\nWEAPON name=B\nWEAPON name=C\n", false},
+      {"WEAPONS total=2\nWEAPON name=A\n", true},
+      {"WEAPONS total=1\nWEAPON name=A\nWEAPONS total=1\n", false},
+      {"WEAPONS total=0\n", false},
+      {"WEAPONS total=129\n", false},
+      {"WEAPON name=A\n", false},
+      {"TOOLS total=1\nTOOL name=T\n", false},  // no weapon table
+      {"", false},
+      {"WEAPONS total=1\nWEAPON name=\"Big gun\"\n", false},  // not a save key
+      {"WEAPONS total=1\nWEAPON name=Ammo\n", false},         // a PLAYERSTATS key
+      {"WEAPONS total=1\nWEAPON name=player\n", false},
+      {"WEAPONS total=2\nWEAPON name=Gun\nWEAPON name=GUN\n", false},
+      {"WEAPONS total=1\nWEAPON name=Gun\nTOOLS total=1\nTOOL name=T\nTOOL name=U\n", false},
+  };
+  for (const Case& c : cases) {
+    Data("t.wep", "WEAPONS total=1\nWEAPON name=Old repeattime=7\n");
+    ToolsAndWeapons table;
+    ASSERT_TRUE(table.Load("t.wep"));
+    Data("t.wep", c.text);
+    EXPECT_EQ(table.Load("t.wep"), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(table.GetWeapon(0)->name, "Old") << "a refused table keeps the old one";
+    }
+  }
+  WriteWeapons();
+  ToolsAndWeapons table;
+  ASSERT_TRUE(table.Load("toolsandweapons.wep"));
+  ASSERT_EQ(table.WeaponCount(), 2);
+  const Weapon& blaster = *table.GetWeapon(0);
+  EXPECT_EQ(blaster.description, "A plain gun");
+  EXPECT_TRUE(blaster.nozzelFlash);
+  EXPECT_FALSE(blaster.pitchVary);
+  EXPECT_EQ(table.GetWeapon(1)->projectile, "") << "a key the record lacks starts empty";
+  EXPECT_EQ(table.GetTool(0)->cost, 100);
+}
+
+TEST(Weapons, NextOwnedWeaponWraps) {
+  ToolsAndWeapons table;
+  const std::vector<int32_t> owned = {1, 0, 0, 1};
+  int32_t current = 3;
+  table.NextOwnedWeapon(owned, current, false);
+  EXPECT_EQ(current, 3) << "an empty table changes nothing";
+}
+
+TEST_F(WeaponTableTest, CyclingAndFireRhythm) {
+  Data("t.wep", "WEAPONS total=4\nWEAPON name=A repeattime=200 firetime=100\nWEAPON name=B\n"
+                "WEAPON name=C\nWEAPON name=D\n");
+  ToolsAndWeapons table;
+  ASSERT_TRUE(table.Load("t.wep"));
+  const std::vector<int32_t> owned = {1, 0, 0, 1};
+  int32_t current = 3;
+  table.NextOwnedWeapon(owned, current, false);
+  EXPECT_EQ(current, 0);
+  table.NextOwnedWeapon(owned, current, true);
+  EXPECT_EQ(current, 3);
+  const std::vector<int32_t> none = {0, 0, 0, 0};
+  table.NextOwnedWeapon(none, current, false);
+  EXPECT_EQ(current, 3);
+
+  PlayerStatsPair stats;
+  AllocPlayerWeapons(stats, table);
+  PlayerStats& p = stats[0];
+  EXPECT_EQ(p.fireTimer, 200);
+  EXPECT_TRUE(p.OwnsWeapon(0));
+  EXPECT_FALSE(p.OwnsWeapon(1));
+  std::vector<int> shots;
+  for (int t = 20; t <= 1000; t += 20) {
+    if (table.StepFire(0, p.hasFired, p.isFiring, p.fireTimer, true, true, 20)) shots.push_back(t);
+  }
+  // The first press fires at once, then every repeat + fire time.
+  ASSERT_GE(shots.size(), 3u);
+  EXPECT_EQ(shots[0], 20);
+  EXPECT_EQ(shots[1] - shots[0], 300);
+  EXPECT_EQ(shots[2] - shots[1], 300);
+  int32_t hasFired = 1, isFiring = 0, timer = 500;
+  EXPECT_TRUE(table.StepFire(0, hasFired, isFiring, timer, true, false, 20));
+  EXPECT_EQ(hasFired, 0) << "released without ammunition";
+  EXPECT_FALSE(table.StepFire(9, hasFired, isFiring, timer, true, true, 20)) << "no such weapon";
+}
+
+TEST(Weapons, SaveKeys) {
+  EXPECT_TRUE(IsUsableWeaponKey("Blaster"));
+  EXPECT_TRUE(IsUsableWeaponKey("Mk2-Gun"));
+  EXPECT_FALSE(IsUsableWeaponKey(""));
+  EXPECT_FALSE(IsUsableWeaponKey("_gun"));
+  EXPECT_FALSE(IsUsableWeaponKey("a=b"));
+  EXPECT_FALSE(IsUsableWeaponKey("currentweapon"));
+}
+
+}  // namespace

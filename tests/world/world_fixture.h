@@ -1,0 +1,189 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/data_files.h"
+#include "world/level.h"
+#include "world/player_stats.h"
+#include "world/tools_and_weapons.h"
+#include "world/unit.h"
+
+namespace world_test {
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteText(const std::filesystem::path& path, std::string_view text) {
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A plain 24-bit bottom-up BMP, all one grey.
+inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height) {
+  const int32_t stride = (width * 3 + 3) / 4 * 4;
+  const uint32_t pixels = static_cast<uint32_t>(stride * height);
+  std::vector<uint8_t> b(54 + pixels, 0x80);
+  auto put32 = [&b](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(6, 0);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  b[26] = 1;
+  b[27] = 0;
+  b[28] = 24;
+  b[29] = 0;
+  put32(30, 0);
+  put32(34, pixels);
+  for (size_t at = 38; at < 54; ++at) b[at] = 0;
+  return b;
+}
+
+// A temporary working directory with a data\ folder of loose files, and the
+// globals a level load reaches.
+class WorldFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/skarnwar-world-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(root_);
+    std::filesystem::create_directories(root_ / "data");
+    files_ = std::make_unique<ScopedGlobal<DataFiles>>();
+  }
+  void TearDown() override {
+    level_.reset();
+    units_.reset();
+    world_.reset();
+    stats_.reset();
+    table_.reset();
+    files_.reset();
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  void Data(std::string_view name, std::string_view text) { WriteText(root_ / "data" / name, text); }
+
+  // 16-pixel tiles, 8 x 2 of them; tile 1 is a wall, tiles 7..14 angled walls.
+  void WriteTileSet() {
+    WriteBytes(root_ / "data" / "tiles.bmp", MakeBmp(128, 32));
+    std::string defs = "DIMENSIONS mapwidth=20 mapheight=10\n";
+    for (int t : {1, 5, 7, 8, 9, 10, 11, 12, 13, 14}) {
+      defs += "TILE number=" + std::to_string(t) + " type=obstruction\n";
+    }
+    defs += "TILE number=2 type=floor frequency=often\n";
+    Data("tiles.def", defs);
+  }
+
+  // Cells of a 20 x 10 map in the cell file's version 2: floor 2 everywhere,
+  // a wall (tile 5) at column 3 of row 0 and tile 1 on cell (4, 0).
+  std::vector<uint8_t> CellFileBytes() {
+    std::vector<uint8_t> bytes = {2, 0, 0, 0};
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const int floor = (y == 0 && x == 3) ? 5 : (y == 0 && x == 4) ? 1 : 2;
+        bytes.push_back(static_cast<uint8_t>(floor));
+        bytes.push_back(0);
+        if (y == 9 && x == 19) {
+          bytes.push_back(0);
+          bytes.push_back(0x80);
+        }
+      }
+    }
+    return bytes;
+  }
+
+  void WriteObjectTypes() {
+    WriteBytes(root_ / "data" / "sprites.bmp", MakeBmp(32, 16));
+    Data("hero.uni",
+         "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+         "OBJECTTYPE type=friendly aitype=none\n"
+         "STATS health=100 speed=120 collideable=1\n"
+         "ANIMATION state=idle numframes=2 firetile=1 firex=4 firey=2\n"
+         "FRAME tile=0 time=100\nFRAME tile=1 time=100 sound=step.wav\n"
+         "ANIMATION state=moveright numframes=1\nFRAME tile=1 time=50\n");
+    Data("egg.uni",
+         "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+         "OBJECTTYPE type=character aitype=egg\n"
+         "STATS health=20 collideable=1\n"
+         "COLLISION action=Hurt10\n"
+         "ANIMATION state=idle numframes=1\nFRAME tile=0 time=100\n"
+         "ANIMATION state=dying numframes=1 finishstate=remove\nFRAME tile=1 time=100\n");
+  }
+
+  void WriteWeapons() {
+    Data("toolsandweapons.wep",
+         "WEAPONS total=2\n"
+         "WEAPON name=Blaster description=\"A plain gun\" projectile=shot.uni firesound=fire.wav "
+         "cost=0 firetime=100 repeattime=200 nozzelflash=true\n"
+         "WEAPON name=Spreader cost=500 firetime=50 repeattime=100\n"
+         "TOOLS total=1\nTOOL name=Medkit description=Heals cost=100\n");
+  }
+
+  // The whole fixture data set and a level that uses it.
+  void WriteLevel(std::string_view extraUnits = "") {
+    WriteTileSet();
+    WriteBytes(root_ / "data" / "cells.map", CellFileBytes());
+    WriteObjectTypes();
+    WriteWeapons();
+    Data("test.lev", std::string("NAME name=\"Test deck\"\n"
+                                 "ACTION action=\"SETGAMEMODE Boss\"\n"
+                                 "<MISSION text=\"Clear the deck\">\n"
+                                 "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n"
+                                 "MAPTILEDEFINE file=tiles.def\n"
+                                 "MAPTILEDATA file=cells.map\n"
+                                 "HARDNESSBIAS health=1.500000\n"
+                                 "COUNTDOWNDATA delay=3000 time=15000 fadered=1\n"
+                                 "<UNIT name=Player file=hero.uni tileposx=32.000000 tileposy=48.000000>\n"
+                                 "<UNIT file=egg.uni tileposx=64.000000 tileposy=16.000000 health=5 "
+                                 "action=\"SETGAMEMODE CountDown\">\n") +
+                                 std::string(extraUnits));
+  }
+
+  // The globals as start-up makes them, and a level linked to a map and units.
+  void MakeGame() {
+    table_ = std::make_unique<ScopedGlobal<ToolsAndWeapons>>();
+    (*table_)->Load("toolsandweapons.wep");
+    stats_ = std::make_unique<ScopedGlobal<PlayerStatsPair>>();
+    AllocPlayerWeapons(stats_->Get(), table_->Get());
+    world_ = std::make_unique<ScopedGlobal<World>>();
+    units_ = std::make_unique<UnitManager>();
+    level_ = std::make_unique<Level>();
+    level_->SetLinks(units_.get(), &(*world_)->map);
+  }
+
+  Map& GameMap() { return (*world_)->map; }
+
+  std::filesystem::path root_;
+  std::filesystem::path previous_;
+  std::unique_ptr<ScopedGlobal<DataFiles>> files_;
+  std::unique_ptr<ScopedGlobal<ToolsAndWeapons>> table_;
+  std::unique_ptr<ScopedGlobal<PlayerStatsPair>> stats_;
+  std::unique_ptr<ScopedGlobal<World>> world_;
+  std::unique_ptr<UnitManager> units_;
+  std::unique_ptr<Level> level_;
+};
+
+}  // namespace world_test

@@ -1,0 +1,300 @@
+#include "tools/gen_sound.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/random.h"
+
+#if SKARNWAR_HAVE_VORBISENC
+#include <vorbis/vorbisenc.h>
+#endif
+
+namespace gen {
+namespace {
+
+constexpr char kSource[] = "sound/effects.txt";
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kVorbisQuality = 0.4;  // about 64 kbit/s for mono 22 kHz
+
+double Noise() { return (platform::Rand() / static_cast<double>(platform::kRandMax)) * 2 - 1; }
+
+// One-pole filter coefficient for a cutoff frequency.
+double OnePole(double hz) { return 1.0 - std::exp(-2 * kPi * std::max(1.0, hz) / kEffectRate); }
+
+// A two-pole resonator (band-pass) for the formants of the voice wave.
+struct Resonator {
+  double y1 = 0, y2 = 0;
+  double Step(double x, double hz, double bandwidth) {
+    const double r = std::exp(-kPi * bandwidth / kEffectRate);
+    const double c = 2 * r * std::cos(2 * kPi * hz / kEffectRate);
+    const double y = (1 - r) * x + c * y1 - r * r * y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// A layer of an effect: a wave with a pitch (or, for noise, a filter) sweep,
+// an envelope and optional vibrato, tremolo and filters.
+struct Voice {
+  std::string wave = "sine";
+  double from = 440, to = 440;      // Hz: pitch, or the noise filter's cutoff
+  double start = 0, length = 0.2;   // seconds
+  double volume = 0.5;
+  double attack = 0.002, decay = 0;  // decay: exponential time constant, 0 for none
+  double duty = 0.5;
+  double vibrato = 0, depth = 0;     // Hz and semitones
+  double tremolo = 0, tremdepth = 0;  // Hz and 0..1
+  double lowpass = 0, highpass = 0;   // Hz, 0 for none
+  double f1 = 700, f1to = -1, f2 = 1200, f2to = -1;  // voice formants
+};
+
+struct Effect {
+  std::string name;  // as the game asks for it, "something.wav"
+  double length = 0;  // 0: as long as the voices
+  double gain = 1.0;
+  bool loop = false;
+  uint32_t seed = 1;
+  std::vector<Voice> voices;
+};
+
+bool ParseVoice(const KeyValues& kv, Voice& v) {
+  v.wave = kv.Get("wave", "sine");
+  if (v.wave != "sine" && v.wave != "square" && v.wave != "saw" && v.wave != "triangle" && v.wave != "noise" &&
+      v.wave != "voice")
+    return false;
+  v.from = kv.Number("from", kv.Number("freq", 440));
+  v.to = kv.Number("to", v.from);
+  v.start = kv.Number("start", 0);
+  v.length = kv.Number("length", 0.2);
+  v.volume = kv.Number("volume", 0.5);
+  v.attack = kv.Number("attack", 0.002);
+  v.decay = kv.Number("decay", 0);
+  v.duty = kv.Number("duty", 0.5);
+  v.vibrato = kv.Number("vibrato", 0);
+  v.depth = kv.Number("depth", 0);
+  v.tremolo = kv.Number("tremolo", 0);
+  v.tremdepth = kv.Number("tremdepth", 0);
+  v.lowpass = kv.Number("lowpass", 0);
+  v.highpass = kv.Number("highpass", 0);
+  v.f1 = kv.Number("f1", 700);
+  v.f1to = kv.Number("f1to", v.f1);
+  v.f2 = kv.Number("f2", 1200);
+  v.f2to = kv.Number("f2to", v.f2);
+  return v.length > 0 && v.start >= 0 && v.from > 0 && v.to > 0 && v.attack >= 0;
+}
+
+void RenderVoice(const Voice& v, std::vector<double>& out) {
+  const int first = static_cast<int>(v.start * kEffectRate);
+  const int frames = static_cast<int>(v.length * kEffectRate);
+  if (out.size() < static_cast<size_t>(first + frames)) out.resize(first + frames, 0.0);
+  double phase = 0, lp = 0, hp_in = 0, hp = 0, noise_lp = 0;
+  Resonator r1, r2;
+  const int fade = std::min(frames / 2, static_cast<int>(0.004 * kEffectRate));
+  for (int i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kEffectRate;
+    const double along = frames > 1 ? static_cast<double>(i) / (frames - 1) : 0;
+    double hz = v.from * std::pow(v.to / v.from, along);  // exponential sweep
+    if (v.vibrato > 0) hz *= std::pow(2.0, v.depth * std::sin(2 * kPi * v.vibrato * t) / 12);
+    phase += hz / kEffectRate;
+    phase -= std::floor(phase);
+    double s;
+    if (v.wave == "square") s = phase < v.duty ? 1 : -1;
+    else if (v.wave == "saw") s = 2 * phase - 1;
+    else if (v.wave == "triangle") s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+    else if (v.wave == "noise") {
+      noise_lp += (Noise() - noise_lp) * OnePole(hz);
+      s = noise_lp * 1.8;
+    } else if (v.wave == "voice") {
+      // A glottal buzz shaped by two formants that glide over the voice.
+      const double buzz = (2 * phase - 1) + 0.03 * Noise();
+      s = 3.0 * r1.Step(buzz, v.f1 + (v.f1to - v.f1) * along, 90) +
+          2.2 * r2.Step(buzz, v.f2 + (v.f2to - v.f2) * along, 120);
+    } else {
+      s = std::sin(2 * kPi * phase);
+    }
+    if (v.lowpass > 0) s = lp += (s - lp) * OnePole(v.lowpass);
+    if (v.highpass > 0) {
+      const double a = 1.0 - OnePole(v.highpass);
+      hp = a * (hp + s - hp_in);
+      hp_in = s;
+      s = hp;
+    }
+    double amp = v.attack > 0 ? std::min(1.0, t / v.attack) : 1.0;
+    if (v.decay > 0 && t > v.attack) amp *= std::exp(-(t - v.attack) / v.decay);
+    if (v.tremolo > 0) amp *= 1.0 - v.tremdepth * (0.5 + 0.5 * std::sin(2 * kPi * v.tremolo * t));
+    if (i >= frames - fade) amp *= static_cast<double>(frames - i) / std::max(1, fade);
+    out[first + i] += s * amp * v.volume;
+  }
+}
+
+// Blends the tail over the head so the sound repeats without a seam.
+void MakeLoop(std::vector<double>& wave) {
+  const size_t fade = std::min(wave.size() / 4, static_cast<size_t>(0.25 * kEffectRate));
+  if (fade == 0) return;
+  const size_t keep = wave.size() - fade;
+  for (size_t i = 0; i < fade; ++i) {
+    const double a = static_cast<double>(i) / fade;
+    wave[i] = wave[i] * a + wave[keep + i] * (1 - a);
+  }
+  wave.resize(keep);
+}
+
+std::vector<int16_t> Render(const Effect& e) {
+  platform::Srand(e.seed);
+  std::vector<double> wave;
+  for (const Voice& v : e.voices) RenderVoice(v, wave);
+  if (e.length > 0) wave.resize(static_cast<size_t>(e.length * kEffectRate), 0.0);
+  if (e.loop) MakeLoop(wave);
+  std::vector<int16_t> pcm(wave.size());
+  for (size_t i = 0; i < wave.size(); ++i) {
+    // Soft limit rather than hard clipping when layers add up.
+    const double x = std::tanh(wave[i] * e.gain);
+    pcm[i] = static_cast<int16_t>(std::lround(x * 32000));
+  }
+  return pcm;
+}
+
+uint32_t NameSeed(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (const char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
+
+bool ParseEffects(std::string_view text, std::vector<Effect>& effects) {
+  for (const SourceLine& line : SplitLines(text)) {
+    const std::vector<std::string> words = SplitWords(line.text);
+    if (words.empty()) continue;
+    if (words[0] == "effect") {
+      if (words.size() < 2 || words[1].size() < 5 || words[1].substr(words[1].size() - 4) != ".wav")
+        return SourceError(kSource, line.number, "expected: effect NAME.wav ...");
+      const KeyValues kv = ParseKeyValues(words, 2);
+      Effect e;
+      e.name = words[1];
+      e.length = kv.Number("length", 0);
+      e.gain = kv.Number("gain", 1.0);
+      e.loop = kv.Number("loop", 0) != 0;
+      e.seed = NameSeed(e.name);
+      for (const Effect& other : effects) {
+        std::string a = other.name, b = e.name;
+        std::transform(a.begin(), a.end(), a.begin(), ::tolower);
+        std::transform(b.begin(), b.end(), b.begin(), ::tolower);
+        if (a == b) return SourceError(kSource, line.number, "effect named twice");
+      }
+      effects.push_back(e);
+    } else if (words[0] == "voice") {
+      if (effects.empty()) return SourceError(kSource, line.number, "voice before any effect");
+      Voice v;
+      if (!ParseVoice(ParseKeyValues(words, 1), v)) return SourceError(kSource, line.number, "bad voice");
+      effects.back().voices.push_back(v);
+    } else {
+      return SourceError(kSource, line.number, "expected effect or voice");
+    }
+  }
+  for (const Effect& e : effects)
+    if (e.voices.empty()) return SourceError(kSource, 0, e.name + " has no voices");
+  return true;
+}
+
+// The file the game loads for a requested effect: the last three letters
+// become "ogg"; the archive looks names up in lower case.
+std::string OggName(const std::string& wav_name) {
+  std::string name = wav_name.substr(0, wav_name.size() - 3) + "ogg";
+  std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+  return name;
+}
+
+}  // namespace
+
+#if SKARNWAR_HAVE_VORBISENC
+bool EncodeOggVorbis(const std::vector<int16_t>& pcm, int rate, std::vector<uint8_t>& out) {
+  out.clear();
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, 1, rate, kVorbisQuality) != 0) {
+    vorbis_info_clear(&vi);
+    return false;
+  }
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_block vb;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 0x534B5257);  // a fixed serial number keeps the output the same
+  auto append = [&out](const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  };
+  ogg_packet header, comments, codebooks;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comments);
+  ogg_stream_packetin(&os, &codebooks);
+  ogg_page page;
+  while (ogg_stream_flush(&os, &page) != 0) append(page);
+
+  constexpr size_t kChunk = 1024;
+  size_t at = 0;
+  bool done = false;
+  while (!done) {
+    const size_t n = std::min(kChunk, pcm.size() - at);
+    if (n == 0) {
+      vorbis_analysis_wrote(&vd, 0);  // end of stream
+    } else {
+      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+      for (size_t i = 0; i < n; ++i) buffer[0][i] = pcm[at + i] / 32768.0f;
+      vorbis_analysis_wrote(&vd, static_cast<int>(n));
+      at += n;
+    }
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&vd, &packet) == 1) {
+        ogg_stream_packetin(&os, &packet);
+        while (ogg_stream_pageout(&os, &page) != 0) {
+          append(page);
+          if (ogg_page_eos(&page)) done = true;
+        }
+      }
+    }
+  }
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return !out.empty();
+}
+#else
+bool EncodeOggVorbis(const std::vector<int16_t>&, int, std::vector<uint8_t>&) { return false; }
+#endif
+
+bool BuildEffects(BuildContext& ctx) {
+  std::string text;
+  std::vector<Effect> effects;
+  if (!ReadSource(ctx, kSource, text) || !ParseEffects(text, effects)) return false;
+  for (const std::string& wanted : ctx.required_effects) {
+    const std::string ogg = OggName(wanted);
+    const bool found = std::any_of(effects.begin(), effects.end(), [&](const Effect& e) { return OggName(e.name) == ogg; });
+    if (!found) return SourceError(kSource, 0, "no recipe for " + wanted + ", which the weapon table uses");
+  }
+#if !SKARNWAR_HAVE_VORBISENC
+  std::fprintf(stderr, "build: built without libvorbisenc, so no sound effects can be made\n");
+  return false;
+#else
+  for (const Effect& e : effects) {
+    std::vector<uint8_t> ogg;
+    if (!EncodeOggVorbis(Render(e), kEffectRate, ogg)) return SourceError(kSource, 0, "encoding " + e.name + " failed");
+    if (!WriteOutput(ctx, "sound/" + OggName(e.name), ogg)) return false;
+  }
+  return true;
+#endif
+}
+
+}  // namespace gen

@@ -1,0 +1,645 @@
+#include "world/level.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "core/data_files.h"
+#include "core/hash.h"
+#include "core/text_reader.h"
+#include "core/text_writer.h"
+#include "platform/debug_output.h"
+#include "world/player_stats.h"
+#include "world/random_int.h"
+#include "world/tools_and_weapons.h"
+#include "world/unit.h"
+#include "world/world_util.h"
+
+using world_util::Bounded;
+using world_util::EqualsNoCase;
+
+namespace {
+constexpr std::string_view kGameModeNames[kGameModeCount] = {"Normal", "Boss", "CountDown",
+                                                             "Destruction", "EndGame"};
+}  // namespace
+
+std::string_view GameModeName(GameMode mode) {
+  const auto i = static_cast<int32_t>(mode);
+  return (i >= 0 && i < kGameModeCount) ? kGameModeNames[i] : std::string_view{};
+}
+
+GameMode GameModeFromName(std::string_view name) {
+  for (int32_t i = 0; i < kGameModeCount; ++i) {
+    if (EqualsNoCase(name, kGameModeNames[i])) return static_cast<GameMode>(i);
+  }
+  return GameMode::Normal;
+}
+
+// ---- World ----
+
+World::World() {
+  for (int32_t& d : drift) {
+    d = RandomInt(15) - 7;
+    if (d == 0) d = 1;
+  }
+}
+
+World::~World() {
+  FreeText();
+  map.Reset();
+}
+
+void World::FreeText() {
+  pageText.clear();
+  textScroll = 0;
+  scrollFlag = 0;
+  textLength = 0;
+}
+
+bool World::LoadText(std::string_view path) {
+  FreeText();
+  DataFiles* files = GlobalOrNull<DataFiles>();
+  if (files == nullptr) return false;
+  const FileData data = files->LoadFile("", path);
+  if (!data) return false;
+  const std::string_view text = data.Text();
+  pageText = std::string(text.substr(0, std::min(text.find('\0'), text.size())));
+  textLength = static_cast<int32_t>(pageText.size());
+  return true;
+}
+
+bool World::SetLevelFileName(std::string_view path) {
+  if (path.size() >= kLevelFileNameCapacity) return false;
+  levelFileName_ = std::string(path);
+  return true;
+}
+
+// ---- Level ----
+
+Level::Level() { Reset(); }
+
+Level::~Level() { ReleaseWorldPicture(backgroundPicture); }
+
+void Level::Reset() {
+  ReleaseWorldPicture(backgroundPicture);
+  // The fields of a fresh level; its game mode goes through EndGame to Normal,
+  // whose set-up does nothing further.
+  const LevelData fresh;
+  static_cast<LevelData&>(*this) = fresh;
+  gameMode = GameMode::Normal;
+  scale = 1.0f;
+}
+
+void Level::SetLinks(UnitManager* units, Map* map) {
+  units_ = units;
+  map_ = map;
+  if (units_ != nullptr) units_->LinkRoles(specialUnits);
+}
+
+void Level::ClearSpecialUnits() { specialUnits.fill(-1); }
+
+bool Level::IsMapLoaded() const { return map_ != nullptr && map_->CellsLoaded(); }
+
+int32_t Level::SpecialUnitSlot(SpecialUnit special) const {
+  const auto i = static_cast<int32_t>(special);
+  return (i >= 0 && i < kSpecialUnitCount) ? specialUnits[static_cast<size_t>(i)] : -1;
+}
+
+uint32_t Level::SetVariable(std::string_view name, int32_t value) {
+  const uint32_t hash = HashName(name);
+  StoreScriptVariable(hash, value);
+  return hash;
+}
+
+// Deliberate: the script variable store keeps nothing, so SETVAL changes
+// nothing and every IFVAL test fails; stored levels were made that way.
+void StoreScriptVariable(uint32_t, int32_t) {}
+
+bool GetScriptVariable(std::string_view name, int32_t&) {
+  HashName(name);
+  return false;
+}
+
+void Level::MarkDoorTiles(int32_t unitSlot, bool open) {
+  if (units_ == nullptr || map_ == nullptr) return;
+  const Unit* unit = units_->GetUnit(unitSlot);
+  if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) return;
+  if (unit->type->kind != ObjectKind::Door) return;
+  if (map_->TileWidth() <= 0 || map_->TileHeight() <= 0) return;
+  const int32_t columns = unit->type->tileWidth / map_->TileWidth();
+  const int32_t rows = unit->type->tileHeight / map_->TileHeight();
+  const auto firstColumn = static_cast<int32_t>(unit->x) / map_->TileWidth();
+  const auto firstRow = static_cast<int32_t>(unit->y) / map_->TileHeight();
+  for (int32_t c = 0; c < columns; ++c) {
+    for (int32_t r = 0; r < rows; ++r) map_->SetCellLayer(2, firstColumn + c, firstRow + r, open ? 0 : 1);
+  }
+}
+
+void Level::RefreshDoorTiles() {
+  if (map_ == nullptr) return;
+  map_->ReplaceTile(1, 0);
+  if (units_ == nullptr) return;
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit == nullptr) continue;
+    MarkDoorTiles(slot, unit->state == UnitState::Open || unit->state == UnitState::Opening);
+  }
+}
+
+bool Level::PreloadAssets() {
+  if (units_ == nullptr) return false;
+  ObjectTypeList& types = units_->Types();
+  int32_t& gunFire = specialUnits[static_cast<size_t>(SpecialUnit::GunFire)];
+  if (const ObjectType* gun = types.Find("gunfire.uni"); gun == nullptr) {
+    int32_t slot = -1;
+    if (units_->CreateUnit("gunfire.uni", slot)) {
+      gunFire = slot;
+      units_->GetUnit(slot)->SetName("GunFire");
+    }
+  } else if (gunFire == -1) {
+    for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+      Unit* unit = units_->GetUnit(slot);
+      if (unit != nullptr && unit->type == gun) {
+        gunFire = slot;
+        unit->SetName("GunFire");
+        break;
+      }
+    }
+  }
+  auto acquireIfMissing = [&types](std::string_view file) {
+    if (!file.empty() && types.Find(file) == nullptr) types.Acquire(file);
+  };
+  acquireIfMissing("explosionbig.uni");
+  acquireIfMissing("explosionsmall.uni");
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit != nullptr && unit->type != nullptr) acquireIfMissing(unit->type->spawnObject);
+  }
+  const ToolsAndWeapons* table = GlobalOrNull<ToolsAndWeapons>();
+  const PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>();
+  auto forOwnedWeapons = [&](auto&& visit) {
+    if (table == nullptr || stats == nullptr) return true;
+    for (int32_t w = 0; w < table->WeaponCount(); ++w) {
+      if ((*stats)[0].OwnsWeapon(w) && !visit(*table->GetWeapon(w))) return false;
+    }
+    return true;
+  };
+  forOwnedWeapons([&](const Weapon& weapon) {
+    acquireIfMissing(weapon.projectile);
+    return true;
+  });
+
+  if (!HasWorldSounds()) return true;
+  bool ricochets = false;
+  for (int32_t i = 0; i < kMaxObjectTypes; ++i) {
+    const ObjectType* type = types.TypeInSlot(i);
+    if (type == nullptr) continue;
+    ricochets = ricochets || type->defaultStats[static_cast<size_t>(UnitStat::Ricochets)] != 0;
+    for (const auto& animation : type->animations) {
+      if (!animation) continue;
+      for (const AnimFrame& frame : animation->frames) {
+        if (!frame.sound.empty() && !PreloadWorldSound(frame.sound)) return false;
+      }
+    }
+  }
+  if (!forOwnedWeapons([](const Weapon& weapon) {
+        return weapon.fireSound.empty() || PreloadWorldSound(weapon.fireSound);
+      })) {
+    return false;
+  }
+  if (ricochets) PreloadWorldSound("Ricochet.wav");
+  if (countdownTime != 0) {
+    PreloadWorldSound("vocdestruction.wav");
+    PreloadWorldSound("vocdestruction2.wav");
+  }
+  for (std::string_view name : {"voc_key.wav", "voc_aid.wav", "shotdoor.wav", "compstart.wav",
+                                "blip2.wav", "blip.wav", "welcome.wav", "compend.wav", "key.wav",
+                                "ammo.wav", "money.wav", "life.wav", "explodesmall.wav",
+                                "shotnoammo.wav"}) {
+    PreloadWorldSound(name);
+  }
+  return true;
+}
+
+// ---- Reading ----
+
+namespace {
+
+// Everything one load builds; it replaces the current state only when the
+// whole file has been read.
+struct LoadState {
+  LevelData data;
+  Map map;
+  UnitManager units;
+  std::optional<PlayerStatsPair> stats;
+  std::optional<ShakeData> shake;
+  float scale = 1.0f;
+  std::string error;
+
+  ~LoadState() { ReleaseWorldPicture(data.backgroundPicture); }
+
+  bool Fail(std::string text) {
+    error = std::move(text);
+    return false;
+  }
+};
+
+bool ReadMapBitmap(const TextReader& r, LoadState& s) {
+  std::string file;
+  int32_t tileHeight = 0, tileWidth = 0;
+  if (!r.GetString("file", file) || !r.GetInt("tileheight", tileHeight) ||
+      !r.GetInt("tilewidth", tileWidth)) {
+    return s.Fail("MAPTILEBITMAP lacks \"file\", \"tileheight\" or \"tilewidth\"");
+  }
+  ReleaseWorldPicture(s.data.backgroundPicture);
+  s.data.backgroundPicture = AddWorldPicture("background", file, false);
+  int32_t width = 0, height = 0;
+  if (s.data.backgroundPicture < 0 || !GetWorldPictureSize(s.data.backgroundPicture, width, height)) {
+    return s.Fail("tile bitmap \"" + file + "\" cannot be loaded");
+  }
+  const WorldHooks& hooks = GetWorldHooks();
+  if (!s.map.CutTiles(file, width, height, tileHeight, tileWidth, hooks.screenWidth, hooks.screenHeight)) {
+    return s.Fail("tile bitmap \"" + file + "\" cannot be cut into " + std::to_string(tileWidth) + "x" +
+                  std::to_string(tileHeight) + " tiles");
+  }
+  return true;
+}
+
+bool ReadPlayerStats(const TextReader& r, LoadState& s) {
+  s.data.playerStatsPresent = true;
+  int32_t player = 0;
+  if (!r.GetInt("player", player)) return true;
+  if (player != 0 && player != 1) return s.Fail("PLAYERSTATS for player " + std::to_string(player));
+  if (!s.stats) return true;  // no player records in this program
+  PlayerStats& stats = (*s.stats)[static_cast<size_t>(player)];
+  for (int32_t i = 0; i < kPlayerCounterCount; ++i) r.GetInt(PlayerVariableName(i), *stats.Counter(i));
+  const ToolsAndWeapons* table = GlobalOrNull<ToolsAndWeapons>();
+  if (table == nullptr) return true;
+  for (int32_t w = 0; w < table->WeaponCount(); ++w) {
+    const std::string& name = table->GetWeapon(w)->name;
+    if (name.empty() || w >= static_cast<int32_t>(stats.ownedWeapons.size())) continue;
+    r.GetInt(name, stats.ownedWeapons[static_cast<size_t>(w)]);
+  }
+  if (stats.currentWeapon < 0 || stats.currentWeapon >= table->WeaponCount()) {
+    return s.Fail("current weapon " + std::to_string(stats.currentWeapon) + " outside the weapon table");
+  }
+  return true;
+}
+
+bool ReadAIData(const TextReader& r, LoadState& s) {
+  int32_t index = 0;
+  if (!r.GetInt("index", index) || index < 0 || index >= kMaxAISlots) return true;
+  AIData& ai = s.units.AISlots()[static_cast<size_t>(index)];
+  int32_t aiState = static_cast<int32_t>(ai.aiState);
+  int32_t highState = static_cast<int32_t>(ai.aiHighState);
+  r.GetInt("unitindex", ai.unitIndex);
+  r.GetInt("aihighstate", highState);
+  r.GetInt("aistate", aiState);
+  r.GetInt("desisionElapse", ai.desisionElapse);
+  r.GetInt("pathFindElapse", ai.pathFindElapse);
+  r.GetInt("isStuckCount", ai.isStuckCount);
+  r.GetInt("isStuckNotify", ai.isStuckNotify);
+  r.GetInt("isstucktimer", ai.isStuckTimer);
+  r.GetInt("timeinstate", ai.timeInState);
+  if (ai.unitIndex != -1 && !IsUnitSlotInRange(ai.unitIndex)) {
+    return s.Fail("AIDATA unit index " + std::to_string(ai.unitIndex) + " out of range");
+  }
+  if (aiState < 0 || aiState >= kAIStateCount || highState < 0 || highState >= kAIHighStateCount) {
+    return s.Fail("AIDATA state out of range");
+  }
+  ai.aiState = static_cast<AIState>(aiState);
+  ai.aiHighState = static_cast<AIHighState>(highState);
+  return true;
+}
+
+bool ReadUnit(const TextReader& r, LoadState& s) {
+  std::string file;
+  if (!r.GetString("file", file)) return true;
+  int32_t slot = -1;
+  if (!r.GetInt("index", slot)) slot = s.units.FirstFreeSlot();
+  if (!IsUnitSlotInRange(slot)) return s.Fail("UNIT slot " + std::to_string(slot) + " out of range");
+  if (!s.units.CreateUnitAt(file, slot)) {
+    return s.Fail("UNIT " + file + " cannot be created in slot " + std::to_string(slot));
+  }
+  Unit& unit = *s.units.GetUnit(slot);
+  std::string name;
+  if (r.GetString("name", name) && !name.empty()) {
+    if (s.units.FindUnit(name) != -1) return s.Fail("two units named \"" + name + "\"");
+    SpecialUnit special = SpecialUnit::Nothing;
+    if (SpecialUnitFromName(name, special)) s.data.specialUnits[static_cast<size_t>(special)] = slot;
+    unit.SetName(name);
+  }
+  const float worldWidth = static_cast<float>(s.map.MapWidth() * s.map.TileWidth());
+  const float worldHeight = static_cast<float>(s.map.MapHeight() * s.map.TileHeight());
+  float value = 0.0f;
+  if (r.GetFloat("tileposx", value)) {
+    unit.x = value * s.scale;
+    if (!(unit.x >= 0.0f && unit.x < worldWidth)) return s.Fail("UNIT " + file + " x outside the map");
+  }
+  if (r.GetFloat("tileposy", value)) {
+    unit.y = value * s.scale;
+    if (!(unit.y >= 0.0f && unit.y < worldHeight)) return s.Fail("UNIT " + file + " y outside the map");
+  }
+  unit.lastY = r.GetFloat("lastposy", value) ? value * s.scale : unit.y;
+  unit.lastX = r.GetFloat("lastposx", value) ? value * s.scale : unit.x;
+  r.GetInt("ownerunit", unit.ownerUnit);
+  r.GetInt("currframe", unit.currentFrame);
+  r.GetInt("frametime", unit.frameTime);
+  if (unit.ownerUnit != -1 && !IsUnitSlotInRange(unit.ownerUnit)) {
+    return s.Fail("UNIT " + file + " owner " + std::to_string(unit.ownerUnit) + " out of range");
+  }
+  for (int32_t i = 0; i < kUnitStatCount; ++i) {
+    const auto stat = static_cast<UnitStat>(i);
+    int32_t statValue = 0;
+    if (r.GetInt(UnitStatName(stat), statValue)) s.units.SetUnitStat(slot, stat, statValue);
+  }
+  std::string text;
+  UnitState state = UnitState::None;
+  if (r.GetString("state", text) && UnitStateFromName(text, state)) unit.state = state;
+  const Animation* animation = unit.type->GetAnimation(unit.state);
+  const int32_t frames = animation != nullptr ? animation->numFrames : 1;
+  if (unit.currentFrame < 0 || unit.currentFrame >= frames) {
+    return s.Fail("UNIT " + file + " frame " + std::to_string(unit.currentFrame) + " outside its animation");
+  }
+  if (unit.type->kind == ObjectKind::Character || unit.type->kind == ObjectKind::Trigger) {
+    if (r.GetString("action", text) && !text.empty()) unit.SetAction(text);
+  }
+  return true;
+}
+
+bool ReadRecord(const TextReader& r, LoadState& s) {
+  std::string text;
+  LevelData& d = s.data;
+  if (r.IsRecord("NAME")) {
+    if (r.GetString("name", text)) d.name = Bounded(text, kLevelNameMax);
+  } else if (r.IsRecord("ACTION")) {
+    if (r.GetString("action", text)) d.action = Bounded(text, kLevelActionMax);
+  } else if (r.IsRecord("MISSION")) {
+    uint32_t length = 0;
+    if (r.GetValueLength("text", length) && length >= 1 && length <= kMissionTextMax &&
+        r.GetString("text", text)) {
+      d.missionText = text;
+    }
+  } else if (r.IsRecord("MAPTILEBITMAP")) {
+    return ReadMapBitmap(r, s);
+  } else if (r.IsRecord("MAPTILEDEFINE")) {
+    if (r.GetString("file", text) && !s.map.LoadTileDefinitions(text)) {
+      return s.Fail("tile definitions \"" + text + "\" cannot be loaded");
+    }
+  } else if (r.IsRecord("MAPTILEDATA")) {
+    if (r.GetString("file", text) && !s.map.LoadCells(text)) {
+      return s.Fail("map cells \"" + text + "\" cannot be loaded");
+    }
+  } else if (r.IsRecord("VARIABLE")) {
+    int32_t hash = 0;
+    int16_t value = 0;
+    r.GetInt("hash", hash);
+    r.GetShort("value", value);
+    StoreScriptVariable(static_cast<uint32_t>(hash), value);
+  } else if (r.IsRecord("EXPLODEDATA")) {
+    if (!r.GetInt("time", d.explosionTime)) return true;
+    r.GetInt("rate", d.explosionRate);
+    r.GetInt("timer", d.explosionTimer);
+    r.GetInt("top", d.explosionTop);
+    r.GetInt("left", d.explosionLeft);
+    r.GetInt("right", d.explosionRight);
+    r.GetInt("bottom", d.explosionBottom);
+  } else if (r.IsRecord("SHAKEDATA")) {
+    ShakeData shake = s.shake.value_or(ShakeData{});
+    if (!r.GetInt("time", shake.time)) return true;
+    r.GetInt("timer", shake.timer);
+    r.GetInt("offset", shake.offset);
+    r.GetInt("originaloffset", shake.originalOffset);
+    r.GetInt("state", shake.state);
+    r.GetInt("speed", shake.speed);
+    s.shake = shake;
+  } else if (r.IsRecord("HARDNESSBIAS")) {
+    r.GetFloat("health", d.hardnessBias);
+    r.GetInt("scanner", d.scannerAllowed);
+  } else if (r.IsRecord("COUNTDOWNDATA")) {
+    r.GetInt("time", d.countdownTime);
+    r.GetInt("delay", d.countdownDelay);
+    r.GetInt("shake", d.countdownShake);
+    r.GetInt("fadered", d.countdownRedFade);
+  } else if (r.IsRecord("PLAYERSTATS")) {
+    return ReadPlayerStats(r, s);
+  } else if (r.IsRecord("LEVEL")) {
+    if (r.GetString("state", text)) d.gameMode = GameModeFromName(text);
+  } else if (r.IsRecord("SCALE")) {
+    r.GetFloat("multiplier", s.scale);
+  } else if (r.IsRecord("AIDATA")) {
+    return ReadAIData(r, s);
+  } else if (r.IsRecord("UNIT")) {
+    return ReadUnit(r, s);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Level::Load(std::string_view path) {
+  lastError_.clear();
+  if (units_ == nullptr || map_ == nullptr || path.empty()) {
+    lastError_ = "no level to load into";
+    return false;
+  }
+  const bool isSave = EqualsNoCase(world_util::PathExtension(path), "sav");
+  TextReader reader;
+  if (!reader.ReadFromFile(path)) {
+    lastError_ = "\"" + std::string(path) + "\" cannot be read";
+    return false;
+  }
+
+  auto state = std::make_unique<LoadState>();
+  LoadState& s = *state;
+  s.units.LinkRoles(s.data.specialUnits);
+  if (const PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>()) s.stats = *stats;
+  std::string levelPath(path);
+  if (isSave && levelPath.size() > 3) levelPath.replace(levelPath.size() - 3, 3, "lev");
+  s.data.filePath = Bounded(levelPath, kLevelPathMax);
+
+  bool ok = true;
+  while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
+  if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
+  if (!ok) {
+    lastError_ = std::string(path) + ": " + s.error;
+    platform::DebugOutput("Level::Load " + lastError_ + "\n");
+    return false;
+  }
+
+  // The whole file is good: it replaces the current level.
+  ReleaseWorldPicture(backgroundPicture);
+  static_cast<LevelData&>(*this) = std::move(s.data);
+  s.data.backgroundPicture = -1;
+  *map_ = std::move(s.map);
+  *units_ = std::move(s.units);
+  units_->LinkRoles(specialUnits);
+  if (s.stats) {
+    if (PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>()) *stats = std::move(*s.stats);
+  }
+  if (s.shake) {
+    shake = *s.shake;
+    SetWorldShake(shake);
+  }
+  scale = s.scale;
+  state.reset();
+
+  RefreshDoorTiles();
+  PreloadAssets();
+  // The level's ACTION runs once everything it may name is there; a save's does not run.
+  if (!isSave && !action.empty()) {
+    const WorldHooks& hooks = GetWorldHooks();
+    if (hooks.runScript) hooks.runScript(action, -1);
+  }
+  return true;
+}
+
+// ---- Writing ----
+
+bool Level::Save(std::string_view path, bool isSave) {
+  if (units_ == nullptr || map_ == nullptr || path.empty()) return false;
+  if (!world_util::MakePath(path)) return false;
+  auto writer = std::make_unique<TextWriter>();
+  TextWriter& w = *writer;
+  auto line = [&w](std::string_view record, auto&& items, bool block = false) {
+    w.BeginRecord(record, block);
+    items();
+    w.EndRecord();
+  };
+  if (!name.empty()) line("NAME", [&] { w.WriteString("name", name); });
+  if (!action.empty()) line("ACTION", [&] { w.WriteString("action", action); });
+  if (!missionText.empty()) line("MISSION", [&] { w.WriteString("text", missionText); }, true);
+  line("MAPTILEBITMAP", [&] {
+    w.WriteString("file", map_->TileBitmapFile());
+    w.WriteInt("tileheight", map_->TileHeight());
+    w.WriteInt("tilewidth", map_->TileWidth());
+  });
+  line("MAPTILEDEFINE", [&] { w.WriteString("file", map_->TileDefinitionsFile()); });
+  line("MAPTILEDATA", [&] { w.WriteString("file", map_->CellFile()); });
+  if (isSave && explosionTime > 0) {
+    line("EXPLODEDATA", [&] {
+      w.WriteInt("time", explosionTime);
+      w.WriteInt("timer", explosionTimer);
+      w.WriteInt("top", explosionTop);
+      w.WriteInt("left", explosionLeft);
+      w.WriteInt("right", explosionRight);
+      w.WriteInt("bottom", explosionBottom);
+      w.WriteInt("rate", explosionRate);
+    });
+  }
+  if (isSave) {
+    ShakeData current = shake;
+    if (GetWorldShake(current)) shake = current;
+    if (current.time > 0) {
+      line("SHAKEDATA", [&] {
+        w.WriteInt("time", current.time);
+        w.WriteInt("timer", current.timer);
+        w.WriteInt("offset", current.offset);
+        w.WriteInt("originaloffset", current.originalOffset);
+        w.WriteInt("state", current.state);
+        w.WriteInt("speed", current.speed);
+      });
+    }
+  }
+  line("HARDNESSBIAS", [&] {
+    w.WriteFloat("health", hardnessBias);
+    if (scannerAllowed == 0) w.WriteInt("scanner", 0);
+  });
+  if (countdownDelay != 0 || countdownTime != 0) {
+    line("COUNTDOWNDATA", [&] {
+      w.WriteInt("delay", countdownDelay);
+      w.WriteInt("time", countdownTime);
+      w.WriteInt("fadered", countdownRedFade);
+      if (countdownShake == 0) w.WriteInt("shake", 0);
+    });
+  }
+  if (isSave || playerStatsPresent) {
+    line("LEVEL", [&] { w.WriteString("state", GameModeName(gameMode)); });
+    const PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>();
+    const ToolsAndWeapons* table = GlobalOrNull<ToolsAndWeapons>();
+    for (int32_t player = 0; stats != nullptr && player < 2; ++player) {
+      const PlayerStats& p = (*stats)[static_cast<size_t>(player)];
+      line("PLAYERSTATS", [&] {
+        w.WriteInt("Player", player);
+        for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
+          if (*p.Counter(i) != 0) w.WriteInt(PlayerVariableName(i), *p.Counter(i));
+        }
+        for (int32_t wi = 0; table != nullptr && wi < table->WeaponCount(); ++wi) {
+          const std::string& weaponName = table->GetWeapon(wi)->name;
+          // An entry the table file never filled has no name to be saved under.
+          if (p.OwnsWeapon(wi) && !weaponName.empty()) {
+            w.WriteInt(weaponName, p.ownedWeapons[static_cast<size_t>(wi)]);
+          }
+        }
+      });
+    }
+  }
+  if (isSave) {
+    const auto& slots = units_->AISlots();
+    for (int32_t i = 0; i < kMaxAISlots; ++i) {
+      const AIData& ai = slots[static_cast<size_t>(i)];
+      if (ai.unitIndex == -1) continue;
+      line("AIDATA", [&] {
+        w.WriteInt("index", i);
+        w.WriteInt("unitindex", ai.unitIndex);
+        w.WriteInt("aihighstate", static_cast<int32_t>(ai.aiHighState));
+        w.WriteInt("aistate", static_cast<int32_t>(ai.aiState));
+        w.WriteInt("desisionElapse", ai.desisionElapse);
+        w.WriteInt("pathFindElapse", ai.pathFindElapse);
+        w.WriteInt("isStuckCount", ai.isStuckCount);
+        w.WriteInt("isStuckNotify", ai.isStuckNotify);
+        w.WriteInt("isstucktimer", ai.isStuckTimer);
+        w.WriteInt("timeinstate", ai.timeInState);
+      }, true);
+    }
+  }
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) continue;
+    const ObjectType& type = *unit->type;
+    line("UNIT", [&] {
+      if (!unit->Name().empty()) w.WriteString("name", unit->Name());
+      if (isSave) w.WriteInt("index", slot);
+      w.WriteString("file", type.file);
+      w.WriteFloat("tileposx", unit->x);
+      w.WriteFloat("tileposy", unit->y);
+      if (isSave) {
+        if (unit->lastX != 0.0f) w.WriteFloat("lastposx", unit->lastX);
+        if (unit->lastY != 0.0f) w.WriteFloat("lastposy", unit->lastY);
+        if (unit->ownerUnit != -1) w.WriteInt("ownerunit", unit->ownerUnit);
+        if (unit->currentFrame != 0) w.WriteInt("currframe", unit->currentFrame);
+        if (unit->frameTime != 0) w.WriteInt("frametime", unit->frameTime);
+      }
+      if (unit->state != type.spawnState) w.WriteString("state", UnitStateName(unit->state));
+      if (!unit->ActionText().empty()) w.WriteString("action", unit->ActionText());
+      for (int32_t i = 0; i < kUnitStatCount; ++i) {
+        const auto stat = static_cast<UnitStat>(i);
+        if (unit->Stat(stat) != type.defaultStats[static_cast<size_t>(i)]) {
+          w.WriteInt(UnitStatName(stat), unit->Stat(stat));
+        }
+      }
+    }, true);
+  }
+  return w.SaveToFile(path);
+}
+
+// ---- Game unit operations ----
+
+void ForgetSpecialUnit(Level& level, int32_t slot) {
+  for (int32_t& role : level.specialUnits) {
+    if (role == slot) {
+      role = -1;
+      return;
+    }
+  }
+}
+
+void RemoveUnitFromGame(UnitManager& units, Level& level, int32_t slot) {
+  if (units.GetUnit(slot) == nullptr) return;
+  // What the AI controller's RemoveUnit does to the slot's record.
+  const int32_t ai = units.FindAISlot(slot);
+  if (ai >= 0) units.AISlots()[static_cast<size_t>(ai)].Free();
+  units.FreeUnit(slot);
+  ForgetSpecialUnit(level, slot);
+  level.RefreshDoorTiles();
+}

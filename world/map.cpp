@@ -1,0 +1,541 @@
+#include "world/map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/data_files.h"
+#include "core/text_reader.h"
+#include "core/text_writer.h"
+#include "platform/debug_output.h"
+#include "world/unit.h"
+#include "world/world_util.h"
+
+using world_util::EqualsNoCase;
+
+namespace {
+
+constexpr std::string_view kTileTypeNames[kTileTypeCount] = {
+    "none",         "floor",          "fixed",            "obstruction",      "computer",
+    "lift",         "shadelb",        "shademid",         "shaderb",          "shadert",
+    "wallanglebr",  "wallAngleBLShade", "wallAngleURShade", "wallAngleULShade", "wallAngleBL",
+    "wallAngleUR",  "wallAngleUL",
+};
+constexpr std::string_view kTileFrequencyNames[kTileFrequencyCount] = {"none", "often",
+                                                                      "irregular"};
+
+std::string DataPath(std::string_view name) { return "data\\" + std::string(name); }
+
+int32_t CeilDiv(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) + b - 1) / b); }
+
+void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+}  // namespace
+
+std::string_view TileTypeName(TileType type) {
+  const auto i = static_cast<int32_t>(type);
+  return (i >= 0 && i < kTileTypeCount) ? kTileTypeNames[i] : std::string_view{};
+}
+
+bool TileTypeFromName(std::string_view name, TileType& type) {
+  for (int32_t i = 0; i < kTileTypeCount; ++i) {
+    if (EqualsNoCase(name, kTileTypeNames[i])) {
+      type = static_cast<TileType>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view TileFrequencyName(TileFrequency frequency) {
+  const auto i = static_cast<int32_t>(frequency);
+  return (i >= 0 && i < kTileFrequencyCount) ? kTileFrequencyNames[i] : std::string_view{};
+}
+
+bool TileFrequencyFromName(std::string_view name, TileFrequency& frequency) {
+  for (int32_t i = 0; i < kTileFrequencyCount; ++i) {
+    if (EqualsNoCase(name, kTileFrequencyNames[i])) {
+      frequency = static_cast<TileFrequency>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsValidCellIndex(int32_t index) { return index >= 0 && index < kCellCount; }
+
+Map::Map() { Reset(); }
+Map::~Map() = default;
+Map::Map(Map&&) noexcept = default;
+Map& Map::operator=(Map&&) noexcept = default;
+
+void Map::Reset() {
+  tileColumns_ = tileRows_ = tileCount_ = 0;
+  tileDefinitionsFile_.clear();
+  cellFile_.clear();
+  tileBitmapFile_.clear();
+  mapWidth_ = mapHeight_ = 0;
+  tileDefs_.clear();
+  cells_.assign(kCellCount, MapCell{});
+  tileHeight_ = tileWidth_ = 0;
+  screenColumns_ = screenRows_ = 0;
+  cellsLoaded_ = false;
+  viewX = viewY = 0.0f;
+  editorScrollSpeed = 0.0f;
+  brush.clear();
+  brushHeight = brushWidth = 0;
+  fillNoneTiles = false;
+  worldHeight_ = worldWidth_ = kDefaultWorldSize;
+  tileSets_.clear();
+}
+
+bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
+                   int32_t tileHeight, int32_t tileWidth, int32_t screenWidth,
+                   int32_t screenHeight) {
+  Reset();
+  if (bitmapFile.empty() || tileHeight <= 0 || tileWidth <= 0) return false;
+  // A tile larger than the bitmap would cut no tile at all.
+  if (tileWidth > bitmapWidth || tileHeight > bitmapHeight) return false;
+  if (bitmapFile.size() > kMapFileNameMax) return false;
+  // The world is 100 tiles across: keep its pixel size inside 32 bits.
+  if (tileWidth > 1000000 || tileHeight > 1000000) return false;
+  tileBitmapFile_ = std::string(bitmapFile);
+  tileHeight_ = tileHeight;
+  tileWidth_ = tileWidth;
+  screenRows_ = CeilDiv(std::max(screenHeight, 0), tileHeight);
+  screenColumns_ = CeilDiv(std::max(screenWidth, 0), tileWidth);
+  tileColumns_ = bitmapWidth / tileWidth;
+  tileRows_ = bitmapHeight / tileHeight;
+  // Floors are 15-bit in the cell file, so no tile number may reach the overlay flag.
+  const int64_t count = static_cast<int64_t>(tileColumns_) * tileRows_;
+  tileCount_ = static_cast<int32_t>(std::min<int64_t>(count, kMaxTileCount));
+  worldHeight_ = tileHeight * kMapCells;
+  worldWidth_ = tileWidth * kMapCells;
+  tileDefs_.resize(static_cast<size_t>(tileCount_));
+  for (int32_t n = 0; n < tileCount_; ++n) {
+    TileDef& def = tileDefs_[static_cast<size_t>(n)];
+    def.left = (n % tileColumns_) * tileWidth;
+    def.top = (n / tileColumns_) * tileHeight;
+    def.right = def.left + tileWidth;
+    def.bottom = def.top + tileHeight;
+  }
+  return true;
+}
+
+bool Map::LoadTileDefinitions(std::string_view file) {
+  if (file.empty() || tileDefs_.empty() || file.size() > kMapFileNameMax) return false;
+  TextReader reader;
+  if (!reader.ReadFromFile(DataPath(file))) return false;
+
+  // Everything is read into copies and taken over only when the whole file is good.
+  std::vector<TileDef> defs = tileDefs_;
+  std::vector<TileSet> sets = tileSets_;
+  int32_t width = mapWidth_;
+  int32_t height = mapHeight_;
+  while (reader.NextRecord()) {
+    if (reader.IsRecord("TILE")) {
+      int32_t number = 0;
+      reader.GetInt("number", number);
+      if (number < 0 || number >= tileCount_) continue;
+      TileDef& def = defs[static_cast<size_t>(number)];
+      std::string name;
+      if (reader.GetString("type", name) && !TileTypeFromName(name, def.type)) {
+        platform::DebugOutput("Unknown tile type \"" + name + "\" in " + std::string(file) + "\n");
+        return false;
+      }
+      if (reader.GetString("frequency", name) && !TileFrequencyFromName(name, def.frequency)) {
+        platform::DebugOutput("Unknown tile frequency \"" + name + "\" in " + std::string(file) + "\n");
+        return false;
+      }
+    } else if (reader.IsRecord("DIMENSIONS")) {
+      reader.GetInt("mapwidth", width);
+      reader.GetInt("mapheight", height);
+      if (width < 1 || width > kMapCells || height < 1 || height > kMapCells) {
+        platform::DebugOutput("Map size out of range in " + std::string(file) + "\n");
+        return false;
+      }
+    } else if (reader.IsRecord("TILESETSINFO")) {
+      int32_t total = 0;
+      if (!reader.GetInt("total", total)) continue;
+      if (total < 0 || total > kMaxTileCount) return false;
+      if (total == 0) continue;
+      sets.assign(static_cast<size_t>(total), TileSet{});
+    } else if (reader.IsRecord("TILESET")) {
+      int32_t number = 0;
+      if (sets.empty() || !reader.GetInt("number", number)) continue;
+      if (number < 0 || number >= static_cast<int32_t>(sets.size())) continue;
+      TileSet& set = sets[static_cast<size_t>(number)];
+      reader.GetInt("start", set.start);
+      reader.GetInt("total", set.total);
+      reader.GetInt("r", set.r);
+      reader.GetInt("g", set.g);
+      reader.GetInt("b", set.b);
+      if (set.start < 0 || set.total < 0 ||
+          static_cast<int64_t>(set.start) + set.total > tileCount_) {
+        platform::DebugOutput("Tile set range outside the tile set in " + std::string(file) + "\n");
+        return false;
+      }
+    }
+  }
+  if (reader.StoppedOnError()) {
+    platform::DebugOutput("Syntax error in " + std::string(file) + "\n");
+    return false;
+  }
+  tileDefs_ = std::move(defs);
+  tileSets_ = std::move(sets);
+  mapWidth_ = width;
+  mapHeight_ = height;
+  editorScrollSpeed = 0.45f;
+  tileDefinitionsFile_ = std::string(file);
+  return true;
+}
+
+bool Map::SaveTileDefinitions() const {
+  if (tileDefinitionsFile_.empty() || tileDefs_.empty() || !cellsLoaded_) return false;
+  TextWriter writer;
+  writer.BeginRecord("DIMENSIONS");
+  writer.WriteInt("mapwidth", mapWidth_);
+  writer.WriteInt("mapheight", mapHeight_);
+  writer.EndRecord();
+  if (!tileSets_.empty()) {
+    writer.BeginRecord("TILESETSINFO");
+    writer.WriteInt("total", static_cast<int32_t>(tileSets_.size()));
+    writer.EndRecord();
+    for (size_t i = 0; i < tileSets_.size(); ++i) {
+      const TileSet& set = tileSets_[i];
+      writer.BeginRecord("TILESET");
+      writer.WriteInt("number", static_cast<int32_t>(i));
+      writer.WriteInt("start", set.start);
+      writer.WriteInt("total", set.total);
+      writer.WriteInt("r", set.r);
+      writer.WriteInt("g", set.g);
+      writer.WriteInt("b", set.b);
+      writer.EndRecord();
+    }
+  }
+  for (int32_t n = 0; n < tileCount_; ++n) {
+    const TileDef& def = tileDefs_[static_cast<size_t>(n)];
+    writer.BeginRecord("TILE");
+    writer.WriteInt("number", n);
+    writer.WriteString("type", TileTypeName(def.type));
+    writer.WriteString("frequency", TileFrequencyName(def.frequency));
+    writer.EndRecord();
+  }
+  const std::string path = DataPath(tileDefinitionsFile_);
+  if (!world_util::MakePath(path)) return false;
+  return writer.SaveToFile(path);
+}
+
+std::vector<uint8_t> Map::EncodeCells() const {
+  std::vector<uint8_t> out;
+  if (mapWidth_ <= 0 || mapHeight_ <= 0) return out;
+  const int32_t count = mapWidth_ * mapHeight_;
+  out.reserve(4 + static_cast<size_t>(count) * 4);
+  PutLe16(out, kCellFileVersion);
+  PutLe16(out, 0);
+  // The map's rectangle row by row; for a 100-wide map that is plain index order.
+  for (int32_t k = 0; k < count; ++k) {
+    const MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
+    const int32_t floor = cell.layer[0];
+    const int32_t overlay = cell.layer[1];
+    if (floor < 0 || floor >= kMaxTileCount || overlay < 0 || overlay >= kMaxTileCount) return {};
+    PutLe16(out, static_cast<uint32_t>(floor));
+    // The last cell always carries its overlay word, so the reader can look after every floor.
+    if (overlay != 0 || k == count - 1) PutLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);
+  }
+  return out;
+}
+
+void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell) {
+  for (MapCell& cell : cells_) cell = MapCell{};
+  if (bytes.size() < 4 || mapWidth_ <= 0 || mapHeight_ <= 0) return;
+  const uint32_t version = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                           (static_cast<uint32_t>(bytes[2]) << 16) |
+                           (static_cast<uint32_t>(bytes[3]) << 24);
+  const int32_t count = mapWidth_ * mapHeight_;
+  size_t pos = 4;
+  auto word = [&](size_t at) {
+    return static_cast<uint16_t>(bytes[at] | (static_cast<uint16_t>(bytes[at + 1]) << 8));
+  };
+  // Cells the file does not reach stay empty.
+  for (int32_t k = 0; k < count; ++k) {
+    MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
+    if (bytePerCell) {
+      if (pos + 1 > bytes.size()) break;
+      cell.layer[0] = bytes[pos++];
+    } else if (version == 0) {
+      if (pos + 2 > bytes.size()) break;
+      cell.layer[0] = bytes[pos];
+      cell.layer[1] = bytes[pos + 1];
+      pos += 2;
+    } else if (version == 1) {
+      if (pos + 4 > bytes.size()) break;
+      cell.layer[0] = static_cast<int16_t>(word(pos));
+      cell.layer[1] = static_cast<int16_t>(word(pos + 2));
+      pos += 4;
+    } else if (version == 2) {
+      if (pos + 2 > bytes.size()) break;
+      cell.layer[0] = static_cast<int16_t>(word(pos));
+      pos += 2;
+      if (pos + 2 <= bytes.size() && (word(pos) & 0x8000u) != 0) {
+        cell.layer[1] = word(pos) & 0x7FFF;
+        pos += 2;
+      }
+    } else {
+      break;  // an unknown version gives empty cells
+    }
+  }
+}
+
+bool Map::LoadCells(std::string_view file) {
+  if (tileDefinitionsFile_.empty() || file.empty() || tileDefs_.empty() || mapWidth_ == 0 ||
+      mapHeight_ == 0 || file.size() > kMapFileNameMax) {
+    return false;
+  }
+  cellFile_ = std::string(file);
+  DataFiles* files = GlobalOrNull<DataFiles>();
+  if (files == nullptr) return false;
+  const FileData data = files->LoadFile("data", file);
+  if (!data || data.Size() < 4) return false;
+  std::vector<MapCell> previous = cells_;
+  DecodeCells(data.Bytes(), file.back() == 'm');
+  for (int32_t i = 0; i < kCellCount; ++i) {
+    const MapCell& cell = cells_[static_cast<size_t>(i)];
+    if (!IsValidTile(cell.layer[0]) || !IsValidTile(cell.layer[1])) {
+      platform::DebugOutput("Tile number outside the tile set in " + std::string(file) + "\n");
+      cells_ = std::move(previous);
+      return false;
+    }
+  }
+  cellsLoaded_ = true;
+  return true;
+}
+
+bool Map::SaveCells() const {
+  if (tileDefinitionsFile_.empty() || mapWidth_ == 0 || mapHeight_ == 0 || cellFile_.empty()) {
+    return false;
+  }
+  const std::vector<uint8_t> bytes = EncodeCells();
+  if (bytes.empty()) return false;
+  const std::string path = DataPath(cellFile_);
+  if (!world_util::MakePath(path)) return false;
+  return world_util::WriteFileAtomically(path, bytes);
+}
+
+bool Map::IsReady() const { return !tileDefs_.empty() && mapWidth_ != 0 && mapHeight_ != 0; }
+
+void Map::ClearLayers() {
+  for (MapCell& cell : cells_) cell.layer[0] = cell.layer[1] = 0;
+}
+
+void Map::ReplaceTile(int32_t from, int32_t to) {
+  for (MapCell& cell : cells_) {
+    for (int32_t& value : cell.layer) {
+      if (value == from) value = to;
+    }
+  }
+}
+
+void Map::SetCellTile(int32_t tile, int32_t x, int32_t y, int32_t layer) {
+  if (!IsValidTile(tile) || x < 0 || x >= mapWidth_ || y < 0 || y >= mapHeight_ || layer < 0 ||
+      layer >= kMapLayers) {
+    return;
+  }
+  cells_[static_cast<size_t>(y * kMapCells + x)].layer[static_cast<size_t>(layer)] = tile;
+}
+
+bool Map::SetCellLayer(int32_t layer, int32_t x, int32_t y, int32_t value) {
+  // Each axis is checked, so a column past the edge does not wrap into the next row.
+  if (layer < 0 || layer >= kMapLayers || x < 0 || x >= kMapCells || y < 0 || y >= kMapCells) {
+    return false;
+  }
+  cells_[static_cast<size_t>(y * kMapCells + x)].layer[static_cast<size_t>(layer)] = value;
+  return true;
+}
+
+int32_t Map::GetCellLayer(int32_t layer, int32_t x, int32_t y) const {
+  if (layer < 0 || layer >= kMapLayers || x < 0 || x >= kMapCells || y < 0 || y >= kMapCells) {
+    return 0;
+  }
+  return cells_[static_cast<size_t>(y * kMapCells + x)].layer[static_cast<size_t>(layer)];
+}
+
+int32_t Map::FindTileInCell(int32_t index, TileType type, bool withDoorLayer) const {
+  if (!IsValidCellIndex(index)) return 0;
+  const auto wanted = static_cast<int32_t>(type);
+  if (wanted < 0 || wanted >= kTileTypeCount) return 0;
+  const MapCell& cell = cells_[static_cast<size_t>(index)];
+  const int32_t layers = withDoorLayer ? 3 : 2;
+  for (int32_t l = 0; l < layers; ++l) {
+    const int32_t tile = cell.layer[static_cast<size_t>(l)];
+    if (!IsValidTile(tile)) return 0;
+    if (tileDefs_[static_cast<size_t>(tile)].type == type) return tile;
+  }
+  return 0;
+}
+
+int32_t Map::FindTileAt(int32_t x, int32_t y, TileType type, bool withDoorLayer) const {
+  if (x < 0 || x >= kMapCells || y < 0 || y >= kMapCells) return 0;
+  return FindTileInCell(y * kMapCells + x, type, withDoorLayer);
+}
+
+bool Map::IsInsideWorldX(float x) const { return x >= 0.0f && x < static_cast<float>(worldWidth_); }
+bool Map::IsInsideWorldY(float y) const { return y >= 0.0f && y < static_cast<float>(worldHeight_); }
+
+void Map::Scroll(int32_t dx, int32_t dy) {
+  viewX += static_cast<float>(dx);
+  viewY += static_cast<float>(dy);
+}
+
+const TileDef* Map::GetTileDef(int32_t tile) const {
+  return IsValidTile(tile) ? &tileDefs_[static_cast<size_t>(tile)] : nullptr;
+}
+
+bool Map::SetTileType(int32_t tile, TileType type, TileFrequency frequency) {
+  if (!IsValidTile(tile)) return false;
+  tileDefs_[static_cast<size_t>(tile)].type = type;
+  tileDefs_[static_cast<size_t>(tile)].frequency = frequency;
+  return true;
+}
+
+bool Map::SetMapSize(int32_t width, int32_t height) {
+  if (width < 1 || width > kMapCells || height < 1 || height > kMapCells) return false;
+  mapWidth_ = width;
+  mapHeight_ = height;
+  return true;
+}
+
+void Map::SetTileDefinitionsFile(std::string_view name) {
+  tileDefinitionsFile_ = world_util::Bounded(name, kMapFileNameMax);
+}
+
+void Map::SetCellFile(std::string_view name) { cellFile_ = world_util::Bounded(name, kMapFileNameMax); }
+
+// ---- Unit against tiles ----
+
+namespace {
+
+enum class Escape { None, A, B, C, D };
+
+struct AngledRule {
+  std::array<UnitState, 3> outright;
+  std::array<std::pair<UnitState, Escape>, 2> escapes;
+};
+
+constexpr UnitState kNo = UnitState::None;
+
+// Tiles 7..14 are the angled wall pieces; each blocks some directions outright
+// and others unless the unit's box already reaches past the piece's corner.
+constexpr AngledRule kAngledRules[8] = {
+    {{UnitState::MoveDown, kNo, kNo},
+     {{{UnitState::MoveDownLeft, Escape::C}, {UnitState::MoveDownRight, Escape::B}}}},
+    {{UnitState::MoveUp, kNo, kNo},
+     {{{UnitState::MoveUpLeft, Escape::A}, {UnitState::MoveUpRight, Escape::D}}}},
+    {{UnitState::MoveRight, kNo, kNo},
+     {{{UnitState::MoveUpRight, Escape::C}, {UnitState::MoveDownRight, Escape::A}}}},
+    {{UnitState::MoveLeft, kNo, kNo},
+     {{{UnitState::MoveUpLeft, Escape::B}, {UnitState::MoveDownLeft, Escape::D}}}},
+    {{UnitState::MoveDown, UnitState::MoveDownRight, UnitState::MoveRight},
+     {{{UnitState::MoveUpRight, Escape::C}, {UnitState::MoveDownLeft, Escape::C}}}},
+    {{UnitState::MoveUp, UnitState::MoveUpRight, UnitState::MoveRight},
+     {{{UnitState::MoveUpLeft, Escape::A}, {UnitState::MoveDownRight, Escape::A}}}},
+    {{UnitState::MoveUp, UnitState::MoveUpLeft, UnitState::MoveLeft},
+     {{{UnitState::MoveUpRight, Escape::D}, {UnitState::MoveDownLeft, Escape::D}}}},
+    {{UnitState::MoveDown, UnitState::MoveDownLeft, UnitState::MoveLeft},
+     {{{UnitState::MoveUpLeft, Escape::B}, {UnitState::MoveDownRight, Escape::B}}}},
+};
+
+bool EscapeHolds(Escape test, float left, float top, float right, float bottom, float cellLeft,
+                 float cellTop, float cellRight, float cellBottom) {
+  switch (test) {
+    case Escape::A: return right > cellRight && top < cellTop;
+    case Escape::B: return left < cellLeft && bottom > cellBottom;
+    case Escape::C: return right > cellRight && bottom > cellBottom;
+    case Escape::D: return left < cellLeft && top < cellTop;
+    case Escape::None: break;
+  }
+  return false;
+}
+
+// Cells across (or down) that a box covers: the whole tiles it spans, one more
+// with round-up when it does not start on a tile edge. A box narrower than a
+// tile still covers the cells it overlaps.
+int32_t CoveredCells(int32_t position, int32_t size, int32_t tile, bool roundUp) {
+  if (size <= 0 || tile <= 0) return 0;
+  const int32_t whole = size / tile;
+  if (whole == 0) {
+    const int64_t first = position / tile;
+    const int64_t last = (static_cast<int64_t>(position) + size - 1) / tile;
+    return static_cast<int32_t>(last - first + 1);
+  }
+  return whole + ((roundUp && position % tile != 0) ? 1 : 0);
+}
+
+int32_t Truncate(float v) {
+  if (!(v > -2.0e9f && v < 2.0e9f)) return v > 0 ? 2000000000 : -2000000000;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t FindTileUnderUnit(const Map& map, const Unit& unit, int32_t columnOffset,
+                          int32_t rowOffset, bool roundUp, TileType type, bool withDoorLayer,
+                          bool useLastPosition, bool angledRules, float x, float y) {
+  const ObjectType* objectType = unit.type;
+  if (objectType == nullptr || map.TileWidth() <= 0 || map.TileHeight() <= 0) return 0;
+  const float px = x != -1.0f ? x : (useLastPosition ? unit.lastX : unit.x);
+  const float py = y != -1.0f ? y : (useLastPosition ? unit.lastY : unit.y);
+  const int32_t ix = Truncate(px);
+  const int32_t iy = Truncate(py);
+  const int32_t columns = CoveredCells(ix, objectType->tileWidth, map.TileWidth(), roundUp);
+  const int32_t rows = CoveredCells(iy, objectType->tileHeight, map.TileHeight(), roundUp);
+  const int32_t startColumn = ix / map.TileWidth() + columnOffset;
+  const int32_t startRow = iy / map.TileHeight() + rowOffset;
+
+  int32_t found = 0, foundColumn = 0, foundRow = 0;
+  for (int32_t c = 0; c < columns && found == 0; ++c) {
+    for (int32_t r = 0; r < rows; ++r) {
+      const int32_t tile = map.FindTileAt(startColumn + c, startRow + r, type, withDoorLayer);
+      if (tile != 0) {
+        found = tile;
+        foundColumn = startColumn + c;
+        foundRow = startRow + r;
+        break;
+      }
+    }
+  }
+  if (found == 0) return 0;
+  if (!angledRules || type != TileType::Obstruction) return found;
+  if (found < 7 || found > 14) return found;
+
+  const AngledRule& rule = kAngledRules[found - 7];
+  bool blocked = std::find(rule.outright.begin(), rule.outright.end(), unit.state) !=
+                     rule.outright.end() &&
+                 unit.state != UnitState::None;
+  if (!blocked) {
+    for (const auto& [state, test] : rule.escapes) {
+      if (state != unit.state) continue;
+      const float cellLeft = static_cast<float>(foundColumn * map.TileWidth());
+      const float cellTop = static_cast<float>(foundRow * map.TileHeight());
+      blocked = !EscapeHolds(test, px, py, px + static_cast<float>(objectType->tileWidth),
+                             py + static_cast<float>(objectType->tileHeight), cellLeft, cellTop,
+                             cellLeft + static_cast<float>(map.TileWidth()),
+                             cellTop + static_cast<float>(map.TileHeight()));
+    }
+  }
+  if (!blocked) return 0;
+  // A unit already standing on an angled piece may move off it.
+  const int32_t before = FindTileUnderUnit(map, unit, columnOffset, rowOffset, roundUp,
+                                           TileType::Obstruction, withDoorLayer, true, false);
+  return (before >= 7 && before <= 14) ? 0 : found;
+}
+
+bool IsUnitOnTile(const Map& map, const Unit& unit, int32_t columnOffset, int32_t rowOffset,
+                  bool roundUp, TileType type, bool withDoorLayer, bool angledRules, float x,
+                  float y) {
+  return FindTileUnderUnit(map, unit, columnOffset, rowOffset, roundUp, type, withDoorLayer, false,
+                           angledRules, x, y) != 0;
+}

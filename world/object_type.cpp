@@ -1,0 +1,352 @@
+#include "world/object_type.h"
+
+#include <string>
+
+#include "core/hash.h"
+#include "core/text_reader.h"
+#include "platform/debug_output.h"
+#include "world/random_int.h"
+#include "world/world_hooks.h"
+#include "world/world_util.h"
+
+using world_util::EqualsNoCase;
+
+namespace {
+
+constexpr std::string_view kUnitStateNames[kUnitStateCount] = {
+    "none",        "idle",         "spawning",    "dying",        "dead",        "moveup",
+    "moveupleft",  "moveupright",  "movedown",    "movedownleft", "movedownright", "moveleft",
+    "moveright",   "remove",       "open",        "opening",      "closing",     "closed",
+    "random",      "dieup",        "dieupright",  "dieright",     "diedownright", "diedown",
+    "diedownleft", "dieleft",      "dieupleft",   "firing",       "inactive",
+};
+constexpr std::string_view kObjectKindNames[kObjectKindCount] = {
+    "none", "explosion", "projectile", "friendly", "character", "pickup", "door", "spawn", "trigger",
+};
+// Which kinds may meet, by ObjectKind value; symmetric.
+constexpr bool kCollisionMatrix[kObjectKindCount][kObjectKindCount] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0},  // none
+    {0, 0, 0, 0, 0, 0, 0, 0, 0},  // explosion
+    {0, 0, 0, 1, 1, 0, 1, 0, 0},  // projectile
+    {0, 0, 1, 1, 1, 1, 1, 0, 1},  // friendly
+    {0, 0, 1, 1, 1, 0, 1, 0, 0},  // character
+    {0, 0, 0, 1, 0, 0, 0, 0, 0},  // pickup
+    {0, 0, 1, 1, 1, 0, 0, 0, 0},  // door
+    {0, 0, 0, 0, 0, 0, 0, 0, 0},  // spawn
+    {0, 0, 0, 1, 0, 0, 0, 0, 0},  // trigger
+};
+constexpr std::string_view kUnitStatNames[kUnitStatCount] = {
+    "health", "deviation", "ricochets", "speed", "collideable", "openswithkey", "locked",
+    "invisible", "triggerable", "fireflash",
+};
+constexpr std::string_view kAITypeNames[kAITypeCount] = {
+    "none", "alien", "boss1", "boss2", "boss3", "boss4", "egg", "dome", "hostage", "barrel",
+};
+constexpr AITypeFlags kAITypeFlags[kAITypeCount] = {
+    {false, false}, {true, true},   {true, false},  {true, false},  {true, false},
+    {true, false},  {false, false}, {false, false}, {false, false}, {false, false},
+};
+constexpr std::string_view kActionNames[kActionCount] = {
+    "Nothing",         "GiveScanner",    "Give1Key",      "Give10Keys",  "Give1AmmoClip",
+    "Give10000Credits", "Give1000Credits", "Give100Credits", "Give1Life",  "Give1FirstAid",
+    "GiveBluePass",    "Hurt5",          "Hurt10",        "Hurt20",      "Hurt30",
+    "Hurt40",          "Hurt50",         "Kill",
+};
+constexpr std::string_view kSpecialUnitNames[kSpecialUnitCount] = {"Nothing", "Player", "GunFire",
+                                                                   "Boss"};
+
+template <class Enum, size_t N>
+bool FromName(const std::string_view (&names)[N], std::string_view name, Enum& out) {
+  for (size_t i = 0; i < N; ++i) {
+    if (EqualsNoCase(name, names[i])) {
+      out = static_cast<Enum>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Enum, size_t N>
+std::string_view ToName(const std::string_view (&names)[N], Enum value) {
+  const auto i = static_cast<int64_t>(value);
+  return (i >= 0 && i < static_cast<int64_t>(N)) ? names[i] : std::string_view{};
+}
+
+}  // namespace
+
+bool UnitStateFromName(std::string_view name, UnitState& state) {
+  return FromName(kUnitStateNames, name, state);
+}
+bool UnitStateName(UnitState state, std::string_view& name) {
+  const std::string_view found = ToName(kUnitStateNames, state);
+  if (found.empty()) return false;
+  name = found;
+  return true;
+}
+std::string_view UnitStateName(UnitState state) { return ToName(kUnitStateNames, state); }
+bool IsMoveState(UnitState state) {
+  return state >= UnitState::MoveUp && state <= UnitState::MoveRight;
+}
+
+bool ObjectKindFromName(std::string_view name, ObjectKind& kind) {
+  return FromName(kObjectKindNames, name, kind);
+}
+std::string_view ObjectKindName(ObjectKind kind) { return ToName(kObjectKindNames, kind); }
+bool KindsCanCollide(ObjectKind a, ObjectKind b) {
+  const auto i = static_cast<int32_t>(a);
+  const auto j = static_cast<int32_t>(b);
+  if (i < 0 || i >= kObjectKindCount || j < 0 || j >= kObjectKindCount) return false;
+  return kCollisionMatrix[i][j];
+}
+
+std::string_view UnitStatName(UnitStat stat) { return ToName(kUnitStatNames, stat); }
+bool UnitStatFromName(std::string_view name, UnitStat& stat) {
+  return FromName(kUnitStatNames, name, stat);
+}
+
+AITypeFlags GetAITypeFlags(AIType type) {
+  const auto i = static_cast<int32_t>(type);
+  return (i >= 0 && i < kAITypeCount) ? kAITypeFlags[i] : AITypeFlags{false, false};
+}
+bool AITypeFromName(std::string_view name, AIType& type) { return FromName(kAITypeNames, name, type); }
+std::string_view AITypeName(AIType type) { return ToName(kAITypeNames, type); }
+
+bool FindAction(std::string_view name, Action& action) { return FromName(kActionNames, name, action); }
+std::string_view ActionName(Action action) { return ToName(kActionNames, action); }
+
+bool SpecialUnitFromName(std::string_view name, SpecialUnit& special) {
+  return FromName(kSpecialUnitNames, name, special);
+}
+std::string_view SpecialUnitName(SpecialUnit special) { return ToName(kSpecialUnitNames, special); }
+
+// ---- ObjectType ----
+
+ObjectType::~ObjectType() { Free(); }
+
+void ObjectType::Free() {
+  for (auto& animation : animations) animation.reset();
+  tileRects.clear();
+  ReleaseWorldPicture(picture);
+  picture = -1;
+}
+
+bool ObjectType::HasAnimation(UnitState state) const { return GetAnimation(state) != nullptr; }
+
+const Animation* ObjectType::GetAnimation(UnitState state) const {
+  const auto i = static_cast<int32_t>(state);
+  if (i < 0 || i >= kUnitStateCount) return nullptr;
+  return animations[static_cast<size_t>(i)].get();
+}
+
+int32_t ObjectType::CountAnimations() const {
+  int32_t count = 0;
+  for (const auto& animation : animations) count += animation ? 1 : 0;
+  return count;
+}
+
+UnitState ObjectType::RandomAnimatedState() const {
+  const int32_t count = CountAnimations();
+  if (count == 0) return UnitState::None;
+  int32_t pick = RandomInt(static_cast<uint32_t>(count));
+  for (int32_t i = 0; i < kUnitStateCount; ++i) {
+    if (!animations[static_cast<size_t>(i)]) continue;
+    if (pick-- == 0) return static_cast<UnitState>(i);
+  }
+  return UnitState::None;
+}
+
+const TileRect* ObjectType::GetTileRect(int32_t tile) const {
+  if (tile < 0 || tile >= static_cast<int32_t>(tileRects.size())) return nullptr;
+  return &tileRects[static_cast<size_t>(tile)];
+}
+
+namespace {
+
+bool Fail(std::string_view file, std::string_view why) {
+  platform::DebugOutput("Object type " + std::string(file) + ": " + std::string(why) + "\n");
+  return false;
+}
+
+// Every frame tile and fire tile must name one of the type's tile rectangles
+// (a type without a picture may only use tile 0).
+bool TilesInRange(const ObjectType& type) {
+  const auto rects = static_cast<int32_t>(type.tileRects.size());
+  auto ok = [rects](int32_t tile) { return tile >= 0 && (tile < rects || (rects == 0 && tile == 0)); };
+  for (const auto& animation : type.animations) {
+    if (!animation) continue;
+    if (animation->fireTile != 0 && !ok(animation->fireTile)) return false;
+    for (const AnimFrame& frame : animation->frames) {
+      if (!ok(frame.tile)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ObjectType::Load(std::string_view name) {
+  if (name.empty() || useCount != 0) return false;
+  if (name.size() > kTypeFileNameMax) return Fail(name, "file name too long");
+  TextReader reader;
+  if (!reader.ReadFromFile("data\\" + std::string(name))) return Fail(name, "cannot be read");
+
+  UnitState current = UnitState::None;
+  int32_t cursor = 0;
+  while (reader.NextRecord()) {
+    std::string text;
+    if (reader.IsRecord("BITMAP")) {
+      if (reader.GetString("file", text)) {
+        // A second BITMAP replaces the first picture cleanly.
+        ReleaseWorldPicture(picture);
+        picture = AddWorldPicture(text, text, true);
+        if (picture < 0) return Fail(name, "picture " + text + " cannot be loaded");
+        bitmapFile = world_util::Bounded(text, kBitmapFileMax);
+      }
+      reader.GetInt("tileheight", tileHeight);
+      reader.GetInt("tilewidth", tileWidth);
+      int32_t width = 0, height = 0;
+      if (!GetWorldPictureSize(picture, width, height)) return Fail(name, "BITMAP without a picture");
+      if (tileWidth < 1 || tileHeight < 1) return Fail(name, "tile size below 1");
+      if (tileWidth > width || tileHeight > height) return Fail(name, "tile larger than the picture");
+      tilesAcross = width / tileWidth;
+      tilesDown = height / tileHeight;
+      tileRects.assign(static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown), TileRect{});
+      for (int32_t n = 0; n < static_cast<int32_t>(tileRects.size()); ++n) {
+        TileRect& r = tileRects[static_cast<size_t>(n)];
+        r.left = (n % tilesAcross) * tileWidth;
+        r.top = (n / tilesAcross) * tileHeight;
+        r.right = r.left + tileWidth;
+        r.bottom = r.top + tileHeight;
+      }
+    } else if (reader.IsRecord("ANIMATION")) {
+      UnitState state = UnitState::None;
+      if (!reader.GetString("state", text) || !UnitStateFromName(text, state)) continue;
+      current = state;
+      cursor = 0;
+      auto animation = std::make_unique<Animation>();
+      if (!reader.GetInt("numframes", animation->numFrames) || animation->numFrames < 1) {
+        return Fail(name, "animation without frames");
+      }
+      // Frames are 16-bit tile numbers of a sheet of at most a few thousand tiles.
+      if (animation->numFrames > 32767) return Fail(name, "too many frames");
+      if (reader.GetString("finishstate", text)) {
+        UnitState finish = UnitState::None;
+        if (UnitStateFromName(text, finish)) animation->finishState = finish;
+      }
+      reader.GetInt("firetile", animation->fireTile);
+      reader.GetInt("firex", animation->fireX);
+      reader.GetInt("firey", animation->fireY);
+      animation->frames.resize(static_cast<size_t>(animation->numFrames));
+      animations[static_cast<size_t>(state)] = std::move(animation);
+    } else if (reader.IsRecord("FRAME")) {
+      if (current == UnitState::None) continue;
+      Animation& animation = *animations[static_cast<size_t>(current)];
+      AnimFrame& frame = animation.frames[static_cast<size_t>(cursor)];
+      reader.GetShort("tile", frame.tile);
+      reader.GetShort("time", frame.time);
+      reader.GetShort("randomtime", frame.randomTime);
+      if (reader.GetString("sound", text) && !text.empty()) {
+        frame.sound = world_util::Bounded(text, kFrameSoundMax);
+      }
+      // Deliberate: extra FRAME records wrap round and overwrite from frame 0.
+      cursor = (cursor + 1) % animation.numFrames;
+    } else if (reader.IsRecord("OBJECTTYPE")) {
+      if (reader.GetString("type", text)) ObjectKindFromName(text, kind);
+      if (reader.GetString("aitype", text)) AITypeFromName(text, aiType);
+    } else if (reader.IsRecord("STATS")) {
+      for (int32_t i = 0; i < kUnitStatCount; ++i) {
+        reader.GetInt(kUnitStatNames[i], defaultStats[static_cast<size_t>(i)]);
+      }
+    } else if (reader.IsRecord("COLLISION")) {
+      if (reader.GetString("action", text)) FindAction(text, collisionAction);
+    } else if (reader.IsRecord("BLAST")) {
+      if (reader.GetString("action", text)) FindAction(text, blastAction);
+    } else if (reader.IsRecord("SPAWN")) {
+      if (reader.GetString("state", text)) UnitStateFromName(text, spawnState);
+    } else if (reader.IsRecord("SPAWNOBJECT")) {
+      if (reader.GetString("file", text)) spawnObject = world_util::Bounded(text, kSpawnObjectMax);
+    }
+  }
+  if (reader.StoppedOnError()) return Fail(name, "syntax error");
+  if (!TilesInRange(*this)) return Fail(name, "frame tile outside the picture");
+
+  if (spawnState == UnitState::None) {
+    for (int32_t i = 0; i < kUnitStateCount; ++i) {
+      if (animations[static_cast<size_t>(i)]) {
+        spawnState = static_cast<UnitState>(i);
+        break;
+      }
+    }
+  }
+  file = std::string(name);
+  fileHash = HashName(name);
+  return true;
+}
+
+bool GetStateAnimation(const Animation*& animation, const ObjectType* type, UnitState state) {
+  if (type == nullptr) return false;
+  const Animation* found = type->GetAnimation(state);
+  if (found == nullptr) return false;
+  animation = found;
+  return true;
+}
+
+// ---- ObjectTypeList ----
+
+ObjectTypeList::~ObjectTypeList() { FreeAll(); }
+
+ObjectType* ObjectTypeList::Find(std::string_view file) const {
+  if (file.empty()) return nullptr;
+  const uint32_t hash = HashName(file);
+  for (const auto& type : types_) {
+    if (type && !type->file.empty() && type->fileHash == hash) return type.get();
+  }
+  return nullptr;
+}
+
+ObjectType* ObjectTypeList::Acquire(std::string_view file) {
+  if (ObjectType* loaded = Find(file)) {
+    ++loaded->useCount;
+    return loaded;
+  }
+  for (auto& slot : types_) {
+    if (slot) continue;
+    auto type = std::make_unique<ObjectType>();
+    if (!type->Load(file)) return nullptr;  // the half-built type frees itself
+    slot = std::move(type);
+    return slot.get();
+  }
+  return nullptr;
+}
+
+void ObjectTypeList::Release(ObjectType* type) {
+  const int32_t slot = SlotOf(type);
+  if (slot >= 0) --types_[static_cast<size_t>(slot)]->useCount;
+}
+
+void ObjectTypeList::FreeAll() {
+  for (auto& type : types_) type.reset();
+}
+
+int32_t ObjectTypeList::SlotOf(const ObjectType* type) const {
+  if (type == nullptr) return -1;
+  for (int32_t i = 0; i < kMaxObjectTypes; ++i) {
+    if (types_[static_cast<size_t>(i)].get() == type) return i;
+  }
+  return -1;
+}
+
+ObjectType* ObjectTypeList::TypeInSlot(int32_t slot) const {
+  if (slot < 0 || slot >= kMaxObjectTypes) return nullptr;
+  return types_[static_cast<size_t>(slot)].get();
+}
+
+ObjectType* ObjectTypeList::PrevType(const ObjectType* type) const {
+  const int32_t slot = std::max(SlotOf(type), 0);
+  return TypeInSlot(std::max(slot - 1, 0));
+}
+
+ObjectType* ObjectTypeList::NextType(const ObjectType* type) const {
+  const int32_t slot = std::max(SlotOf(type), 0);
+  return TypeInSlot(std::min(slot + 1, kMaxObjectTypes - 1));
+}

@@ -1,0 +1,156 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- The name tables of object types and units ----
+
+enum class UnitState : int32_t {
+  None = 0, Idle, Spawning, Dying, Dead, MoveUp, MoveUpLeft, MoveUpRight, MoveDown, MoveDownLeft,
+  MoveDownRight, MoveLeft, MoveRight, Remove, Open, Opening, Closing, Closed, Random, DieUp,
+  DieUpRight, DieRight, DieDownRight, DieDown, DieDownLeft, DieLeft, DieUpLeft, Firing, Inactive,
+};
+inline constexpr int32_t kUnitStateCount = 29;
+
+bool UnitStateFromName(std::string_view name, UnitState& state);  // case ignored
+bool UnitStateName(UnitState state, std::string_view& name);      // false outside 0..28
+std::string_view UnitStateName(UnitState state);                  // empty outside 0..28
+bool IsMoveState(UnitState state);                                // moveup..moveright
+
+enum class ObjectKind : int32_t {
+  None = 0, Explosion, Projectile, Friendly, Character, Pickup, Door, Spawn, Trigger,
+};
+inline constexpr int32_t kObjectKindCount = 9;
+
+bool ObjectKindFromName(std::string_view name, ObjectKind& kind);
+std::string_view ObjectKindName(ObjectKind kind);
+// Whether units of the two kinds may collide at all (symmetric).
+bool KindsCanCollide(ObjectKind a, ObjectKind b);
+
+enum class UnitStat : int32_t {
+  Health = 0, Deviation, Ricochets, Speed, Collideable, OpensWithKey, Locked, Invisible,
+  Triggerable, FireFlash,
+};
+inline constexpr int32_t kUnitStatCount = 10;
+using UnitStats = std::array<int32_t, kUnitStatCount>;
+
+std::string_view UnitStatName(UnitStat stat);  // the STATS and UNIT key
+bool UnitStatFromName(std::string_view name, UnitStat& stat);
+
+enum class AIType : int32_t {
+  None = 0, Alien, Boss1, Boss2, Boss3, Boss4, Egg, Dome, Hostage, Barrel,
+};
+inline constexpr int32_t kAITypeCount = 10;
+
+struct AITypeFlags {
+  bool enemy;
+  bool alien;
+};
+AITypeFlags GetAITypeFlags(AIType type);  // both false outside the table
+bool AITypeFromName(std::string_view name, AIType& type);
+std::string_view AITypeName(AIType type);
+
+enum class Action : int32_t {
+  Nothing = 0, GiveScanner, Give1Key, Give10Keys, Give1AmmoClip, Give10000Credits,
+  Give1000Credits, Give100Credits, Give1Life, Give1FirstAid, GiveBluePass, Hurt5, Hurt10, Hurt20,
+  Hurt30, Hurt40, Hurt50, Kill,
+};
+inline constexpr int32_t kActionCount = 18;
+
+bool FindAction(std::string_view name, Action& action);  // case ignored
+std::string_view ActionName(Action action);
+
+enum class SpecialUnit : int32_t { Nothing = 0, Player, GunFire, Boss };
+inline constexpr int32_t kSpecialUnitCount = 4;
+
+bool SpecialUnitFromName(std::string_view name, SpecialUnit& special);  // case ignored
+std::string_view SpecialUnitName(SpecialUnit special);
+
+// ---- Object types ----
+
+inline constexpr size_t kFrameSoundMax = 99;
+inline constexpr size_t kTypeFileNameMax = 250;  // "data\" and the name fit in 255
+inline constexpr size_t kSpawnObjectMax = 255;
+inline constexpr size_t kBitmapFileMax = 255;
+
+struct AnimFrame {
+  int16_t tile = 0;
+  int16_t time = 0;
+  int16_t randomTime = 0;
+  std::string sound;  // played when the animation reaches this frame (never frame 0)
+};
+
+struct Animation {
+  std::vector<AnimFrame> frames;
+  UnitState finishState = UnitState::None;  // none loops
+  int32_t numFrames = 0;
+  int32_t fireTile = 0;
+  int32_t fireX = 0;
+  int32_t fireY = 0;
+};
+
+struct TileRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class ObjectType {
+ public:
+  ObjectType() = default;
+  ~ObjectType();
+  ObjectType(const ObjectType&) = delete;
+  ObjectType& operator=(const ObjectType&) = delete;
+
+  bool Load(std::string_view file);
+  void Free();
+  bool HasAnimation(UnitState state) const;
+  const Animation* GetAnimation(UnitState state) const;  // null when none
+  int32_t CountAnimations() const;
+  UnitState RandomAnimatedState() const;
+  const TileRect* GetTileRect(int32_t tile) const;  // null outside the rectangles
+
+  std::array<std::unique_ptr<Animation>, kUnitStateCount> animations;
+  int32_t tilesAcross = 0;
+  int32_t tilesDown = 0;
+  int32_t picture = -1;
+  int32_t tileWidth = 0;
+  int32_t tileHeight = 0;
+  std::string bitmapFile;
+  std::vector<TileRect> tileRects;
+  std::string file;
+  uint32_t fileHash = 0;
+  int32_t useCount = 0;
+  ObjectKind kind = ObjectKind::None;
+  Action blastAction = Action::Nothing;
+  Action collisionAction = Action::Nothing;
+  AIType aiType = AIType::None;
+  UnitStats defaultStats{};
+  UnitState spawnState = UnitState::None;
+  std::string spawnObject;
+};
+
+bool GetStateAnimation(const Animation*& animation, const ObjectType* type, UnitState state);
+
+inline constexpr int32_t kMaxObjectTypes = 64;
+
+class ObjectTypeList {
+ public:
+  ObjectTypeList() = default;
+  ~ObjectTypeList();
+  ObjectTypeList(ObjectTypeList&&) noexcept = default;
+  ObjectTypeList& operator=(ObjectTypeList&&) noexcept = default;
+
+  ObjectType* Find(std::string_view file) const;
+  ObjectType* Acquire(std::string_view file);
+  void Release(ObjectType* type);
+  void FreeAll();
+  ObjectType* PrevType(const ObjectType* type) const;
+  ObjectType* NextType(const ObjectType* type) const;
+  int32_t SlotOf(const ObjectType* type) const;  // -1 when not in the list
+  ObjectType* TypeInSlot(int32_t slot) const;    // null for an empty or invalid slot
+
+ private:
+  std::array<std::unique_ptr<ObjectType>, kMaxObjectTypes> types_;
+};

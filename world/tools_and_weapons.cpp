@@ -1,0 +1,155 @@
+#include "world/tools_and_weapons.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/text_reader.h"
+#include "platform/debug_output.h"
+#include "world/player_stats.h"
+#include "world/world_util.h"
+
+namespace {
+
+bool Fail(std::string_view why) {
+  platform::DebugOutput("toolsandweapons: " + std::string(why) + "\n");
+  return false;
+}
+
+bool StartsToken(char c) {
+  return (c >= '!' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+bool IsUsableWeaponKey(std::string_view name) {
+  if (name.empty() || !StartsToken(name.front())) return false;
+  for (char c : name) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '"' || c == '<' ||
+        c == '>' || c == '\0') {
+      return false;
+    }
+  }
+  // The record's own keys would be read back as this weapon's flag.
+  if (world_util::EqualsNoCase(name, "Player")) return false;
+  for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
+    if (world_util::EqualsNoCase(name, PlayerVariableName(i))) return false;
+  }
+  return true;
+}
+
+bool ToolsAndWeapons::Load(std::string_view file) {
+  if (file.empty()) return false;
+  TextReader reader;
+  if (!reader.ReadFromFile("data\\" + std::string(file))) return Fail("cannot be read");
+
+  std::vector<Weapon> weapons;
+  std::vector<Tool> tools;
+  size_t counter = 0;
+  while (reader.NextRecord()) {
+    if (reader.IsRecord("WEAPONS") || reader.IsRecord("TOOLS")) {
+      const bool isWeapons = reader.IsRecord("WEAPONS");
+      if (isWeapons ? !weapons.empty() : !tools.empty()) return Fail("table given twice");
+      int32_t total = 0;
+      reader.GetInt("total", total);
+      if (total < 1 || total > (isWeapons ? kMaxWeapons : kMaxTools)) return Fail("total out of range");
+      // Fields a record lacks, and entries no record fills, start empty and zero.
+      if (isWeapons) {
+        weapons.assign(static_cast<size_t>(total), Weapon{});
+      } else {
+        tools.assign(static_cast<size_t>(total), Tool{});
+      }
+      counter = 0;
+    } else if (reader.IsRecord("WEAPON")) {
+      if (weapons.empty() || counter >= weapons.size()) return Fail("WEAPON outside the table");
+      Weapon& w = weapons[counter];
+      std::string text;
+      if (reader.GetString("name", text)) w.name = world_util::Bounded(text, kWeaponNameMax);
+      if (reader.GetString("description", text)) w.description = world_util::Bounded(text, kWeaponDescriptionMax);
+      reader.GetInt("tileimage", w.tileImage);
+      if (reader.GetString("projectile", text)) w.projectile = world_util::Bounded(text, kWeaponFileMax);
+      if (reader.GetString("firesound", text)) w.fireSound = world_util::Bounded(text, kWeaponFileMax);
+      reader.GetInt("cost", w.cost);
+      reader.GetInt("firetime", w.fireTime);
+      reader.GetInt("repeattime", w.repeatTime);
+      reader.GetBool("nozzelflash", w.nozzelFlash);
+      reader.GetBool("pitchvary", w.pitchVary);
+      // Owned weapons are saved under their names: each must read back as itself.
+      if (!w.name.empty()) {
+        if (!IsUsableWeaponKey(w.name)) return Fail("weapon name \"" + w.name + "\" cannot be a save key");
+        for (size_t i = 0; i < counter; ++i) {
+          if (world_util::EqualsNoCase(weapons[i].name, w.name)) return Fail("weapon name \"" + w.name + "\" given twice");
+        }
+      }
+      ++counter;
+    } else if (reader.IsRecord("TOOL")) {
+      if (tools.empty() || counter >= tools.size()) return Fail("TOOL outside the table");
+      Tool& t = tools[counter];
+      std::string text;
+      if (reader.GetString("name", text)) t.name = world_util::Bounded(text, kToolNameMax);
+      if (reader.GetString("description", text)) t.description = world_util::Bounded(text, kToolDescriptionMax);
+      reader.GetInt("cost", t.cost);
+      ++counter;
+    }
+  }
+  if (reader.StoppedOnError()) return Fail("syntax error");
+  // Every player owns weapon 0, so a table without weapons cannot be played.
+  if (weapons.empty()) return Fail("no weapons");
+  weapons_ = std::move(weapons);
+  tools_ = std::move(tools);
+  return true;
+}
+
+const Weapon* ToolsAndWeapons::GetWeapon(int32_t index) const {
+  if (index < 0 || index >= WeaponCount()) return nullptr;
+  return &weapons_[static_cast<size_t>(index)];
+}
+
+const Tool* ToolsAndWeapons::GetTool(int32_t index) const {
+  if (index < 0 || index >= ToolCount()) return nullptr;
+  return &tools_[static_cast<size_t>(index)];
+}
+
+void ToolsAndWeapons::NextOwnedWeapon(std::span<const int32_t> owned, int32_t& current,
+                                      bool backwards) const {
+  const int32_t n = std::min(WeaponCount(), static_cast<int32_t>(owned.size()));
+  if (n < 1) return;
+  int32_t index = current;
+  for (int32_t step = 0; step < n; ++step) {
+    index += backwards ? -1 : 1;
+    if (index < 0) index = n - 1;
+    if (index >= n) index = 0;
+    if (owned[static_cast<size_t>(index)] != 0) {
+      current = index;
+      return;
+    }
+  }
+}
+
+bool ToolsAndWeapons::StepFire(int32_t weapon, int32_t& hasFired, int32_t& isFiring,
+                               int32_t& fireTimer, bool fireHeld, bool hasAmmo,
+                               int32_t elapsed) const {
+  hasFired = 0;
+  const Weapon* w = GetWeapon(weapon);
+  if (w == nullptr) return false;
+  if (fireHeld && isFiring == 0) {
+    fireTimer += elapsed;
+    if (fireTimer > w->repeatTime) {
+      fireTimer -= w->repeatTime;
+      isFiring = 1;
+      if (hasAmmo) hasFired = 1;
+      return true;  // released even without ammunition: the caller plays the empty click
+    }
+    return false;
+  }
+  if (isFiring != 0) {
+    fireTimer += elapsed;
+    if (fireTimer > w->fireTime) {
+      fireTimer -= w->fireTime;
+      isFiring = 0;
+    }
+    return false;
+  }
+  // An idle weapon fills up to its repeat time, so the next press fires at once.
+  if (fireTimer < w->repeatTime) fireTimer += elapsed;
+  return false;
+}
