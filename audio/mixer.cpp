@@ -208,7 +208,9 @@ void Mixer::UpdateTargets(MixerVoice& v, bool shadow) {
   for (int j = 0; j < 3; ++j) {
     if (t[j] == v.target[j] && (v.ramp_frames[j] > 0 || v.gain[j] == t[j])) continue;
     v.target[j] = t[j];
-    const int32_t frames = static_cast<int32_t>(std::fabs(t[j] - v.gain[j]) / ramp_step_);
+    // Divided in double: a full-scale change at 44100 Hz takes 881 frames.
+    const double difference = std::fabs(static_cast<double>(t[j]) - v.gain[j]);
+    const int32_t frames = static_cast<int32_t>(std::min(difference / ramp_step_, double{INT_MAX}));
     if (frames == 0) {
       // Less than one step to go: take the target now instead of never arriving.
       v.gain[j] = t[j];

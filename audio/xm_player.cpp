@@ -183,7 +183,9 @@ void XmPlayer::PlayRow() {
     }
     if (loop_count_.load() != -1) loop_count_.fetch_sub(1);
     order_ = h.restart;
-    next_order_ = h.restart + 1;
+    // The song goes on through the restart order's pattern; the next order
+    // follows at its end like any other.
+    next_order_ = h.restart;
     row_ = 0;
     bpm_ = h.bpm;
     speed_ = h.tempo;

@@ -1,1 +1,4 @@
-int main() { return 0; }
+// skarnwar: the main program.
+#include "core/game.h"
+
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

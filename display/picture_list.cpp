@@ -12,7 +12,10 @@ Picture::Picture() = default;
 Picture::~Picture() = default;
 
 bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice* device) {
-  if (!bitmap_.LoadBmp("", path)) return false;
+  // Decoded aside, so a failed reload keeps the pixels the picture had.
+  Bitmap decoded;
+  if (!decoded.LoadBmp("", path)) return false;
+  bitmap_ = std::move(decoded);
   if (!keepAsIs) {
     if (width_ == 0) width_ = bitmap_.Width();
     if (height_ == 0) height_ = bitmap_.Height();

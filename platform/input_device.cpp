@@ -226,6 +226,8 @@ class SystemInputDevice final : public InputDevice, public InputEventSink {
   ~SystemInputDevice() override {
     if (GetMessagePump().GetInputSink() == this) GetMessagePump().SetInputSink(nullptr);
     SetAcquired(false);
+    // SDL_Quit has already closed the devices when SDL stopped first.
+    if (!SystemScope::Running()) return;
     if (controller_) SDL_GameControllerClose(controller_);
     if (joystick_) SDL_JoystickClose(joystick_);
   }
@@ -235,9 +237,11 @@ class SystemInputDevice final : public InputDevice, public InputEventSink {
     acquired_ = acquired;
     // The game draws its own pointer: while it runs the mouse is captured.
     // A driver that cannot capture (no display) still reports motion.
-    if (SystemScope::Running()) SDL_SetRelativeMouseMode(acquired ? SDL_TRUE : SDL_FALSE);
-    if (acquired && SystemScope::Running()) SDL_StartTextInput();
-    if (SystemScope::Running()) SDL_GetRelativeMouseState(nullptr, nullptr);  // drop old motion
+    if (SystemScope::Running()) {
+      SDL_SetRelativeMouseMode(acquired ? SDL_TRUE : SDL_FALSE);
+      if (acquired) SDL_StartTextInput();
+      SDL_GetRelativeMouseState(nullptr, nullptr);  // drop old motion
+    }
     wheel_ = 0;
     text_.clear();
     skipRepeatText_ = false;
@@ -276,6 +280,7 @@ class SystemInputDevice final : public InputDevice, public InputEventSink {
   JoystickCaps JoystickCapabilities() const override { return caps_; }
 
   bool ReadJoystick(JoystickState& state) override {
+    if (!SystemScope::Running()) return false;
     if (controller_) return ReadController(state);
     if (joystick_) return ReadPlainJoystick(state);
     return false;

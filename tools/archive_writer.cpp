@@ -101,8 +101,7 @@ bool Prepare(const std::vector<File>& files, const Options& options, std::vector
 }
 
 void BuildPacked(const std::vector<Prepared>& entries, bool enciphered, std::vector<uint8_t>& out) {
-  out.clear();
-  out.insert(out.end(), PackedArchive::kTag, PackedArchive::kTag + 4);
+  out.assign(PackedArchive::kTag, PackedArchive::kTag + 4);
   Put32(out, PackedArchive::kVersion);
   Put32(out, enciphered ? 1u : 0u);
   Put32(out, static_cast<uint32_t>(entries.size()));
@@ -290,6 +289,8 @@ bool CollectFiles(const fs::path& root, const std::vector<std::string>& args, st
 }
 
 bool WriteFileReplacing(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   std::string temp = path.string() + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {

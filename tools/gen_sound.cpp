@@ -18,6 +18,7 @@ namespace {
 constexpr char kSource[] = "sound/effects.txt";
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kVorbisQuality = 0.4;  // about 64 kbit/s for mono 22 kHz
+constexpr double kPeak = 0.85;          // leaves room for the encoder's overshoot
 
 double Noise() { return (platform::Rand() / static_cast<double>(platform::kRandMax)) * 2 - 1; }
 
@@ -111,8 +112,8 @@ void RenderVoice(const Voice& v, std::vector<double>& out) {
     } else if (v.wave == "voice") {
       // A glottal buzz shaped by two formants that glide over the voice.
       const double buzz = (2 * phase - 1) + 0.03 * Noise();
-      s = 3.0 * r1.Step(buzz, v.f1 + (v.f1to - v.f1) * along, 90) +
-          2.2 * r2.Step(buzz, v.f2 + (v.f2to - v.f2) * along, 120);
+      s = 0.9 * r1.Step(buzz, v.f1 + (v.f1to - v.f1) * along, 90) +
+          0.6 * r2.Step(buzz, v.f2 + (v.f2to - v.f2) * along, 120);
     } else {
       s = std::sin(2 * kPi * phase);
     }
@@ -149,12 +150,12 @@ std::vector<int16_t> Render(const Effect& e) {
   for (const Voice& v : e.voices) RenderVoice(v, wave);
   if (e.length > 0) wave.resize(static_cast<size_t>(e.length * kEffectRate), 0.0);
   if (e.loop) MakeLoop(wave);
+  // Layers may add up past full scale: such a sound is scaled down to fit.
+  double peak = 0;
+  for (const double x : wave) peak = std::max(peak, std::fabs(x * e.gain));
+  const double scale = e.gain * (peak > kPeak ? kPeak / peak : 1.0);
   std::vector<int16_t> pcm(wave.size());
-  for (size_t i = 0; i < wave.size(); ++i) {
-    // Soft limit rather than hard clipping when layers add up.
-    const double x = std::tanh(wave[i] * e.gain);
-    pcm[i] = static_cast<int16_t>(std::lround(x * 32000));
-  }
+  for (size_t i = 0; i < wave.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(wave[i] * scale * 32767));
   return pcm;
 }
 

@@ -59,11 +59,14 @@ bool BuildWeapons(BuildContext& ctx) {
     };
     if (words[0] == "weapon") {
       std::string name, description, projectile, firesound;
-      int tileimage, cost, firetime, repeattime;
-      bool flash, pitchvary;
+      int tileimage = 0, cost = 0, firetime = 0, repeattime = 0;
+      bool flash = false, pitchvary = false;
       if (!field("name", kWeaponNameChars, name) || !field("description", kDescriptionChars, description) ||
           !field("projectile", kFileNameChars, projectile) || !field("firesound", kFileNameChars, firesound))
         return false;
+      // Save games store each owned weapon under its name as a key.
+      if (name.find_first_of(" \t<>") != std::string::npos)
+        return SourceError(kSource, line.number, "a weapon name must be one word");
       if (!ParseInt(kv.Get("tileimage"), tileimage) || !ParseInt(kv.Get("cost"), cost) ||
           !ParseInt(kv.Get("firetime"), firetime) || !ParseInt(kv.Get("repeattime"), repeattime) ||
           !ParseYesNo(kv.Get("nozzelflash"), flash) || !ParseYesNo(kv.Get("pitchvary"), pitchvary) ||
@@ -86,7 +89,7 @@ bool BuildWeapons(BuildContext& ctx) {
                             .Line());
     } else if (words[0] == "tool") {
       std::string name, description;
-      int cost;
+      int cost = 0;
       if (!field("name", kWeaponNameChars, name) || !field("description", kDescriptionChars, description))
         return false;
       if (!ParseInt(kv.Get("cost"), cost) || cost < 0) return SourceError(kSource, line.number, "tool needs a cost");

@@ -95,6 +95,12 @@ void AddZipEntry(std::vector<uint8_t>& out, const std::string& name, const std::
   out.insert(out.end(), data.begin(), data.end());
 }
 
+// What follows the last entry in a real archive: the central directory.
+void AddCentralDirectory(std::vector<uint8_t>& out) {
+  Put32(out, 0x02014B50);
+  out.insert(out.end(), 42, 0);
+}
+
 std::string Load(DataFiles& files, std::string_view directory, std::string_view name, bool* found = nullptr) {
   const FileData data = files.LoadFile(directory, name);
   if (found) *found = static_cast<bool>(data);
@@ -171,7 +177,7 @@ TEST(DataFilesTest, ZipLayoutFromOwnHeaders) {
   AddZipEntry(zip, "data/secretz.txt", Encipher(Zlib("secret zlib")), 8, 11, 1);
   AddZipEntry(zip, "data/dir/", {}, 0, 0);  // a folder entry: no data, no entry
   AddZipEntry(zip, "data/both.txt", Bytes("from archive"), 0, 12);
-  Put32(zip, 0x02014B50);  // start of a central directory
+  AddCentralDirectory(zip);
   WriteBytes("data1.dat", zip);
   WriteText("data/both.txt", "from disk");
 
@@ -196,7 +202,7 @@ TEST(DataFilesTest, StartupPrefersThePackedArchive) {
   WriteBytes("data1.qor", MakePacked(spec));
   std::vector<uint8_t> zip;
   AddZipEntry(zip, "which.txt", Bytes("zip"), 0, 3);
-  Put32(zip, 0x02014B50);
+  AddCentralDirectory(zip);
   WriteBytes("data1.dat", zip);
   DataFiles files;
   ASSERT_TRUE(files.OpenStartupArchive());
@@ -229,7 +235,7 @@ TEST(DataFilesTest, DamagedPackedArchivesAreRefused) {
   const Case cases[] = {
       {"empty", {}},
       {"truncated header", std::vector<uint8_t>(good.begin(), good.begin() + 19)},
-      {"bad tag", with32(0, 0x41524F51)},  // "QORA" reversed
+      {"bad tag", with32(0, 0x41524F52)},  // "RORA"
       {"bad version", with32(4, 2)},
       {"zero count", with32(12, 0)},
       {"count beyond the file", with32(12, 0xFFFFFFFF)},
@@ -268,7 +274,7 @@ TEST(DataFilesTest, DamagedZipArchivesAreRefused) {
   auto zipOf = [](auto&& add) {
     std::vector<uint8_t> z;
     add(z);
-    Put32(z, 0x02014B50);
+    AddCentralDirectory(z);
     return z;
   };
   struct Case {
@@ -292,7 +298,7 @@ TEST(DataFilesTest, DamagedZipArchivesAreRefused) {
       {"entry data beyond the file", [] {
          std::vector<uint8_t> z;
          AddZipEntry(z, "a.txt", Bytes("abc"), 0, 3);
-         Put32(z, 0x02014B50);
+         AddCentralDirectory(z);
          Set32(z, 18, 0xFFFFFFF0);
          return z;
        }()},
@@ -306,14 +312,14 @@ TEST(DataFilesTest, DamagedZipArchivesAreRefused) {
   }
   // Any other signature ends the walk: an archive may hold no entry at all.
   DataFiles files;
-  EXPECT_TRUE(files.OpenZipArchiveMemory(Bytes("not a zip at all, just text")));
+  EXPECT_TRUE(files.OpenZipArchiveMemory(Bytes("not a zip at all, just some text that is long enough")));
 
   // A stream that does not inflate to its stated size is no file; an
   // enciphered stored entry of only its header is an empty one.
   std::vector<uint8_t> z;
   AddZipEntry(z, "a.txt", Zlib("zlib text"), 8, 4);
   AddZipEntry(z, "b.txt", Encipher({}), 0, 12, 1);  // only the encryption header
-  Put32(z, 0x02014B50);
+  AddCentralDirectory(z);
   ASSERT_TRUE(files.OpenZipArchiveMemory(z));
   EXPECT_EQ(Load(files, "", "a.txt"), "<none>");
   EXPECT_EQ(Load(files, "", "b.txt"), "");

@@ -10,13 +10,13 @@ TEST(FrameTimer, CarriesTheFractionOfAMillisecond) {
   FrameTimer timer(&clock);
   timer.Init();
   ASSERT_TRUE(timer.HighResolution());
-  // 16.4 ms frames: the fractions add up to an extra millisecond every few frames.
-  const uint32_t expected[] = {16, 16, 17, 16, 17};
+  // 16.5 ms frames: every second frame gets the carried half millisecond.
+  const uint32_t expected[] = {16, 17, 16, 17, 16};
   for (uint32_t ms : expected) {
-    clock.AdvanceCounter(16'400);
+    clock.AdvanceCounter(16'500);
     EXPECT_EQ(timer.ElapsedMs(), ms);
   }
-  EXPECT_EQ(timer.LastElapsed(), 17u);
+  EXPECT_EQ(timer.LastElapsed(), 16u);
 }
 
 TEST(FrameTimer, NoTimePassedGivesZero) {

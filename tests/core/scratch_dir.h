@@ -64,7 +64,7 @@ inline std::string ReadText(const std::filesystem::path& path) {
 }
 
 // Runs a shell command in the working directory; its exit status.
-inline int Run(const std::string& command) {
+inline int RunCommand(const std::string& command) {
   const int rc = std::system(command.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

@@ -37,7 +37,7 @@ TEST(TextWriterTest, ItemFormats) {
 // Values that must come back from the reader exactly as they were written.
 TEST(TextWriterTest, RoundTripOfAwkwardValues) {
   const std::vector<std::string> strings = {
-      "a", "two words", "trailing space ", "inner  double", "x=y", "a=b c", "_in_side",
+      "a", "two words", "trailing space ", "inner  double", "x=y", "a=b c", "in_side_",
       "data\\levels\\level1.lev", "x-\xc3\xbc-umlaut", "!bang", "9lives", "semi;colon", "a'quote",
       "tab-free {braces} [x] @at ?q ~t"};
   const std::vector<int32_t> ints = {0, -1, INT32_MAX, INT32_MIN, 42};

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "display/test_support.h"
 #include "platform/render_device.h"
 
@@ -20,12 +22,24 @@ using testsupport::ReadFile;
 using testsupport::Rgb;
 using testsupport::WriteFile;
 
-std::filesystem::path ScratchFolder(const std::string& name) {
-  const auto dir = std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A scratch folder of this process, removed when the test ends.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name)
+      : dir_(std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" /
+             (name + "_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 bool HaveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
@@ -80,15 +94,15 @@ struct ProducerCase {
 const ProducerCase kProducerCases[] = {
     {"-type TrueColor", 24, 200, 1, 3},   {"-type TrueColor", 24, 200, 2, 5},
     {"-type TrueColor", 24, 200, 3, 4},   {"-type TrueColor", 24, 200, 5, 2},
-    {"-type TrueColor", 24, 200, 13, 7},  {"-type Palette", 8, 40, 1, 4},
+    {"-type TrueColor", 24, 200, 13, 7},  {"-type Palette", 8, 40, 1, 30},
     {"-type Palette", 8, 40, 7, 3},       {"-type Palette", 8, 200, 13, 9},
-    {"-type Palette", 4, 12, 1, 2},       {"-type Palette", 4, 12, 2, 3},
+    {"-type Palette", 4, 12, 1, 5},       {"-type Palette", 4, 12, 2, 3},
     {"-type Palette", 4, 16, 5, 5},       {"-type Palette", 4, 9, 13, 6},
 };
 
 TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
   if (!HaveConvert()) GTEST_SKIP() << "ImageMagick convert is not installed";
-  const auto dir = ScratchFolder("bmp_producer");
+  const ScratchFolder dir("bmp_producer");
   int index = 0;
   for (const ProducerCase& c : kProducerCases) {
     const std::string tag = std::to_string(c.bits) + "-bit " + std::to_string(c.width) + "x" +
@@ -120,7 +134,7 @@ TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
 
 TEST(BmpDecode, RefusesOneBitFilesWithAReason) {
   if (!HaveConvert()) GTEST_SKIP() << "ImageMagick convert is not installed";
-  const auto dir = ScratchFolder("bmp_mono");
+  const ScratchFolder dir("bmp_mono");
   WritePpm(dir / "src.ppm", 9, 4, SourcePixels(9, 4, 2));
   const std::string command = "convert '" + (dir / "src.ppm").string() +
                               "' -monochrome -compress none 'BMP3:" + (dir / "mono.bmp").string() + "'";
@@ -196,7 +210,9 @@ TEST(BmpDecode, DamagedHeaders) {
     std::string reason;
     EXPECT_EQ(bitmap.Decode(file, &reason), c.accepted) << reason;
     EXPECT_EQ(bitmap.HasPixels(), c.accepted);
-    if (!c.accepted) EXPECT_FALSE(reason.empty());
+    if (!c.accepted) {
+      EXPECT_FALSE(reason.empty());
+    }
   }
 }
 
@@ -259,7 +275,7 @@ TEST(BmpDecode, FlipRowsReversesTheRows) {
 }
 
 TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
-  const auto dir = ScratchFolder("bmp_tool");
+  const ScratchFolder dir("bmp_tool");
   const std::vector<uint8_t> file =
       testsupport::MakeBmp24(3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}});
   WriteFile(dir / "in.bmp", file);

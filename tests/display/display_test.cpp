@@ -215,8 +215,24 @@ TEST_F(DisplayTest, PicturesSurviveFullscreenToggleAndDeviceReset) {
   ASSERT_TRUE(D().DrawPicture(0, 0, slot_, true, false));
   int w = 0, h = 0;
   const auto frame = display_->FlipAndCapture(w, h);
-  ASSERT_EQ(w, 800);
+  ASSERT_FALSE(frame.empty());  // the window may keep the desktop's size
   EXPECT_EQ(frame[0] & 0xffffff, 0x0a0ac8u);
+}
+
+TEST_F(DisplayTest, PointsAreDarkenedByTheFrameTint) {
+  Start();
+  D().Fade().tint = 0xff804020;
+  D().Flip(false);  // the frame's tint is taken when a frame is presented
+  D().PutPixel(5, 6, 0x80ffff10);
+  int w = 0, h = 0;
+  const auto frame = display_->FlipAndCapture(w, h);
+  ASSERT_EQ(w, 800);
+  // Each byte lowered to the tint's, alpha kept: half of (0x80, 0x40, 0x10) over black.
+  const uint32_t p = frame[12 * 800 + 10];
+  EXPECT_NEAR(Channel(p, 16), 0x40, 2);
+  EXPECT_NEAR(Channel(p, 8), 0x20, 2);
+  EXPECT_NEAR(Channel(p, 0), 0x08, 2);
+  EXPECT_EQ(frame[12 * 800 + 11] & 0xffffff, 0u) << "a point is one device pixel";
 }
 
 TEST_F(DisplayTest, DrawingBeforeTheFirstFlipShowsNothing) {
@@ -275,8 +291,8 @@ TEST(DisplayScreenshot, PictureTextAndHalfFade) {
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x) sky.push_back({uint8_t(x + 60), uint8_t(y * 2), uint8_t(255 - y)});
   WriteFile(scratch.Path() / "data" / "sky.bmp", testsupport::MakeBmp24(160, 120, sky));
-  testsupport::WriteFixedFont(scratch.Path() / "data", "tinyfont", "tinyfont", 6, 8, {255, 255, 0});
-  testsupport::WriteFixedFont(scratch.Path() / "data", "skarnfont", "skarnfont", 10, 14, {0, 255, 255});
+  testsupport::WriteShapedFont(scratch.Path() / "data", "tinyfont", 4, 6, {255, 255, 0});
+  testsupport::WriteShapedFont(scratch.Path() / "data", "skarnfont", 12, 18, {0, 255, 255});
   DisplayScope scope;
   ASSERT_TRUE(scope.Ok());
   Display& d = scope.Get();

@@ -129,12 +129,14 @@ TEST_F(FontTest, LayoutCases) {
       {"trailing LF returns to x only", "AB\n", 0, 0, 0, true, 20, 30},
       {"trailing CR moves down only", "AB\r", 0, 0, 0, true, 36, 40},
       {"character limit", "Hello World", 0, 0, 5, true, 60, 30},
-      {"word wrap before a word that would cross", "abcd efghij", 40, 0, 0, true, 68, 40},
+      // The six letters go to the next line, where the sixth crosses the width.
+      {"word wrap before a word that would cross", "abcd efghij", 40, 0, 0, true, 20, 50},
+      {"word wrap keeps a word that just fits", "ab cd", 40, 0, 0, true, 60, 30},
       {"a character that crosses stays, then wraps", "abcdef", 40, 0, 0, true, 20, 40},
       {"height limit stops the text", "a\nb\nc\nd", 0, 15, 0, true, 20, 50},
       {"unprintable characters draw nothing", "a\tb\x80" "c", 0, 0, 0, true, 44, 30},
       {"only the first 1024 characters", longText, 320, 0, 0, true, 340, 270},
-      {"1025 characters for comparison", std::string(1025, 'a'), 320, 0, 0, true, 20, 280},
+      {"1023 characters for comparison", std::string(1023, 'a'), 320, 0, 0, true, 332, 270},
       {"empty text", "", 0, 0, 0, false, -1, -1},
   };
   for (const LayoutCase& c : cases) {

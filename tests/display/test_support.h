@@ -26,12 +26,18 @@ class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name) {
     old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" / name;
+    // One folder per process: ctest runs tests side by side.
+    dir_ = std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" /
+           (name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "data");
     std::filesystem::current_path(dir_);
   }
-  ~ScratchDir() { std::filesystem::current_path(old_); }
+  ~ScratchDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
   const std::filesystem::path& Path() const { return dir_; }
 
  private:
@@ -147,6 +153,43 @@ inline void WriteFixedFont(const std::filesystem::path& dataDir, const std::stri
   const std::vector<Rgb> palette = {{255, 0, 255}, ink, {ink.r, uint8_t(ink.g / 2), ink.b}};
   WriteFile(dataDir / (bitmapName + ".bmp"), MakeBmp8(w, height, palette, indexes));
   WriteFile(dataDir / (glyphName + ".bfd"), MakeGlyphFile(w, height, cell));
+}
+
+// 3 x 5 letter shapes (rows top first, bit 2 the left column) for fonts a
+// person can read in a screenshot; lower case shares the capitals.
+inline uint16_t LetterShape(char c) {
+  static const uint16_t kDigits[10] = {075557, 026227, 071747, 071717, 055711,
+                                       074717, 074757, 071111, 075757, 075717};
+  static const uint16_t kLetters[26] = {
+      025755, 065656, 034443, 065556, 074647, 074644, 034553, 055755, 072227,
+      011157, 055655, 044447, 057555, 075555, 025552, 065644, 025563, 065655,
+      034317, 072222, 055557, 055552, 055575, 055255, 055222, 071247};
+  if (c >= '0' && c <= '9') return kDigits[c - '0'];
+  if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c == ' ') return 0;
+  if (c == ':') return 002020;
+  return 000020;  // anything else: a dot
+}
+
+// Like WriteFixedFont, but each glyph is its letter shape in the ink colour
+// on a transparent (magenta) ground, scaled to the cell.
+inline void WriteShapedFont(const std::filesystem::path& dataDir, const std::string& name, int cell,
+                            int height, Rgb ink) {
+  const int w = cell * 95;
+  std::vector<uint8_t> indexes(size_t(w) * height, 0);
+  for (int ch = 32; ch <= 126; ++ch) {
+    const uint16_t shape = LetterShape(char(ch));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < cell; ++x) {
+        const int sx = x * 4 / cell, sy = y * 6 / height;  // a column and a row of spacing
+        if (sx > 2 || sy > 4) continue;
+        if (shape & (1 << ((4 - sy) * 3 + (2 - sx)))) indexes[size_t(y) * w + (ch - 32) * cell + x] = 1;
+      }
+    }
+  }
+  WriteFile(dataDir / (name + ".bmp"), MakeBmp8(w, height, {{255, 0, 255}, ink}, indexes));
+  WriteFile(dataDir / (name + ".bfd"), MakeGlyphFile(w, height, cell));
 }
 
 // SDL, the data files and a display on the dummy video driver, windowed.

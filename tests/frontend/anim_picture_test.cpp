@@ -20,6 +20,10 @@ class AnimPictureTest : public ::testing::Test {
     // A 16 x 8 sheet, loaded headless: sizes come from the decoded pixels.
     WriteFile(scratch_.Path() / "data" / "sheet.bmp",
               testsupport::MakeBmp24(16, 8, testsupport::Solid(16, 8, {1, 2, 3})));
+    // Slot 0 is the error image, as at start-up; an animation on slot 0 never counts as loaded.
+    WriteFile(scratch_.Path() / "data" / "errorimage.bmp",
+              testsupport::MakeBmp24(2, 2, testsupport::Solid(2, 2, {255, 0, 0})));
+    ASSERT_EQ(Pictures().Add("errorImage", "errorimage.bmp"), 0);
   }
   PictureList& Pictures() { return display_->Pictures(); }
 
@@ -58,7 +62,7 @@ TEST_F(AnimPictureTest, LoadsTilesFramesAndThePicture) {
   anim.Release();
   EXPECT_FALSE(anim.IsLoaded());
   EXPECT_EQ(anim.PictureSlot(), -1);
-  EXPECT_EQ(Pictures().Count(), 0) << "the picture reference is given back";
+  EXPECT_EQ(Pictures().Count(), 1) << "the picture reference is given back";
 }
 
 TEST_F(AnimPictureTest, RefusedFilesLeaveNothingBehind) {
@@ -92,7 +96,7 @@ TEST_F(AnimPictureTest, RefusedFilesLeaveNothingBehind) {
     EXPECT_FALSE(anim.IsLoaded());
     EXPECT_FALSE(anim.Tick(10));
     EXPECT_EQ(anim.PictureSlot(), -1);
-    EXPECT_EQ(Pictures().Count(), 0);
+    EXPECT_EQ(Pictures().Count(), 1);
   }
 }
 
@@ -138,7 +142,7 @@ TEST_F(AnimPictureTest, NamesAndFiles) {
   // Loading again releases what the first load held.
   ASSERT_TRUE(anim.LoadFromText("ANIMATION numtiles=1 numframes=1 time=1 file=sheet\r\n"));
   ASSERT_TRUE(anim.LoadFromText("ANIMATION numtiles=1 numframes=1 time=1 file=sheet\r\n"));
-  EXPECT_EQ(Pictures().Count(), 1);
+  EXPECT_EQ(Pictures().Count(), 2);
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST_F(InstanceLockTest, LockOfAnEndedProcessIsFree) {
   ASSERT_EQ(pipe(release), 0);
   const pid_t pid = fork();
   if (pid == 0) {
+    close(release[1]);  // so that the parent's close is seen as the end of the pipe
     platform::InstanceLock lock;
     const char result = static_cast<char>(lock.Acquire("Skarnwar"));
     if (write(ready[1], &result, 1) != 1) _exit(2);
@@ -122,6 +123,7 @@ TEST_F(InstanceLockTest, LockOfAnEndedProcessIsFree) {
     (void)read(release[0], &c, 1);  // hold the lock until the parent has looked
     _exit(0);
   }
+  close(release[0]);
   char childResult = -1;
   ASSERT_EQ(read(ready[0], &childResult, 1), 1);
   EXPECT_EQ(childResult, static_cast<char>(Result::kAcquired));
@@ -136,7 +138,6 @@ TEST_F(InstanceLockTest, LockOfAnEndedProcessIsFree) {
   EXPECT_EQ(parent.Acquire("Skarnwar"), Result::kAcquired);
   close(ready[0]);
   close(ready[1]);
-  close(release[0]);
 }
 
 TEST_F(InstanceLockTest, MissingFolderIsAnError) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -282,6 +283,7 @@ TEST(SoundListenerTest, DeferredValuesWaitForCommit) {
 // The real back-end: under SDL_AUDIODRIVER=dummy the callback still runs and
 // consumes the buffers.
 TEST(SoundDeviceSdlTest, CallbackConsumesALoopingBuffer) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // never depend on a sound card
   SoundDevice device;
   ASSERT_TRUE(device.Open(SoundBackend::kSdl));
   EXPECT_TRUE(device.Mix(16).empty());  // no mixing on demand here

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "audio/stream_output.h"
+#include "audio/xm_player.h"
+#include "audio/xm_test_writer.h"
+#include "platform/sound_device.h"
+
+namespace {
+
+using xmtest::C;
+
+constexpr uint32_t kChunkBytes = 1102 * 4;
+
+xmtest::Module Tune(int rows, uint8_t speed) {
+  xmtest::Module m;
+  m.tempo = speed;
+  m.patterns.push_back(xmtest::Empty(rows, 1));
+  m.patterns[0].cells[0] = C(49, 1);
+  m.instruments.push_back(xmtest::LoopedSine());
+  return m;
+}
+
+class StreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(device.Open(platform::SoundBackend::kManual)); }
+  platform::SoundDevice device;
+};
+
+TEST_F(StreamTest, PumpFillsTheRingOneChunkAtATime) {
+  Mixer mixer;
+  ASSERT_TRUE(mixer.SetOutputFormat(1102, 2, 44100));
+  StreamOutput stream;
+  ASSERT_TRUE(stream.Open(&device, 2, 44100, 16, &mixer, false));
+  EXPECT_EQ(stream.BufferBytes(), 17640u);
+  EXPECT_EQ(stream.ChunkFrames(), 1102);
+  stream.Pump();  // not playing: nothing
+  EXPECT_EQ(stream.WriteOffset(), 0u);
+  ASSERT_TRUE(stream.Play());
+  // Both cursors at 0 count as a wholly free ring: four chunks go in, the
+  // fifth waits (8 bytes free).
+  for (int i = 0; i < 6; ++i) stream.Pump();
+  EXPECT_EQ(stream.WriteOffset(), 4 * kChunkBytes);
+  device.Mix(1102);
+  stream.Pump();
+  EXPECT_EQ(stream.WriteOffset(), (5 * kChunkBytes) % 17640);
+  // Stopping keeps the write offset, and playing again continues from it.
+  stream.Stop();
+  EXPECT_FALSE(stream.IsPlaying());
+  device.Mix(2204);
+  stream.Pump();
+  EXPECT_EQ(stream.WriteOffset(), (5 * kChunkBytes) % 17640);
+  ASSERT_TRUE(stream.Play());
+  device.Mix(1102);
+  stream.Pump();
+  EXPECT_EQ(stream.WriteOffset(), (6 * kChunkBytes) % 17640);
+}
+
+TEST_F(StreamTest, ChunksCarryTheMixersMusic) {
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  ASSERT_TRUE(stream->Open(&device, 2, 44100, 16, &player->GetMixer(), false));
+  ASSERT_TRUE(player->GetMixer().SetOutputFormat(stream->ChunkFrames(), 2, 44100));
+  ASSERT_TRUE(player->LoadAndStartData("tune.xm", xmtest::Write(Tune(64, 6))));
+  player->SetLoopCount(-1);
+  player->Resume();
+  EXPECT_TRUE(stream->IsPlaying());
+  int loud = 0;
+  for (int i = 0; i < 20; ++i) {
+    stream->Pump();
+    for (int16_t v : device.Mix(1102)) loud += std::abs(v) > 1000;
+  }
+  EXPECT_GT(loud, 10000);
+  player->Stop(true);
+  EXPECT_FALSE(stream->IsPlaying());
+  EXPECT_FALSE(player->IsPlaying());
+}
+
+TEST(StreamOutput, ClosedStreamDoesNothing) {
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  stream->Shutdown();
+  EXPECT_FALSE(stream->IsOpen());
+  EXPECT_FALSE(stream->ThreadRunning());
+  EXPECT_FALSE(stream->Play());
+  EXPECT_FALSE(player->PlayFile("data\\sound\\menu.xm"));  // music off: no output opened
+  EXPECT_FALSE(stream->Open(nullptr, 2, 44100, 16, &player->GetMixer()));
+}
+
+// The music thread's whole life: start, songs changed under it while it
+// renders, a song that ends by itself on the thread, and the stop. Build with
+// -fsanitize=thread to check it for races.
+TEST_F(StreamTest, MusicThreadStartSongChangeAndStop) {
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  ASSERT_TRUE(player->InitOutput(&device));
+  EXPECT_TRUE(stream->ThreadRunning());
+  const std::vector<uint8_t> long_song = xmtest::Write(Tune(64, 6));
+  const std::vector<uint8_t> short_song = xmtest::Write(Tune(2, 1));
+  auto mix_for = [&](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int loud = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      for (int16_t v : device.Mix(220)) loud += std::abs(v) > 1000;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return loud;
+  };
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(player->LoadAndStartData("long.xm", long_song));
+    player->SetLoopCount(-1);
+    player->Resume();
+    mix_for(15);
+  }
+  EXPECT_GT(mix_for(300), 0);
+  // A one-pass song of 2 one-tick rows ends on the music thread, which stops
+  // the stream itself.
+  ASSERT_TRUE(player->LoadAndStartData("short.xm", short_song));
+  player->SetLoopCount(0);
+  player->Resume();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (player->State() != XmPlayer::kFinished && std::chrono::steady_clock::now() < deadline) mix_for(5);
+  EXPECT_EQ(player->State(), XmPlayer::kFinished);
+  EXPECT_FALSE(stream->IsPlaying());
+  player->Stop(true);
+  stream->Shutdown();
+  EXPECT_FALSE(stream->ThreadRunning());
+  stream->Shutdown();  // a second time is harmless
+}
+
+}  // namespace

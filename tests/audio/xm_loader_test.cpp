@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "audio/xm_module.h"
+#include "audio/xm_player.h"
+#include "audio/xm_test_writer.h"
+
+namespace {
+
+using xmtest::C;
+
+xmtest::Module OneSampleModule() {
+  xmtest::Module m;
+  m.channels = 2;
+  m.patterns.push_back(xmtest::Empty(4, 2));
+  m.instruments.push_back(xmtest::LoopedSine());
+  return m;
+}
+
+bool Parse(const std::vector<uint8_t>& file, XmModule& out, std::string* why = nullptr) {
+  std::string error;
+  const bool ok = ParseXmModule(file, out, error);
+  if (why) *why = error;
+  return ok;
+}
+
+TEST(XmLoader, ReadsHeaderPatternsAndSamples) {
+  xmtest::Module m = OneSampleModule();
+  m.id = "EXTENDED MODULE: ";
+  m.header_size = 300;  // the first pattern is at 336 whatever this says
+  m.tempo = 5;
+  m.bpm = 140;
+  m.patterns[0].cells[0] = C(49, 1, 0x40, 0xC, 0x20);
+  m.patterns[0].cells[3] = C(97);
+  XmModule x;
+  ASSERT_TRUE(Parse(xmtest::Write(m), x));
+  EXPECT_EQ(x.header.channels, 2);
+  EXPECT_EQ(x.header.tempo, 5);
+  EXPECT_EQ(x.header.bpm, 140);
+  EXPECT_EQ(x.header.song_length, 1);
+  EXPECT_EQ(x.pattern_rows[0], 4);
+  const XmCell& c = x.Cell(0, 0, 0);
+  EXPECT_EQ(c.note, 49);
+  EXPECT_EQ(c.instrument, 1);
+  EXPECT_EQ(c.volume, 0x40);
+  EXPECT_EQ(c.effect, 0xC);
+  EXPECT_EQ(c.param, 0x20);
+  EXPECT_EQ(x.Cell(0, 1, 1).note, kXmNoteKeyOff);
+  EXPECT_EQ(x.Cell(0, 1, 0).note, kXmNoNote);
+  ASSERT_EQ(x.instruments.size(), 1u);
+  ASSERT_EQ(x.instruments[0].samples.size(), 1u);
+  const XmSample& s = x.instruments[0].samples[0];
+  EXPECT_EQ(s.length, 128u);
+  EXPECT_EQ(s.loop_end, 128u);
+  EXPECT_EQ(s.LoopMode(), kXmLoopForward);
+  EXPECT_EQ(x.sample_count, 1u);
+  // Delta coding undone: the stored values are the sine again.
+  const std::vector<int16_t> sine = xmtest::Sine(32, 4);
+  int16_t v;
+  std::memcpy(&v, &s.data[2 * 8], 2);
+  EXPECT_EQ(v, sine[8]);
+}
+
+TEST(XmLoader, RawCellBytes) {
+  // A hand-packed pattern: a mask with no fields, note 0, note 99 (both "no
+  // note"), a full unmasked cell, then more cells than the pattern holds.
+  xmtest::Module m;
+  m.channels = 1;
+  m.patterns.push_back(xmtest::Empty(4, 1));
+  m.patterns.push_back(xmtest::Empty(2, 1));
+  m.patterns[1].cells[1] = C(50);
+  std::vector<uint8_t> file = xmtest::Write(m);
+  const std::vector<uint8_t> packed = {0x80, 0x81, 0,   0x81, 99, 60, 2, 0x23, 0xF, 0x7,
+                                       0x81, 61,   0x81, 62};  // last two cells overflow
+  // Replace pattern 0's packed data (offset 336 + 9) and fix its packed size.
+  const size_t old_size = file[336 + 7] | (file[336 + 8] << 8);
+  file.erase(file.begin() + 345, file.begin() + 345 + old_size);
+  file.insert(file.begin() + 345, packed.begin(), packed.end());
+  file[336 + 7] = static_cast<uint8_t>(packed.size());
+  file[336 + 8] = 0;
+  XmModule x;
+  ASSERT_TRUE(Parse(file, x));
+  EXPECT_EQ(x.Cell(0, 0, 0).note, kXmNoNote);
+  EXPECT_EQ(x.Cell(0, 0, 0).instrument, 0);
+  EXPECT_EQ(x.Cell(0, 1, 0).note, kXmNoNote);
+  EXPECT_EQ(x.Cell(0, 2, 0).note, kXmNoNote);
+  const XmCell& full = x.Cell(0, 3, 0);
+  EXPECT_EQ(full.note, 60);
+  EXPECT_EQ(full.instrument, 2);
+  EXPECT_EQ(full.volume, 0x23);
+  EXPECT_EQ(full.effect, 0xF);
+  EXPECT_EQ(full.param, 0x7);
+  // The overflowing cells were dropped and the next pattern read in place.
+  EXPECT_EQ(x.pattern_rows[1], 2);
+  EXPECT_EQ(x.Cell(1, 1, 0).note, 50);
+}
+
+TEST(XmLoader, SampleShapes) {
+  xmtest::Module m = OneSampleModule();
+  xmtest::Sample& s = m.instruments[0].samples[0];
+  s.pcm = xmtest::Sine(100, 5);  // 500 frames, 1000 bytes of 16-bit data
+  s.loop_start = 200;
+  s.loop_length = 0;  // empty loop
+  s.loop_type = 1;
+  xmtest::Sample eight;
+  eight.sixteen = false;
+  eight.pcm = {0, 256 * 100, -256 * 100, 256 * 127, -256 * 128};
+  eight.loop_type = 2;
+  eight.loop_start = 1;
+  eight.loop_length = 100;  // past the end: limited to the length
+  m.instruments[0].samples.push_back(eight);
+  XmModule x;
+  ASSERT_TRUE(Parse(xmtest::Write(m), x));
+  const XmSample& a = x.instruments[0].samples[0];
+  EXPECT_EQ(a.length, 500u);
+  EXPECT_EQ(a.LoopMode(), 0);
+  const XmSample& b = x.instruments[0].samples[1];
+  EXPECT_EQ(b.number, 1u);
+  EXPECT_EQ(b.length, 5u);
+  EXPECT_EQ(b.loop_start, 1u);
+  EXPECT_EQ(b.loop_end, 5u);
+  EXPECT_EQ(b.LoopMode(), kXmLoopPingPong);
+  const std::vector<int8_t> want = {0, 100, -100, 127, -128};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(static_cast<int8_t>(b.data[i]), want[i]) << i;
+}
+
+TEST(XmLoader, OddSixteenBitByteCountKeepsNextSampleInPlace) {
+  xmtest::Module m = OneSampleModule();
+  std::vector<uint8_t> file = xmtest::Write(m);
+  // Make the only sample's length 257 bytes (128 frames and one byte over) and
+  // append that byte: the file still parses and the frames are intact.
+  const size_t header = file.size() - 256 - 40;
+  file[header] = 1;
+  file[header + 1] = 1;
+  file.push_back(0);
+  XmModule x;
+  ASSERT_TRUE(Parse(file, x));
+  EXPECT_EQ(x.instruments[0].samples[0].length, 128u);
+}
+
+TEST(XmLoader, InstrumentHeaderSizes) {
+  for (uint32_t size : {241u, 250u, 263u, 264u}) {
+    xmtest::Module m = OneSampleModule();
+    m.instruments[0].header_size = size;
+    m.instruments[0].fadeout = 300;
+    m.instruments.push_back(xmtest::LoopedSine(16));
+    XmModule x;
+    ASSERT_TRUE(Parse(xmtest::Write(m), x)) << size;
+    EXPECT_EQ(x.instruments[0].fadeout, 600) << size;
+    ASSERT_EQ(x.instruments[1].samples.size(), 1u) << size;
+    EXPECT_EQ(x.instruments[1].samples[0].length, 64u) << size;
+    EXPECT_EQ(x.instruments[1].samples[0].number, 1u) << size;
+  }
+}
+
+TEST(XmLoader, EmptyInstrumentTakesItsHeaderOnly) {
+  xmtest::Module m = OneSampleModule();
+  m.instruments.insert(m.instruments.begin(), xmtest::Instrument{});  // 29 bytes, no samples
+  XmModule x;
+  ASSERT_TRUE(Parse(xmtest::Write(m), x));
+  ASSERT_EQ(x.instruments.size(), 2u);
+  EXPECT_TRUE(x.instruments[0].samples.empty());
+  ASSERT_EQ(x.instruments[1].samples.size(), 1u);
+  EXPECT_EQ(x.instruments[1].samples[0].length, 128u);
+}
+
+TEST(XmLoader, SampleLimit) {
+  for (int count : {300, 301}) {
+    xmtest::Module m = OneSampleModule();
+    m.instruments.clear();
+    for (int i = 0; i < count; ++i) {
+      xmtest::Instrument ins;
+      xmtest::Sample s;
+      s.pcm = {1, 2, 3, 4};
+      ins.samples.push_back(s);
+      m.instruments.push_back(ins);
+    }
+    XmModule x;
+    EXPECT_EQ(Parse(xmtest::Write(m), x), count == 300) << count;
+    if (count == 300) {
+      EXPECT_EQ(x.sample_count, 300u);
+    }
+  }
+}
+
+TEST(XmLoader, SampleDataAtTheEndOfTheFile) {
+  std::vector<uint8_t> file = xmtest::Write(OneSampleModule());
+  XmModule x;
+  EXPECT_TRUE(Parse(file, x));  // ends exactly at the end
+  file.pop_back();
+  std::string why;
+  EXPECT_FALSE(Parse(file, x, &why));
+  EXPECT_NE(why.find("past the end"), std::string::npos);
+}
+
+TEST(XmLoader, RestartOutsideTheSongBecomesZero) {
+  xmtest::Module m = OneSampleModule();
+  m.orders = {0, 0};
+  m.restart = 2;
+  XmModule x;
+  ASSERT_TRUE(Parse(xmtest::Write(m), x));
+  EXPECT_EQ(x.header.restart, 0);
+  m.restart = 1;
+  ASSERT_TRUE(Parse(xmtest::Write(m), x));
+  EXPECT_EQ(x.header.restart, 1);
+}
+
+TEST(XmLoader, RefusesDamagedModules) {
+  struct Case {
+    const char* what;
+    std::function<void(xmtest::Module&)> change;
+    std::function<void(std::vector<uint8_t>&)> patch;
+  };
+  const auto header16 = [](size_t offset, uint16_t v) {
+    return [=](std::vector<uint8_t>& f) {
+      f[offset] = static_cast<uint8_t>(v);
+      f[offset + 1] = static_cast<uint8_t>(v >> 8);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"bad ID", [](xmtest::Module& m) { m.id = "Extended Modula: "; }, nullptr},
+      {"no 0x1A", nullptr, [](std::vector<uint8_t>& f) { f[37] = 0x20; }},
+      {"65 channels", nullptr, header16(68, 65)},
+      {"257 patterns", nullptr, header16(70, 257)},
+      {"song length 257", nullptr, header16(64, 257)},
+      {"speed 0", [](xmtest::Module& m) { m.tempo = 0; }, nullptr},
+      {"BPM 0", [](xmtest::Module& m) { m.bpm = 0; }, nullptr},
+      {"order names a missing pattern", [](xmtest::Module& m) { m.orders = {0, 1}; }, nullptr},
+      {"pattern of 0 rows", nullptr, header16(336 + 5, 0)},
+      {"instrument header 240", [](xmtest::Module& m) { m.instruments[0].header_size = 240; }, nullptr},
+      {"instrument header 265", [](xmtest::Module& m) { m.instruments[0].header_size = 265; }, nullptr},
+      {"13 envelope points",
+       [](xmtest::Module& m) {
+         m.instruments[0].volume.points = {{0, 64}, {10, 0}};
+         m.instruments[0].volume.count = 13;
+       },
+       nullptr},
+      {"envelope loop index 12",
+       [](xmtest::Module& m) {
+         auto& e = m.instruments[0].pan;
+         e.points = {{0, 32}, {10, 0}};
+         e.type = kXmEnvelopeOn | kXmEnvelopeLoop;
+         e.loop_end = 12;
+       },
+       nullptr},
+      {"sample count beyond the file",
+       nullptr,
+       [](std::vector<uint8_t>& f) {
+         // The instrument's sample count (instrument header at 336 + 9 + packed).
+         const size_t packed = f[336 + 7] | (f[336 + 8] << 8);
+         const size_t ins = 336 + 9 + packed;
+         f[ins + 27] = 0xFF;
+         f[ins + 28] = 0xFF;
+       }},
+  };
+  for (const Case& c : cases) {
+    xmtest::Module m = OneSampleModule();
+    if (c.change) c.change(m);
+    std::vector<uint8_t> file = xmtest::Write(m);
+    if (c.patch) c.patch(file);
+    XmModule x;
+    x.header.song_length = 77;  // must survive a refused load
+    std::string why;
+    EXPECT_FALSE(Parse(file, x, &why)) << c.what;
+    EXPECT_FALSE(why.empty()) << c.what;
+    EXPECT_EQ(x.header.song_length, 77) << c.what;
+  }
+}
+
+TEST(XmLoader, TruncatedFilesNeverCrash) {
+  const std::vector<uint8_t> file = xmtest::Write(OneSampleModule());
+  for (size_t n = 0; n < file.size(); n += 7) {
+    XmModule x;
+    std::string error;
+    ParseXmModule(std::span(file.data(), n), x, error);
+  }
+}
+
+TEST(XmLoader, FailedLoadKeepsThePlayersSong) {
+  XmPlayer player;
+  player.GetMixer().SetOutputFormat(1102, 2, 44100);
+  ASSERT_TRUE(player.LoadAndStartData("first.xm", xmtest::Write(OneSampleModule())));
+  std::vector<uint8_t> bad = xmtest::Write(OneSampleModule());
+  bad[37] = 0;
+  EXPECT_FALSE(player.LoadAndStartData("second.xm", bad));
+  EXPECT_EQ(player.FileName(), "first.xm");
+  EXPECT_EQ(player.Module().header.song_length, 1);
+  EXPECT_FALSE(player.LastError().empty());
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The real program, started in prepared working directories.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/instance_lock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(SKARNWAR_BINARY_DIR) / "test-work" / (std::string(info->name()) + "-" +
+                                                         std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    lockDir_ = dir_ / "lock";
+    fs::create_directories(lockDir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the game in the directory; its standard error goes to a file.
+  int Run(const std::string& extraEnv = "") {
+    const std::string command = "cd '" + dir_.string() + "' && SKARNWAR_LOCK_DIR='" +
+                                lockDir_.string() + "' " + extraEnv + " timeout 60 '" +
+                                SKARNWAR_GAME_EXE + "' 2> stderr.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+  fs::path lockDir_;
+};
+
+TEST_F(ProgramTest, MissingArchiveIsReportedAndTheProgramEnds) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(ReadFile("stderr.txt").find("Cant find/open data1 file or there is something wrong with it"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile("appError.txt").rfind("Error: ", 0), 0u);
+}
+
+TEST_F(ProgramTest, SecondInstanceIsRefusedWithoutAMessageBox) {
+  setenv("SKARNWAR_LOCK_DIR", lockDir_.c_str(), 1);
+  platform::InstanceLock first;
+  ASSERT_EQ(first.Acquire("Skarnwar"), platform::InstanceLock::Result::kAcquired);
+  EXPECT_EQ(Run(), 0);
+  const std::string err = ReadFile("stderr.txt");
+  EXPECT_NE(err.find("Program is already running, Terminating"), std::string::npos);
+  EXPECT_EQ(err.find("Cant find/open"), std::string::npos);  // it stopped before the archive
+  EXPECT_TRUE(fs::exists(dir_ / "appError.txt"));
+  unsetenv("SKARNWAR_LOCK_DIR");
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The data-set builder: `skarnwar-data build` run on the repository's data/
+// sources, its output read back with the game's own loaders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/xm_module.h"
+#include "core/data_files.h"
+#include "core/global.h"
+#include "core/settings.h"
+#include "core/text_reader.h"
+#include "display/bitmap.h"
+#include "display/display.h"
+#include "display/font_set.h"
+#include "frontend/anim_picture.h"
+#include "world/tools_and_weapons.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceData = fs::path(SKARNWAR_SOURCE_DIR) / "data";
+
+fs::path TempDir(const std::string& tag) {
+  const fs::path dir = fs::temp_directory_path() / ("skarnwar_build_" + tag + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+int RunBuild(const fs::path& out, const fs::path& source) {
+  const std::string command = std::string("\"") + SKARNWAR_DATA_EXE + "\" build -o \"" + out.string() + "\" -s \"" +
+                              source.string() + "\" >/dev/null 2>&1";
+  return std::system(command.c_str());
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadText(const fs::path& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Every file under root, by its path relative to root.
+std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadBytes(entry.path());
+  return files;
+}
+
+std::vector<std::string> FilesWithExtension(const fs::path& dir, const std::string& extension) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == extension) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One build of the real sources, shared by the tests; each test runs in the
+// built directory (the game's working directory) with loose-file loading.
+class BuiltDataSet : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new fs::path(TempDir("set"));
+    build_result_ = RunBuild(*root_, kSourceData);
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*root_);
+    delete root_;
+    root_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(build_result_, 0) << "the build of data/ failed";
+    previous_ = fs::current_path();
+    fs::current_path(*root_);
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  static fs::path Data() { return *root_ / "data"; }
+
+  static inline fs::path* root_ = nullptr;
+  static inline int build_result_ = -1;
+  fs::path previous_;
+  ScopedGlobal<DataFiles> files_;
+};
+
+TEST_F(BuiltDataSet, SameSourcesGiveSameBytes) {
+  const fs::path second = TempDir("again");
+  ASSERT_EQ(RunBuild(second, kSourceData), 0);
+  const auto first_tree = Tree(*root_);
+  const auto second_tree = Tree(second);
+  fs::remove_all(second);
+  ASSERT_EQ(first_tree.size(), second_tree.size());
+  for (const auto& [name, bytes] : first_tree) {
+    const auto it = second_tree.find(name);
+    ASSERT_NE(it, second_tree.end()) << name;
+    EXPECT_TRUE(it->second == bytes) << name << " differs between two builds";
+  }
+}
+
+TEST_F(BuiltDataSet, EveryFileTheGameAsksForIsThere) {
+  const char* const kNeeded[] = {
+      // loaded at start-up
+      "toolsandweapons.wep", "errorimage.bmp", "mouse.bmp", "greenfont.bmp", "greenfont.bfd", "tinyfont.bmp",
+      "tinyfont.bfd", "skarnfont.bmp", "skarnfont.bfd", "skarnfont_2.bfd", "smallmenuselector.aff",
+      "tinymenuselector.aff", "alienhead.bmp", "hud.bmp", "hudgold.bmp", "hudgoldplus.bmp", "icon101.bmp",
+      "icon102.bmp",
+      // screens
+      "bigmenuselector.aff", "countdown.bmp", "developer.bmp", "disk.bmp", "halcorbg.bmp", "deckstart.bmp",
+      "decklift.bmp", "ending.bmp", "demoscreen1.bmp", "demoscreen5.bmp", "gameover1.bmp", "gameover9.bmp",
+      // music
+      "sound/menu.xm", "sound/endlev.xm", "sound/end.xm",
+      // effects, by the Ogg name of each requested ".wav"
+      "sound/shotnoammo.ogg", "sound/ricochet.ogg", "sound/siren.ogg", "sound/background.ogg",
+      "sound/vocdestruction.ogg", "sound/vocdestruction2.ogg", "sound/welcome.ogg", "sound/voc_key.ogg",
+      "sound/voc_aid.ogg", "sound/shotdoor.ogg", "sound/compstart.ogg", "sound/compend.ogg", "sound/blip.ogg",
+      "sound/blip2.ogg", "sound/bliptype2.ogg", "sound/key.ogg", "sound/ammo.ogg", "sound/money.ogg",
+      "sound/life.ogg", "sound/explodesmall.ogg", "sound/door.ogg", "sound/lift.ogg"};
+  for (const char* name : kNeeded) EXPECT_TRUE(fs::is_regular_file(Data() / name)) << name;
+  EXPECT_TRUE(fs::is_regular_file(*root_ / "config.txt"));
+}
+
+TEST_F(BuiltDataSet, FileNamesAreLowerCase) {
+  for (const auto& [name, bytes] : Tree(Data())) {
+    EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](unsigned char c) { return std::isupper(c); })) << name;
+    EXPECT_FALSE(bytes.empty()) << name;
+  }
+}
+
+TEST_F(BuiltDataSet, PicturesDecodeWithTheGameDecoder) {
+  // Expected sizes where the game relies on them; 0 means any.
+  const std::map<std::string, std::pair<int, int>> kSizes = {
+      {"icon101.bmp", {32, 32}}, {"icon102.bmp", {32, 32}},      {"countdown.bmp", {60, 64}},
+      {"hud.bmp", {400, 0}},     {"developer.bmp", {400, 300}}, {"halcorbg.bmp", {400, 300}}};
+  const std::vector<std::string> pictures = FilesWithExtension(Data(), ".bmp");
+  ASSERT_GE(pictures.size(), 20u);
+  for (const std::string& name : pictures) {
+    Bitmap bitmap;
+    std::string reason;
+    ASSERT_TRUE(bitmap.Decode(ReadBytes(Data() / name), &reason)) << name << ": " << reason;
+    EXPECT_TRUE(bitmap.ConvertTo24Bit()) << name;
+    const auto size = kSizes.find(name);
+    if (size != kSizes.end()) {
+      EXPECT_EQ(bitmap.Width(), size->second.first) << name;
+      if (size->second.second) {
+        EXPECT_EQ(bitmap.Height(), size->second.second) << name;
+      }
+    }
+  }
+}
+
+TEST_F(BuiltDataSet, FontsLoadWithTheGameFontSet) {
+  FontSet fonts;
+  for (int32_t slot = 0; slot < FontSet::kFontCount; ++slot) {
+    const std::string_view name = FontSet::kFontNames[slot];
+    ASSERT_TRUE(fonts.LoadFont(slot, name)) << name;
+    ASSERT_TRUE(fonts.IsLoaded(slot)) << name << " (font pictures must be 8 bits per pixel)";
+    EXPECT_GT(fonts.LineHeight(slot), 0) << name;
+    EXPECT_GT(fonts.SpaceWidth(slot), 0) << name;
+    const Font* font = fonts.Get(slot);
+    for (int c = Font::kFirstChar; c <= Font::kLastChar; ++c) {
+      const Glyph& g = font->GlyphOf(static_cast<unsigned char>(c));
+      EXPECT_GT(g.width, 0) << name << " '" << char(c) << "'";
+      EXPECT_EQ(g.height, fonts.LineHeight(slot)) << name << " '" << char(c) << "'";
+      EXPECT_LE(g.x + g.width, font->bitmapWidth) << name;
+      EXPECT_LE(g.y + g.height, font->bitmapHeight) << name;
+    }
+  }
+  // The menu font is the large face; a word of it is wider than in the tiny font.
+  EXPECT_GT(fonts.TextWidth(FontSet::kMenuFont, "Start"), fonts.TextWidth(FontSet::kTinyFont, "Start"));
+}
+
+TEST_F(BuiltDataSet, WeaponTableLoadsAndItsFireSoundsExist) {
+  ToolsAndWeapons table;
+  ASSERT_TRUE(table.Load("toolsandweapons.wep"));
+  ASSERT_GE(table.WeaponCount(), 1);
+  EXPECT_EQ(table.ToolCount(), 5);  // the terminal sells tools 0 to 4 by position
+  for (const Weapon& w : table.Weapons()) {
+    EXPECT_TRUE(IsUsableWeaponKey(w.name)) << w.name;
+    EXPECT_FALSE(w.description.empty()) << w.name;
+    EXPECT_GT(w.repeatTime, 0) << w.name;
+    ASSERT_GT(w.fireSound.size(), 4u) << w.name;
+    std::string ogg = w.fireSound.substr(0, w.fireSound.size() - 3) + "ogg";
+    std::transform(ogg.begin(), ogg.end(), ogg.begin(), ::tolower);
+    EXPECT_TRUE(fs::is_regular_file(Data() / "sound" / ogg)) << w.fireSound;
+    EXPECT_NE(ReadText(kSourceData / "units" / "projectiles.txt").find(w.projectile), std::string::npos)
+        << w.projectile;
+  }
+  EXPECT_EQ(table.Weapons()[0].cost, 0) << "the starting weapon is free";
+}
+
+TEST_F(BuiltDataSet, AnimatedPicturesLoadAndTheirTilesLieInsideThePicture) {
+  ScopedGlobal<Display> display;
+  ASSERT_EQ(display->Pictures().Add("errorImage", "errorimage.bmp"), 0);
+  for (const std::string& name : FilesWithExtension(Data(), ".aff")) {
+    AnimPicture anim;
+    ASSERT_TRUE(anim.Load(name)) << name;
+    EXPECT_TRUE(anim.IsLoaded()) << name;
+    const Picture* picture = display->Pictures().Get(anim.PictureSlot());
+    ASSERT_NE(picture, nullptr) << name;
+    Bitmap sheet;
+    ASSERT_TRUE(sheet.Decode(ReadBytes(Data() / picture->FileName()))) << name;
+    for (const PictureRect& tile : anim.Tiles()) {
+      EXPECT_GE(tile.left, 0) << name;
+      EXPECT_GE(tile.top, 0) << name;
+      EXPECT_LE(tile.right, sheet.Width()) << name;
+      EXPECT_LE(tile.bottom, sheet.Height()) << name;
+      EXPECT_LT(tile.left, tile.right) << name;
+      EXPECT_LT(tile.top, tile.bottom) << name;
+    }
+    for (const int32_t frame : anim.Frames()) {
+      EXPECT_GE(frame, 0) << name;
+      EXPECT_LT(frame, anim.TileCount()) << name;
+    }
+  }
+}
+
+TEST_F(BuiltDataSet, SongsLoadInTheModuleLoader) {
+  for (const char* name : {"menu.xm", "endlev.xm", "end.xm"}) {
+    XmModule module;
+    std::string error;
+    ASSERT_TRUE(ParseXmModule(ReadBytes(Data() / "sound" / name), module, error)) << name << ": " << error;
+    EXPECT_GE(module.header.song_length, 4) << name;
+    EXPECT_LT(module.header.restart, module.header.song_length) << name;
+    EXPECT_GE(module.header.channels, 4) << name;
+    EXPECT_GE(module.sample_count, 4u) << name;
+    // Every sample is long enough to be registered with the mixer, and looped
+    // samples loop inside their data.
+    for (const XmInstrument& instrument : module.instruments)
+      for (const XmSample& sample : instrument.samples) {
+        EXPECT_GE(sample.length, 4u) << name << " " << sample.name;
+        EXPECT_LE(sample.loop_end, sample.length) << name << " " << sample.name;
+      }
+  }
+}
+
+TEST_F(BuiltDataSet, EffectsDecodeAsOggVorbis) {
+  const std::vector<std::string> effects = FilesWithExtension(Data() / "sound", ".ogg");
+  ASSERT_GE(effects.size(), 20u);
+  for (const std::string& name : effects) {
+    OggVorbis_File vf;
+    ASSERT_EQ(ov_fopen((Data() / "sound" / name).c_str(), &vf), 0) << name;
+    const vorbis_info* info = ov_info(&vf, -1);
+    EXPECT_EQ(info->channels, 1) << name;
+    EXPECT_EQ(info->rate, 22050) << name;
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    EXPECT_GT(frames, 200) << name;
+    EXPECT_LT(frames, 22050 * 10) << name;
+    ov_clear(&vf);
+  }
+}
+
+TEST_F(BuiltDataSet, ConfigHoldsEveryDefaultButOpensInAWindow) {
+  Settings read;
+  ASSERT_TRUE(LoadSettingsFile("config.txt", read));
+  Settings expected;
+  expected.fullscreen = false;
+  EXPECT_EQ(read.fullscreen, expected.fullscreen);
+  EXPECT_EQ(read.supersize, expected.supersize);
+  EXPECT_EQ(read.bitDepth, expected.bitDepth);
+  EXPECT_EQ(read.editor, expected.editor);
+  EXPECT_EQ(read.cheats, expected.cheats);
+  EXPECT_EQ(read.retreatStyle, expected.retreatStyle);
+  EXPECT_EQ(read.soundEnabled, expected.soundEnabled);
+  EXPECT_EQ(read.music, expected.music);
+}
+
+// A source tree with one fault makes the build fail instead of writing a
+// data set the game would refuse.
+TEST(BuildDataErrors, AFaultySourceFailsTheBuild) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* find;
+    const char* replace;
+  };
+  const Case kCases[] = {
+      {"projectile not in the list", "weapons/weapons.txt", "projectile=rocket.uni", "projectile=nothing.uni"},
+      {"weapon name of two words", "weapons/weapons.txt", "name=Flamer", "name=\"Flame Thrower\""},
+      {"fire sound without a recipe", "weapons/weapons.txt", "firesound=laser.wav", "firesound=missing.wav"},
+      {"description too long for its field", "weapons/weapons.txt", "description=\"Focused beam",
+       "description=\"Focused beam focused beam focused beam focused beam focused beam"},
+      {"characters without glyphs", "fonts/glyphs.txt", "chars pqrstuvwxyz{|}~", "// band left out"},
+      {"order names an unknown pattern", "music/menu.txt", "order intro1", "order nosuchpattern"},
+      {"unknown picture recipe", "pictures/pictures.txt", "countdown countdown.bmp", "sketch countdown.bmp"},
+      {"voice before an effect", "sound/effects.txt", "effect pistol.wav", "voice wave=sine\neffect pistol.wav"},
+  };
+  for (const Case& c : kCases) {
+    const fs::path source = TempDir("bad");
+    fs::copy(kSourceData, source / "data", fs::copy_options::recursive);
+    const fs::path file = source / "data" / c.file;
+    std::string text = ReadText(file);
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    text.replace(at, std::strlen(c.find), c.replace);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_NE(RunBuild(source / "out", source / "data"), 0) << c.what;
+    fs::remove_all(source);
+  }
+  EXPECT_NE(RunBuild(TempDir("nosource") / "out", "/nonexistent/skarnwar/data"), 0);
+}
+
+}  // namespace
