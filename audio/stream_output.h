@@ -41,6 +41,7 @@ class StreamOutput {
   uint32_t BufferBytes() const { return buffer_bytes_; }
   uint32_t WriteOffset() const { return write_offset_; }
   platform::PcmBuffer& Buffer() { return buffer_; }
+  bool RendersWith(const Mixer* mixer) const { return mixer_ != nullptr && mixer_ == mixer; }
 
  private:
   bool StartThread();

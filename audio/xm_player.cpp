@@ -29,7 +29,12 @@ XmPlayer::XmPlayer() {
   for (XmChannel& ch : channels_) ch = XmChannel{};
 }
 
-XmPlayer::~XmPlayer() = default;
+XmPlayer::~XmPlayer() {
+  // Shut-down ends the music thread first; should it not have, end it here
+  // rather than leave it rendering into this player's mixer.
+  StreamOutput* stream = Stream();
+  if (stream && stream->RendersWith(&mixer_)) stream->Shutdown();
+}
 
 uint16_t XmPlayer::SlotOf(uint32_t n) const { return n < slot_map_.size() ? slot_map_[n] : kXmNoSlot; }
 int16_t XmPlayer::FinetuneOf(uint32_t n) const { return n < finetunes_.size() ? finetunes_[n] : 0; }

@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/window.h"
 #include "world/level.h"
+#include "world/world_hooks.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 
@@ -127,6 +128,10 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report(text, true);
   }
   appError.SetWindow(&display.GetWindow(), title_);
+  if (display.IsInitialised()) {
+    GetWorldHooks().screenWidth = display.GetWidth();
+    GetWorldHooks().screenHeight = display.GetHeight();
+  }
   // The mouse-button check has no counterpart here: the system cannot tell.
 
   if (!input.Init(0, 0, 0, 0)) {

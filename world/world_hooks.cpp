@@ -1,5 +1,7 @@
 #include "world/world_hooks.h"
 
+#include "audio/sound_manager.h"
+
 #include "display/display.h"
 #include "display/picture_list.h"
 
@@ -48,12 +50,15 @@ bool GetWorldPictureSize(int32_t slot, int32_t& width, int32_t& height) {
 
 // The sound manager is reached through the hook that audio start-up sets
 // (SoundManager::PreloadSound); without it there is nothing to preload.
-bool HasWorldSounds() { return static_cast<bool>(GetWorldHooks().preloadSound); }
+bool HasWorldSounds() {
+  return static_cast<bool>(GetWorldHooks().preloadSound) || GlobalOrNull<SoundManager>() != nullptr;
+}
 
 bool PreloadWorldSound(std::string_view name) {
   const WorldHooks& hooks = GetWorldHooks();
-  if (!hooks.preloadSound) return true;
-  return hooks.preloadSound(name);
+  if (hooks.preloadSound) return hooks.preloadSound(name);
+  if (SoundManager* sound = GlobalOrNull<SoundManager>()) return sound->PreloadSound(name);
+  return true;
 }
 
 bool GetWorldShake(ShakeData& shake) {

@@ -8,7 +8,8 @@
 // global Display's PictureList (or, with no Display, to a headless PictureList
 // of the world's own, which still decodes sizes and pixels), the shake to the
 // Display's ScreenShake (kept in the level when there is no Display), sounds
-// are not preloaded and script lines are recorded but not run.
+// to the global SoundManager when there is one, and script lines are recorded
+// but not run.
 
 // The horizontal screen shake as level and save files carry it.
 struct ShakeData {

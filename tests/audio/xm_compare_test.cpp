@@ -18,7 +18,9 @@ using xmtest::C;
 namespace fs = std::filesystem;
 
 constexpr int kRate = 44100;
-constexpr int kWindow = 441;  // 10 ms loudness windows
+// 30 ms loudness windows: long enough that the mixer's 20 ms gain ramps
+// (the outside player ramps much faster) do not dominate the comparison.
+constexpr int kWindow = 1323;
 // openmpt123 renders 100 ms of fade past a song's end.
 constexpr int kOutsideTail = 4410;
 

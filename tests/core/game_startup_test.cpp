@@ -1,7 +1,9 @@
 // The real program, started in prepared working directories.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -67,6 +69,42 @@ TEST_F(ProgramTest, SecondInstanceIsRefusedWithoutAMessageBox) {
   EXPECT_EQ(err.find("Cant find/open"), std::string::npos);  // it stopped before the archive
   EXPECT_TRUE(fs::exists(dir_ / "appError.txt"));
   unsetenv("SKARNWAR_LOCK_DIR");
+}
+
+// With a real data set the program opens its window, loads the fixed
+// resources, plays and ends cleanly when asked to close.
+TEST_F(ProgramTest, RunsFramesWithTheDataSetUntilClosed) {
+  const std::string stage = (dir_ / "stage").string();
+  const std::string build = std::string("'") + SKARNWAR_DATA_EXE + "' build -o '" + stage +
+                            "' -s '" + SKARNWAR_SOURCE_DIR + "/data' > /dev/null";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+  const std::string pack = "cd '" + stage + "' && '" + SKARNWAR_DATA_EXE + "' pack -o '" +
+                           (dir_ / "data1.qor").string() + "' -C . $(find data -type f | sort)";
+  ASSERT_EQ(std::system(pack.c_str()), 0);
+  fs::copy_file(fs::path(stage) / "config.txt", dir_ / "config.txt");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    setenv("SKARNWAR_LOCK_DIR", lockDir_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!freopen("stderr.txt", "w", stderr)) _exit(127);
+    execl(SKARNWAR_GAME_EXE, SKARNWAR_GAME_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program ended by itself:\n"
+                                                  << ReadFile("stderr.txt");
+  kill(child, SIGTERM);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string err = ReadFile("stderr.txt");
+  EXPECT_EQ(err.find("init failed"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_ / "appError.txt")) << err;
 }
 
 }  // namespace
