@@ -12,6 +12,7 @@
 #include "tools/gen_pictures.h"
 #include "tools/gen_sound.h"
 #include "tools/gen_weapons.h"
+#include "tools/gen_world.h"
 #include "tools/gen_xm.h"
 
 namespace {
@@ -90,6 +91,7 @@ int CmdBuild(int argc, char** argv) {
       {"fonts", gen::BuildFonts},
       {"pictures", gen::BuildPictures},
       {"songs", gen::BuildSongs},
+      {"world", gen::BuildWorld},
       {"sound effects", gen::BuildEffects},
   };
   for (const Step& step : steps) {

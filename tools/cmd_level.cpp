@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ int CmdLevel(int argc, char** argv) {
     }
   }
   if (files != 1 || file.empty()) return Usage();
+  // The game writes only below its working directory; the tool may write
+  // anywhere the user names, so it saves from inside OUT's folder.
+  std::filesystem::path outPath;
+  if (!out.empty()) outPath = std::filesystem::absolute(out);
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "skarnwar-data level: cannot enter %s\n", dir.c_str());
     return 1;
@@ -107,7 +112,8 @@ int CmdLevel(int argc, char** argv) {
   PrintSummary(level, world->map, units, *stats, *table);
   if (!out.empty()) {
     const bool isSave = world_util::EqualsNoCase(world_util::PathExtension(out), "sav");
-    if (!level.Save(out, isSave)) {
+    if (::chdir(outPath.parent_path().c_str()) != 0 ||
+        !level.Save(outPath.filename().string(), isSave)) {
       std::fprintf(stderr, "skarnwar-data level: cannot write %s\n", out.c_str());
       return 1;
     }

@@ -218,7 +218,7 @@ bool MakeLook(const std::string& name, Look& look) {
   } else if (name == "brute") {
     creature({{120, 40, 36}, {200, 120, 90}, {255, 120, 40}, {80, 26, 24}, 10, 10, 5.5, 5, 3, true, 32}, 130, false);
   } else if (name == "queen") {
-    creature({{60, 30, 70}, {170, 90, 160}, {255, 90, 200}, {40, 20, 50}, 17, 19, 9, 12, 4, true, 64}, 120, true);
+    creature({{60, 30, 70}, {170, 90, 160}, {255, 90, 200}, {40, 20, 50}, 17, 19, 9, 9, 4, true, 64}, 120, true);
   } else if (name == "egg" || name == "dome") {
     const bool dome = name == "dome";
     const int s = dome ? 64 : 32;

@@ -390,11 +390,11 @@ constexpr Rgb kHelmet{92, 124, 88};
 constexpr Rgb kVisor{120, 210, 240};
 
 ShapeList MarineShapes(int walk) {
-  static constexpr double kStride[4] = {0, 3, 0, -3};
+  static constexpr double kStride[4] = {0, 4, 0, -4};
   const double s = kStride[walk % 4];
   return {
-      Ellipse(-4, 1 - s, 2.8, 4.2, kBoot),
-      Ellipse(4, 1 + s, 2.8, 4.2, kBoot),
+      Ellipse(-4, 1 - 1.6 * s, 2.8, 4.2, kBoot),
+      Ellipse(4, 1 + 1.6 * s, 2.8, 4.2, kBoot),
       Ellipse(0, 6, 6, 3.5, kArmourDark),
       Ellipse(0, 1, 9, 6, kArmour),
       Ellipse(-8, 0, 3.5, 4, kPad),

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/data_files.h"
+#include "tools/gen_common.h"
+#include "tools/gen_weapons.h"
+#include "tools/gen_world.h"
+#include "world/level.h"
+#include "world/player_stats.h"
+#include "world/tools_and_weapons.h"
+#include "world/unit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::map<std::string, std::string> ReadTree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+  return files;
+}
+
+// A working directory holding the world files under data\, as loose files.
+class GenWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/skarnwar-genworld-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    previous_ = fs::current_path();
+  }
+  void TearDown() override {
+    level_.reset();
+    units_.reset();
+    world_.reset();
+    stats_.reset();
+    table_.reset();
+    files_.reset();
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  bool Build(const fs::path& dir) {
+    gen::BuildContext ctx;
+    ctx.source = fs::path(SKARNWAR_SOURCE_DIR) / "data";
+    ctx.out = dir / "data";
+    fs::create_directories(ctx.out);
+    // The weapon table comes first, as in a full build: levels name its first weapon.
+    return gen::BuildWeapons(ctx) && gen::BuildWorld(ctx);
+  }
+
+  // The globals a level load reaches, as a new game has them.
+  void MakeGame() {
+    fs::current_path(root_ / "a");
+    files_ = std::make_unique<ScopedGlobal<DataFiles>>();
+    table_ = std::make_unique<ScopedGlobal<ToolsAndWeapons>>();
+    ASSERT_TRUE((*table_)->Load("toolsandweapons.wep"));
+    stats_ = std::make_unique<ScopedGlobal<PlayerStatsPair>>();
+    AllocPlayerWeapons(stats_->Get(), table_->Get());
+    world_ = std::make_unique<ScopedGlobal<World>>();
+    units_ = std::make_unique<UnitManager>();
+    level_ = std::make_unique<Level>();
+    level_->SetLinks(units_.get(), &(*world_)->map);
+  }
+
+  fs::path root_, previous_;
+  std::unique_ptr<ScopedGlobal<DataFiles>> files_;
+  std::unique_ptr<ScopedGlobal<ToolsAndWeapons>> table_;
+  std::unique_ptr<ScopedGlobal<PlayerStatsPair>> stats_;
+  std::unique_ptr<ScopedGlobal<World>> world_;
+  std::unique_ptr<UnitManager> units_;
+  std::unique_ptr<Level> level_;
+};
+
+TEST_F(GenWorldTest, SameSourcesGiveTheSameBytes) {
+  ASSERT_TRUE(Build(root_ / "a"));
+  ASSERT_TRUE(Build(root_ / "b"));
+  const auto first = ReadTree(root_ / "a"), second = ReadTree(root_ / "b");
+  EXPECT_GT(first.size(), 40u);
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(GenWorldTest, EveryObjectTypeLoads) {
+  ASSERT_TRUE(Build(root_ / "a"));
+  MakeGame();
+  // Types the levels never place (the boss's minions, spare pickups) must load too.
+  const std::string names = ReadAll(root_ / "a" / "data" / "objectnames.txt");
+  ASSERT_FALSE(names.empty());
+  size_t start = 0, count = 0;
+  while (start < names.size()) {
+    const size_t end = names.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+    const std::string file = names.substr(start, end - start);
+    UnitManager units;
+    int32_t slot = -1;
+    EXPECT_TRUE(units.CreateUnit(file, slot)) << file;
+    const Unit* unit = units.GetUnit(slot);
+    ASSERT_NE(unit, nullptr) << file;
+    // A new unit starts in a state it can be drawn in.
+    EXPECT_TRUE(unit->type->HasAnimation(unit->state)) << file;
+    start = end + 2;
+    ++count;
+  }
+  EXPECT_GE(count, 30u);
+}
+
+struct LevelCase {
+  const char* file;
+  const char* next;  // what its exit loads, or null for the last deck
+  bool boss;
+};
+
+class GenWorldLevelTest : public GenWorldTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
+  const LevelCase& c = GetParam();
+  ASSERT_TRUE(Build(root_ / "a"));
+  MakeGame();
+  const std::string path = std::string("data\\") + c.file;
+  ASSERT_TRUE(level_->Load(path)) << level_->LastError();
+  EXPECT_TRUE(level_->IsMapLoaded());
+  EXPECT_FALSE(level_->name.empty());
+  EXPECT_FALSE(level_->missionText.empty());
+  EXPECT_GE(level_->SpecialUnitSlot(SpecialUnit::Player), 0);
+  EXPECT_GE(level_->SpecialUnitSlot(SpecialUnit::GunFire), 0);
+  EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss) >= 0, c.boss);
+  const Map& map = (*world_)->map;
+  EXPECT_GE(map.MapWidth(), 40);
+  EXPECT_GE(map.MapHeight(), 30);
+
+  // The exit trigger's script names the next deck; the last deck ends the game.
+  bool exitFound = false;
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit == nullptr || unit->type->file != "triggerbig.uni") continue;
+    const std::string& action = unit->ActionText();
+    if (c.next != nullptr) {
+      exitFound = exitFound || action.find(std::string("LOADNEXTLEVEL ") + c.next) != std::string::npos;
+    } else {
+      exitFound = exitFound || action.find("SETGAMEMODE EndGame") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(exitFound);
+  if (c.boss) {
+    EXPECT_GT(level_->countdownTime, 0);
+    const Unit* boss = units_->GetUnit(level_->SpecialUnitSlot(SpecialUnit::Boss));
+    ASSERT_NE(boss, nullptr);
+    EXPECT_NE(boss->ActionText().find("SETGAMEMODE CountDown"), std::string::npos);
+  }
+
+  // The game writes the level back byte for byte as it was made.
+  ASSERT_TRUE(level_->Save("data\\resaved.lev", false));
+  EXPECT_EQ(ReadAll(root_ / "a" / "data" / "resaved.lev"), ReadAll(root_ / "a" / "data" / c.file));
+  ASSERT_TRUE(map.SaveTileDefinitions());
+  ASSERT_TRUE(map.SaveCells());
+  const std::string cells = map.CellFile(), defs = map.TileDefinitionsFile();
+  Build(root_ / "b");
+  EXPECT_EQ(ReadAll(root_ / "a" / "data" / cells), ReadAll(root_ / "b" / "data" / cells));
+  EXPECT_EQ(ReadAll(root_ / "a" / "data" / defs), ReadAll(root_ / "b" / "data" / defs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
+                         ::testing::Values(LevelCase{"level1.lev", "level2.lev", false},
+                                           LevelCase{"level2.lev", "level3.lev", false},
+                                           LevelCase{"level3.lev", nullptr, true}));
+
+}  // namespace
+
+// The data tool reads each level of the data set and writes it back byte for
+// byte, also to a folder outside its working directory.
+TEST_F(GenWorldTest, LevelToolWritesEachLevelBackIdentical) {
+  ASSERT_TRUE(Build(root_ / "a"));
+  fs::create_directories(root_ / "out");
+  for (const char* name : {"level1.lev", "level2.lev", "level3.lev"}) {
+    const fs::path written = root_ / "out" / name;
+    const std::string command = std::string("'") + SKARNWAR_DATA_EXE + "' level -C '" +
+                                (root_ / "a").string() + "' data/" + name + " --save '" +
+                                written.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << name;
+    EXPECT_EQ(ReadAll(written), ReadAll(root_ / "a" / "data" / name)) << name;
+  }
+}
