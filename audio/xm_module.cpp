@@ -290,3 +290,17 @@ bool ParseXmModule(std::span<const uint8_t> file, XmModule& out, std::string& er
   out = std::move(*m);
   return true;
 }
+
+void PackXmCell(const XmCell& cell, std::vector<uint8_t>& out) {
+  const uint8_t note = cell.note == kXmNoNote ? 0 : cell.note;
+  uint8_t mask = 0x80;
+  if (note) mask |= 1;
+  if (cell.instrument) mask |= 2;
+  if (cell.volume) mask |= 4;
+  if (cell.effect) mask |= 8;
+  if (cell.param) mask |= 16;
+  out.push_back(mask);
+  for (uint8_t field : {note, cell.instrument, cell.volume, cell.effect, cell.param}) {
+    if (field) out.push_back(field);
+  }
+}

@@ -129,3 +129,7 @@ struct XmModule {
 // Parses a whole XM file image into out (replaced only on success). On failure
 // returns false with a reason in error and leaves out untouched.
 bool ParseXmModule(std::span<const uint8_t> file, XmModule& out, std::string& error);
+
+// Appends one cell in the packed pattern form the loader reads (a mask byte
+// with the high bit set, then each non-zero field); "no note" packs as none.
+void PackXmCell(const XmCell& cell, std::vector<uint8_t>& out);

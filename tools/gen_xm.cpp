@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "audio/xm_module.h"
 #include "platform/random.h"
 
 namespace gen {
@@ -28,18 +29,15 @@ void WritePattern(Bytes& b, const XmPattern& p, int channels) {
   for (int row = 0; row < p.rows; ++row)
     for (int ch = 0; ch < channels; ++ch) {
       const XmCell& c = p.cells[static_cast<size_t>(row) * channels + ch];
-      uint8_t mask = 0x80;
-      if (c.note) mask |= 1;
-      if (c.instrument) mask |= 2;
-      if (c.volume) mask |= 4;
-      if (c.effect) mask |= 8;
-      if (c.param) mask |= 16;
-      packed.U8(mask);
-      if (c.note) packed.U8(c.note);
-      if (c.instrument) packed.U8(c.instrument);
-      if (c.volume) packed.U8(c.volume);
-      if (c.effect) packed.U8(c.effect);
-      if (c.param) packed.U8(c.param);
+      ::XmCell game;
+      game.note = c.note ? c.note : kXmNoNote;
+      game.instrument = c.instrument;
+      game.volume = c.volume;
+      game.effect = c.effect;
+      game.param = c.param;
+      std::vector<uint8_t> cell;
+      PackXmCell(game, cell);
+      packed.Append(cell);
     }
   b.U32(9);
   b.U8(0);

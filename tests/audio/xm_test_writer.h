@@ -73,20 +73,7 @@ inline void PutText(std::vector<uint8_t>& out, const std::string& s, size_t n) {
 inline std::vector<uint8_t> PackPattern(const Pattern& p, int channels) {
   std::vector<uint8_t> d;
   for (int i = 0; i < p.rows * channels; ++i) {
-    XmCell c = i < static_cast<int>(p.cells.size()) ? p.cells[i] : XmCell{};
-    if (c.note == kXmNoNote) c.note = 0;
-    uint8_t mask = 0x80;
-    if (c.note) mask |= 1;
-    if (c.instrument) mask |= 2;
-    if (c.volume) mask |= 4;
-    if (c.effect) mask |= 8;
-    if (c.param) mask |= 16;
-    d.push_back(mask);
-    if (c.note) d.push_back(c.note);
-    if (c.instrument) d.push_back(c.instrument);
-    if (c.volume) d.push_back(c.volume);
-    if (c.effect) d.push_back(c.effect);
-    if (c.param) d.push_back(c.param);
+    PackXmCell(i < static_cast<int>(p.cells.size()) ? p.cells[i] : XmCell{}, d);
   }
   return d;
 }
