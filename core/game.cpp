@@ -420,6 +420,7 @@ bool Game::LoadFixedResources() {
   if (!AddPictureOnce(pictures, pictureSlots_[3], "inHudGoldbar", "hudgold.bmp")) return false;
   if (!AddPictureOnce(pictures, pictureSlots_[4], "inHudPlus", "hudgoldplus.bmp")) return false;
 
+  GetWorld().InitStarField(display.GetHeight(), display.GetWidth());
   display.Flip(true);
   SetScreen(ScreenId::Splash);
   return true;

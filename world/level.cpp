@@ -1,5 +1,6 @@
 #include "world/level.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -642,4 +643,12 @@ void RemoveUnitFromGame(UnitManager& units, Level& level, int32_t slot) {
   units.FreeUnit(slot);
   ForgetSpecialUnit(level, slot);
   level.RefreshDoorTiles();
+}
+
+void World::InitStarField(int32_t height, int32_t width) {
+  for (StarPoint& star : stars) {
+    star.x = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(width, 0))));
+    star.y = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(height, 0))));
+    star.z = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(height, 0))));
+  }
 }

@@ -29,6 +29,7 @@ inline constexpr int32_t kStarPoints = 32;
 struct StarPoint {
   float x = 0.0f;
   float y = 0.0f;
+  float z = 0.0f;  // depth
 };
 
 // The global game world: the phase, the map and the state of the screens that
@@ -42,6 +43,8 @@ class World {
 
   void FreeText();
   bool LoadText(std::string_view path);
+  // Scatters the menu background's stars over the screen.
+  void InitStarField(int32_t height, int32_t width);
   // The path of the next level to load; false (and unchanged) when it does not fit.
   bool SetLevelFileName(std::string_view path);
   const std::string& LevelFileName() const { return levelFileName_; }
@@ -61,7 +64,7 @@ class World {
   float mouseX = 0.0f;
   float mouseY = 0.0f;
 
-  // Menu background.
+  // Menu background: the logo's opening stage and the drifting star field.
   int32_t backgroundPhase = 0;
   int32_t backgroundTimer = 500;
   int32_t backgroundValue = 500;
