@@ -79,6 +79,13 @@ Game::Game() {
 
 Game::~Game() = default;
 
+void Game::ApplySettings(const Settings& settings) {
+  settings_ = settings;
+  editor_ = settings.editor;
+  cheats_ = settings.cheats;
+  retreatStyle_ = settings.retreatStyle;
+}
+
 void Game::SetStatusLine(std::string_view text) {
   statusLine_.assign(text.substr(0, kStatusLineCapacity - 1));
 }
@@ -105,9 +112,7 @@ bool Game::Init(const StartupOptions& options) {
   LoadSettingsFile(kSettingsFile, settings_);
   if (settings_.debugPauseMs > 0) platform::SleepMs(static_cast<uint32_t>(settings_.debugPauseMs));
   display.SetFullscreenFlag(settings_.fullscreen);
-  editor_ = settings_.editor;
-  cheats_ = settings_.cheats;
-  retreatStyle_ = settings_.retreatStyle;
+  ApplySettings(settings_);
 
   DataFiles& dataFiles = GetDataFiles();
   dataFiles.SetPassword(SKARNWAR_ARCHIVE_PASSWORD);

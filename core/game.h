@@ -47,6 +47,8 @@ class Game {
   void SetActive(bool active);
 
   bool LoadFixedResources();
+  // The switches start-up takes from "config.txt".
+  void ApplySettings(const Settings& settings);
   void SetScreen(ScreenId id);
 
   ScreenId CurrentScreen() const { return screen_; }

@@ -1,0 +1,117 @@
+// One frame of the game: elapsed time, input, editor keys, fade and shake.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/app_error.h"
+#include "core/data_files.h"
+#include "core/game.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "platform/clock.h"
+#include "platform/key_codes.h"
+#include "platform/scripted_input_device.h"
+#include "world/level.h"
+
+namespace {
+
+class GameFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto device = std::make_unique<platform::ScriptedInputDevice>();
+    keys_ = device.get();
+    ASSERT_TRUE(input_->Init(std::move(device), 0, 0, 800, 600));
+    input_->SetActive(true, false);
+    game_->SetClock(&clock_);
+    game_->Timer().Init();
+    Settings settings;
+    settings.editor = true;
+    game_->ApplySettings(settings);
+    game_->SetScreen(ScreenId::MainMenu);
+  }
+
+  void RunFrame(uint32_t ms) {
+    clock_.AdvanceMs(ms);
+    game_->Frame(false);
+  }
+
+  // A key held down for one frame, then let go for the next.
+  void Tap(std::initializer_list<int> keys) {
+    for (int key : keys) keys_->SetKey(key, true);
+    RunFrame(16);
+    keys_->ReleaseAllKeys();
+    RunFrame(16);
+  }
+
+  platform::FakeClock clock_{1'000'000};
+  ScopedGlobal<World> world_;
+  ScopedGlobal<Display> display_;
+  ScopedGlobal<Game> game_;
+  ScopedGlobal<AppError> appError_;
+  ScopedGlobal<DataFiles> dataFiles_;
+  ScopedGlobal<Input> input_;
+  platform::ScriptedInputDevice* keys_ = nullptr;
+};
+
+TEST_F(GameFrameTest, NoTimeMeansNoFadeOrShakeStep) {
+  ASSERT_TRUE(display_->Fade().Start(100, kFadeToBlack));
+  display_->Shake().Start(4, 1000, 10);
+  const ScreenShake shakeBefore = display_->Shake();
+  RunFrame(0);
+  EXPECT_EQ(display_->Fade().remaining, 100);
+  EXPECT_EQ(display_->Shake().time, shakeBefore.time);
+  EXPECT_EQ(display_->Shake().timer, shakeBefore.timer);
+}
+
+TEST_F(GameFrameTest, ScreenEffectsGetAtMostThirtyMilliseconds) {
+  ASSERT_TRUE(display_->Fade().Start(100, kFadeToBlack));
+  RunFrame(500);
+  EXPECT_EQ(display_->Fade().remaining, 70);
+  RunFrame(20);
+  EXPECT_EQ(display_->Fade().remaining, 50);
+}
+
+TEST_F(GameFrameTest, EditorKeysSwitchScreensOneAFrame) {
+  Tap({DIK_F3});
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::MapEdit);
+  EXPECT_EQ(game_->PreviousScreen(), ScreenId::MainMenu);
+  EXPECT_EQ(game_->StatusLine(),
+            "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view");
+
+  Tap({DIK_F3});  // already there: nothing changes
+  EXPECT_EQ(game_->PreviousScreen(), ScreenId::MainMenu);
+
+  Tap({DIK_F1});
+  ASSERT_EQ(game_->CurrentScreen(), ScreenId::LevelSelect);
+  // F1 is passed over on its own screen, so F3 in the same frame acts.
+  Tap({DIK_F1, DIK_F3});
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::MapEdit);
+
+  Tap({DIK_F9});  // the load screen keeps the status line
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::LoadGame);
+  EXPECT_EQ(game_->StatusLine(),
+            "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view");
+  Tap({DIK_F5});
+  Tap({DIK_F12});
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::LoadGame);
+}
+
+TEST_F(GameFrameTest, StoryKeyTogglesTheGamePhaseOnTheStoryScreen) {
+  world_->gamePhase = GamePhase::NewGame;
+  Tap({DIK_F11});
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::Story);
+  EXPECT_EQ(world_->gamePhase, GamePhase::NewGame);  // entered, not toggled
+  Tap({DIK_F11});
+  EXPECT_EQ(world_->gamePhase, GamePhase::Playing);
+  EXPECT_EQ(game_->PreviousScreen(), ScreenId::Story);
+  Tap({DIK_F11});
+  EXPECT_EQ(world_->gamePhase, GamePhase::NewGame);
+}
+
+TEST_F(GameFrameTest, WithoutTheEditorSwitchFunctionKeysDoNothing) {
+  game_->ApplySettings(Settings{});
+  Tap({DIK_F3});
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::MainMenu);
+}
+
+}  // namespace
