@@ -8,7 +8,7 @@ SKARNWAR_BUILD_PACKAGES=(
 )
 # Outside programs the tests compare against.
 SKARNWAR_TEST_PACKAGES=(
-  zip unzip python3 imagemagick vorbis-tools openmpt123 xmp
+  zip unzip python3 imagemagick vorbis-tools openmpt123
 )
 
 skarnwar_install_missing() {

@@ -13,6 +13,7 @@ namespace {
 TEST(AppErrorTest, ReportWritesTheErrorCodeFromBeforeTheFileWasOpened) {
   ScratchDir dir;
   ScopedGlobal<AppError> error;
+  platform::GetMessagePump().Reset();  // one pump serves the whole test program
   EXPECT_EQ(GetAppError().Caption(), "AppError");
   errno = ENOENT;
   ::testing::internal::CaptureStderr();
@@ -31,6 +32,7 @@ TEST(AppErrorTest, FatalReportWithoutWindowPostsQuit) {
   ScratchDir dir;
   ScopedGlobal<AppError> error;
   GetAppError().SetWindow(nullptr, "Title");
+  platform::GetMessagePump().Reset();
   ::testing::internal::CaptureStderr();
   GetAppError().Report("Cant find/open data1 file or there is something wrong with it", true);
   const std::string err = ::testing::internal::GetCapturedStderr();
