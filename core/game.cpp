@@ -53,7 +53,7 @@ constexpr EditorKey kEditorKeys[] = {
     {DIK_F4, ScreenId::GameData, "Game Data : press Page Up/Down keys for other data screens"},
     {DIK_F6, ScreenId::MainMenu, "Main Menu"},
     {DIK_F7, ScreenId::Cheats, "Cheats Screen"},
-    {DIK_F8, ScreenId::Terminal, "Game Menu"},
+    {DIK_F8, ScreenId::Terminal, "Game Menu"},  // the terminal opens at its intro page
     {DIK_F9, ScreenId::LoadGame, nullptr},
     {DIK_F10, ScreenId::LevelEdit, "Level Edit : add/free/move units"},
     {DIK_F11, ScreenId::Story, "Story Screen : Used Before Levels"},
@@ -318,12 +318,7 @@ void Game::HandleEditorKeys() {
         world.gamePhase = GamePhase::NewGame;
       }
     }
-    if (entry.target == ScreenId::Terminal) {
-      // The terminal opens at its intro page through the menu command language.
-      SetScreen(ScreenId::Terminal);
-    } else {
-      SetScreen(entry.target);
-    }
+    SetScreen(entry.target);
     if (entry.status) SetStatusLine(entry.status);
     return;
   }

@@ -46,7 +46,7 @@ std::vector<uint8_t> Encipher(std::vector<uint8_t> bytes) {
 }
 
 // A packed archive written by hand: header, entry bytes, table.
-struct PackedSpec {
+struct PackedLayout {
   struct Entry {
     std::string name;
     std::string text;
@@ -56,16 +56,16 @@ struct PackedSpec {
   bool encipher = false;
 };
 
-std::vector<uint8_t> MakePacked(const PackedSpec& spec) {
+std::vector<uint8_t> MakePacked(const PackedLayout& layout) {
   std::vector<uint8_t> out = Bytes("QORA");
   Put32(out, 1);
-  Put32(out, spec.encipher ? 1 : 0);
-  Put32(out, static_cast<uint32_t>(spec.entries.size()));
+  Put32(out, layout.encipher ? 1 : 0);
+  Put32(out, static_cast<uint32_t>(layout.entries.size()));
   Put32(out, 0);
   std::vector<std::vector<uint32_t>> table;
-  for (const auto& e : spec.entries) {
+  for (const auto& e : layout.entries) {
     std::vector<uint8_t> stored = Zlib(e.text);
-    if (spec.encipher) stored = Encipher(stored);
+    if (layout.encipher) stored = Encipher(stored);
     table.push_back({HashName(e.name), static_cast<uint32_t>(stored.size()),
                      e.unpackedSize ? e.unpackedSize : static_cast<uint32_t>(e.text.size()),
                      static_cast<uint32_t>(out.size())});
@@ -113,10 +113,10 @@ TEST(DataFilesTest, PackedArchiveLookups) {
   ScratchDir dir;
   ScopedGlobal<DataFiles> files;
   files->SetPassword(DataFiles::kArchivePassword);
-  PackedSpec spec;
-  spec.encipher = true;
-  spec.entries = {{"data/levels/one.lev", "LEVEL one"}, {"data/both.txt", "from archive"}};
-  WriteBytes("data1.qor", MakePacked(spec));
+  PackedLayout layout;
+  layout.encipher = true;
+  layout.entries = {{"data/levels/one.lev", "LEVEL one"}, {"data/both.txt", "from archive"}};
+  WriteBytes("data1.qor", MakePacked(layout));
   WriteText("data/both.txt", "from disk");
   WriteText("data/loose.txt", "only on disk");
   ASSERT_TRUE(files->OpenPackedArchive("data1.qor"));
@@ -132,9 +132,9 @@ TEST(DataFilesTest, PackedArchiveLookups) {
 
 TEST(DataFilesTest, UndecodablePackedEntryHidesTheLooseFile) {
   ScratchDir dir;
-  PackedSpec spec;
-  spec.entries = {{"a.txt", "archive text"}, {"short.txt", "archive text", 100}};
-  WriteBytes("data1.qor", MakePacked(spec));
+  PackedLayout layout;
+  layout.entries = {{"a.txt", "archive text"}, {"short.txt", "archive text", 100}};
+  WriteBytes("data1.qor", MakePacked(layout));
   WriteText("a.txt", "disk");
   WriteText("short.txt", "disk");
   DataFiles files;
@@ -143,8 +143,8 @@ TEST(DataFilesTest, UndecodablePackedEntryHidesTheLooseFile) {
   EXPECT_EQ(Load(files, "", "a.txt"), "archive text");  // not enciphered: password unused
   EXPECT_EQ(Load(files, "", "short.txt"), "<none>");    // inflates to fewer bytes than stated
 
-  spec.encipher = true;
-  WriteBytes("data1.qor", MakePacked(spec));
+  layout.encipher = true;
+  WriteBytes("data1.qor", MakePacked(layout));
   ASSERT_TRUE(files.OpenPackedArchive("data1.qor"));
   EXPECT_EQ(Load(files, "", "a.txt"), "<none>");  // wrong password: garbage zlib refuses
 }
@@ -196,10 +196,10 @@ TEST(DataFilesTest, ZipLayoutFromOwnHeaders) {
 
 TEST(DataFilesTest, StartupPrefersThePackedArchive) {
   ScratchDir dir;
-  PackedSpec spec;
-  spec.encipher = true;
-  spec.entries = {{"which.txt", "packed"}};
-  WriteBytes("data1.qor", MakePacked(spec));
+  PackedLayout layout;
+  layout.encipher = true;
+  layout.entries = {{"which.txt", "packed"}};
+  WriteBytes("data1.qor", MakePacked(layout));
   std::vector<uint8_t> zip;
   AddZipEntry(zip, "which.txt", Bytes("zip"), 0, 3);
   AddCentralDirectory(zip);
@@ -219,9 +219,9 @@ TEST(DataFilesTest, StartupPrefersThePackedArchive) {
 }
 
 TEST(DataFilesTest, DamagedPackedArchivesAreRefused) {
-  PackedSpec spec;
-  spec.entries = {{"a.txt", "some text for the entry"}};
-  const std::vector<uint8_t> good = MakePacked(spec);
+  PackedLayout layout;
+  layout.entries = {{"a.txt", "some text for the entry"}};
+  const std::vector<uint8_t> good = MakePacked(layout);
   const uint32_t tableOffset = good[16] | (good[17] << 8) | (good[18] << 16) | (good[19] << 24);
   struct Case {
     const char* what;
