@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace {
 
-uint32_t ReadU32(std::span<const uint8_t> image, uint64_t offset) {
-  const uint8_t* p = image.data() + offset;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 constexpr uint32_t kChunkHeaderBytes = 8;
 
@@ -42,8 +37,8 @@ bool WaveFile::FindChunk(WaveChunk& record, uint32_t id, const WaveChunk* parent
   const uint64_t size = image.size();
   // Deliberately not limited to the parent's declared size, and no pad byte after odd sizes.
   while (offset + kChunkHeaderBytes <= size) {
-    const uint32_t chunkSize = ReadU32(image, offset + 4);
-    if (ReadU32(image, offset) == id) {
+    const uint32_t chunkSize = ReadLe32(image, offset + 4);
+    if (ReadLe32(image, offset) == id) {
       record.dataOffset = static_cast<uint32_t>(offset + kChunkHeaderBytes);
       record.dataSize = chunkSize;
       record.found = true;
@@ -60,7 +55,7 @@ bool WaveFile::Parse() {
   const std::span<const uint8_t> image = image_.Bytes();
   const uint64_t size = image.size();
   if (!FindChunk(riff_, FourCc("RIFF"), nullptr, image)) return false;
-  if (uint64_t{riff_.dataOffset} + 4 > size || ReadU32(image, riff_.dataOffset) != FourCc("WAVE")) {
+  if (uint64_t{riff_.dataOffset} + 4 > size || ReadLe32(image, riff_.dataOffset) != FourCc("WAVE")) {
     return false;
   }
   if (!FindChunk(fmt_, FourCc("fmt "), &riff_, image)) return false;
@@ -68,13 +63,13 @@ bool WaveFile::Parse() {
   if (uint64_t{fmt_.dataOffset} + n > size) return false;
   uint8_t raw[kWaveFormatBytes] = {};
   std::memcpy(raw, image.data() + fmt_.dataOffset, n);
-  format_.formatTag = ReadU16(raw);
-  format_.channels = ReadU16(raw + 2);
-  format_.samplesPerSec = ReadU32(raw, 4);
-  format_.avgBytesPerSec = ReadU32(raw, 8);
-  format_.blockAlign = ReadU16(raw + 12);
-  format_.bitsPerSample = ReadU16(raw + 14);
-  format_.extraSize = ReadU16(raw + 16);
+  format_.formatTag = ReadLe16(raw);
+  format_.channels = ReadLe16(raw + 2);
+  format_.samplesPerSec = ReadLe32(raw, 4);
+  format_.avgBytesPerSec = ReadLe32(raw, 8);
+  format_.blockAlign = ReadLe16(raw + 12);
+  format_.bitsPerSample = ReadLe16(raw + 14);
+  format_.extraSize = ReadLe16(raw + 16);
   // A format without whole frames or with more channels than the device mixes
   // cannot be played; refuse it here rather than divide by its block size later.
   if (format_.blockAlign == 0 || format_.channels == 0 || format_.channels > kMaxWaveChannels) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/byte_order.h"
+
 namespace {
 
 constexpr std::string_view kXmId = "Extended Module: ";
@@ -239,7 +241,7 @@ bool ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t stored_bytes, 
   if (s.Is16Bit()) {
     int16_t previous = 0;
     for (uint32_t i = 0; i < s.length; ++i) {
-      const uint16_t delta = static_cast<uint16_t>(s.data[2 * i] | (s.data[2 * i + 1] << 8));
+      const uint16_t delta = ReadLe16(&s.data[2 * i]);
       previous = static_cast<int16_t>(static_cast<uint16_t>(previous) + delta);
       std::memcpy(&s.data[2 * i], &previous, 2);
     }

@@ -27,8 +27,6 @@ namespace {
 
 constexpr char kWindowClass[] = "Skarnwar";
 constexpr char kSettingsFile[] = "config.txt";
-constexpr char kPackedArchive[] = "data1.qor";
-constexpr char kZipArchive[] = "data1.dat";
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 constexpr int kPrioritySoundLevel = 2;
@@ -107,16 +105,13 @@ bool Game::Init(const StartupOptions& options) {
     return false;
   }
 
-  settings_ = Settings{};
-  settings_.fullscreen = display.IsFullscreen();
-  LoadSettingsFile(kSettingsFile, settings_);
-  if (settings_.debugPauseMs > 0) platform::SleepMs(static_cast<uint32_t>(settings_.debugPauseMs));
-  display.SetFullscreenFlag(settings_.fullscreen);
-  ApplySettings(settings_);
+  Settings settings;  // the display's full-screen flag is on until the file says otherwise
+  LoadSettingsFile(kSettingsFile, settings);
+  if (settings.debugPauseMs > 0) platform::SleepMs(static_cast<uint32_t>(settings.debugPauseMs));
+  display.SetFullscreenFlag(settings.fullscreen);
+  ApplySettings(settings);
 
-  DataFiles& dataFiles = GetDataFiles();
-  dataFiles.SetPassword(SKARNWAR_ARCHIVE_PASSWORD);
-  if (!dataFiles.OpenPackedArchive(kPackedArchive) && !dataFiles.OpenZipArchive(kZipArchive)) {
+  if (!GetDataFiles().OpenStartupArchive()) {
     appError.Report("Cant find/open data1 file or there is something wrong with it", true);
     return false;
   }

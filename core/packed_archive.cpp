@@ -3,16 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_order.h"
 #include "core/hash.h"
-
-namespace {
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 bool PackedArchive::Open(std::string_view path) {
   Close();

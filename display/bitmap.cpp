@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/data_files.h"
 
 namespace {
@@ -11,13 +12,6 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER; larger versions extend it
 constexpr uint32_t kUncompressed = 0;     // BI_RGB
 
-uint16_t Read16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-uint32_t Read32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
 bool Refuse(std::string* reason, const char* text) {
   if (reason) *reason = text;
@@ -47,16 +41,16 @@ bool Bitmap::Decode(std::span<const uint8_t> file, std::string* reason) {
   Free();
   if (file.size() < kFileHeaderSize + kInfoHeaderSize) return Refuse(reason, "file too short for a BMP header");
   if (file[0] != 'B' || file[1] != 'M') return Refuse(reason, "not a BMP file (no \"BM\")");
-  const uint64_t pixelOffset = Read32(file, 10);
-  const uint32_t headerSize = Read32(file, 14);
+  const uint64_t pixelOffset = ReadLe32(file, 10);
+  const uint32_t headerSize = ReadLe32(file, 14);
   if (headerSize < kInfoHeaderSize) return Refuse(reason, "unsupported BMP header version");
-  const int32_t width = static_cast<int32_t>(Read32(file, 18));
-  const int32_t height = static_cast<int32_t>(Read32(file, 22));
-  const uint16_t planes = Read16(file, 26);
-  const uint16_t bits = Read16(file, 28);
-  const uint32_t compression = Read32(file, 30);
-  const uint64_t imageSize = Read32(file, 34);
-  const uint32_t coloursUsed = Read32(file, 46);
+  const int32_t width = static_cast<int32_t>(ReadLe32(file, 18));
+  const int32_t height = static_cast<int32_t>(ReadLe32(file, 22));
+  const uint16_t planes = ReadLe16(file, 26);
+  const uint16_t bits = ReadLe16(file, 28);
+  const uint32_t compression = ReadLe32(file, 30);
+  const uint64_t imageSize = ReadLe32(file, 34);
+  const uint32_t coloursUsed = ReadLe32(file, 46);
 
   if (width <= 0 || height <= 0) return Refuse(reason, "width and height must be positive");
   if (width > kMaxDimension || height > kMaxDimension) return Refuse(reason, "picture too large");
@@ -126,7 +120,7 @@ bool Bitmap::ConvertTo24Bit() {
     for (int32_t x = 0; x < width_; ++x, dst += 3) {
       if (bitsPerPixel_ == 16) {
         // 5 bits each of red, green, blue, widened by repeating the top bits.
-        const uint16_t v = static_cast<uint16_t>(src[x * 2] | (src[x * 2 + 1] << 8));
+        const uint16_t v = ReadLe16(src + x * 2);
         const uint8_t r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
         dst[0] = static_cast<uint8_t>((b5 << 3) | (b5 >> 2));
         dst[1] = static_cast<uint8_t>((g5 << 3) | (g5 >> 2));

@@ -4,19 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_order.h"
 #include "core/data_files.h"
 #include "display/bitmap.h"
 #include "display/display.h"
 
 namespace {
 
-uint32_t Read32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
 float ReadFloat(std::span<const uint8_t> b, size_t at) {
-  const uint32_t bits = Read32(b, at);
+  const uint32_t bits = ReadLe32(b, at);
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -83,7 +80,7 @@ bool FontSet::ReadGlyphFile(int32_t slot, std::string_view fontName, int32_t bit
 bool FontSet::ParseGlyphFile(std::span<const uint8_t> file, int32_t bitmapWidth,
                              int32_t bitmapHeight, std::array<Glyph, Font::kGlyphCount>& glyphs) {
   if (file.size() < kGlyphFileSize) return false;
-  if (Read32(file, 0) != kGlyphFileMagic || Read32(file, 4) != kGlyphFileVersion) return false;
+  if (ReadLe32(file, 0) != kGlyphFileMagic || ReadLe32(file, 4) != kGlyphFileVersion) return false;
   std::array<Glyph, Font::kGlyphCount> read{};
   const float w = static_cast<float>(bitmapWidth), h = static_cast<float>(bitmapHeight);
   for (int i = 0; i < Font::kGlyphCount; ++i) {

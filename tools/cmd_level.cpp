@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/data_files.h"
+#include "core/strings.h"
 #include "tools/commands.h"
 #include "world/level.h"
 #include "world/player_stats.h"
@@ -92,8 +93,7 @@ int CmdLevel(int argc, char** argv) {
 
   // Start-up's order: the archive, the weapon table, the player records.
   ScopedGlobal<DataFiles> data;
-  data->SetPassword(SKARNWAR_ARCHIVE_PASSWORD);
-  if (!data->OpenPackedArchive("data1.qor")) data->OpenZipArchive("data1.dat");
+  data->OpenStartupArchive();  // without one, loose files only
   ScopedGlobal<ToolsAndWeapons> table;
   if (!table->Load("toolsandweapons.wep")) {
     std::fprintf(stderr, "skarnwar-data level: no usable toolsandweapons.wep; weapons are not read\n");
@@ -111,7 +111,7 @@ int CmdLevel(int argc, char** argv) {
   }
   PrintSummary(level, world->map, units, *stats, *table);
   if (!out.empty()) {
-    const bool isSave = world_util::EqualsNoCase(world_util::PathExtension(out), "sav");
+    const bool isSave = StrEqualNoCase(world_util::PathExtension(out), "sav");
     if (::chdir(outPath.parent_path().c_str()) != 0 ||
         !level.Save(outPath.filename().string(), isSave)) {
       std::fprintf(stderr, "skarnwar-data level: cannot write %s\n", out.c_str());

@@ -7,6 +7,7 @@
 
 #include "core/data_files.h"
 #include "core/hash.h"
+#include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/text_writer.h"
 #include "platform/debug_output.h"
@@ -17,7 +18,6 @@
 #include "world/world_util.h"
 
 using world_util::Bounded;
-using world_util::EqualsNoCase;
 
 namespace {
 constexpr std::string_view kGameModeNames[kGameModeCount] = {"Normal", "Boss", "CountDown",
@@ -31,7 +31,7 @@ std::string_view GameModeName(GameMode mode) {
 
 GameMode GameModeFromName(std::string_view name) {
   for (int32_t i = 0; i < kGameModeCount; ++i) {
-    if (EqualsNoCase(name, kGameModeNames[i])) return static_cast<GameMode>(i);
+    if (StrEqualNoCase(name, kGameModeNames[i])) return static_cast<GameMode>(i);
   }
   return GameMode::Normal;
 }
@@ -444,7 +444,7 @@ bool Level::Load(std::string_view path) {
     lastError_ = "no level to load into";
     return false;
   }
-  const bool isSave = EqualsNoCase(world_util::PathExtension(path), "sav");
+  const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
   TextReader reader;
   if (!reader.ReadFromFile(path)) {
     lastError_ = "\"" + std::string(path) + "\" cannot be read";

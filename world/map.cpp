@@ -4,14 +4,16 @@
 #include <cmath>
 #include <string>
 
+#include "core/byte_order.h"
 #include "core/data_files.h"
+#include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/text_writer.h"
 #include "platform/debug_output.h"
+#include "platform/files.h"
 #include "world/unit.h"
 #include "world/world_util.h"
 
-using world_util::EqualsNoCase;
 
 namespace {
 
@@ -42,7 +44,7 @@ std::string_view TileTypeName(TileType type) {
 
 bool TileTypeFromName(std::string_view name, TileType& type) {
   for (int32_t i = 0; i < kTileTypeCount; ++i) {
-    if (EqualsNoCase(name, kTileTypeNames[i])) {
+    if (StrEqualNoCase(name, kTileTypeNames[i])) {
       type = static_cast<TileType>(i);
       return true;
     }
@@ -57,7 +59,7 @@ std::string_view TileFrequencyName(TileFrequency frequency) {
 
 bool TileFrequencyFromName(std::string_view name, TileFrequency& frequency) {
   for (int32_t i = 0; i < kTileFrequencyCount; ++i) {
-    if (EqualsNoCase(name, kTileFrequencyNames[i])) {
+    if (StrEqualNoCase(name, kTileFrequencyNames[i])) {
       frequency = static_cast<TileFrequency>(i);
       return true;
     }
@@ -252,14 +254,10 @@ std::vector<uint8_t> Map::EncodeCells() const {
 void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell) {
   for (MapCell& cell : cells_) cell = MapCell{};
   if (bytes.size() < 4 || mapWidth_ <= 0 || mapHeight_ <= 0) return;
-  const uint32_t version = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                           (static_cast<uint32_t>(bytes[2]) << 16) |
-                           (static_cast<uint32_t>(bytes[3]) << 24);
+  const uint32_t version = ReadLe32(bytes, 0);
   const int32_t count = mapWidth_ * mapHeight_;
   size_t pos = 4;
-  auto word = [&](size_t at) {
-    return static_cast<uint16_t>(bytes[at] | (static_cast<uint16_t>(bytes[at + 1]) << 8));
-  };
+  auto word = [&](size_t at) { return ReadLe16(bytes, at); };
   // Cells the file does not reach stay empty.
   for (int32_t k = 0; k < count; ++k) {
     MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
@@ -322,7 +320,7 @@ bool Map::SaveCells() const {
   if (bytes.empty()) return false;
   const std::string path = DataPath(cellFile_);
   if (!world_util::MakePath(path)) return false;
-  return world_util::WriteFileAtomically(path, bytes);
+  return platform::WriteFileAtomically(path, bytes);
 }
 
 bool Map::IsReady() const { return !tileDefs_.empty() && mapWidth_ != 0 && mapHeight_ != 0; }

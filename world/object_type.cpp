@@ -3,13 +3,13 @@
 #include <string>
 
 #include "core/hash.h"
+#include "core/strings.h"
 #include "core/text_reader.h"
 #include "platform/debug_output.h"
 #include "world/random_int.h"
 #include "world/world_hooks.h"
 #include "world/world_util.h"
 
-using world_util::EqualsNoCase;
 
 namespace {
 
@@ -58,7 +58,7 @@ constexpr std::string_view kSpecialUnitNames[kSpecialUnitCount] = {"Nothing", "P
 template <class Enum, size_t N>
 bool FromName(const std::string_view (&names)[N], std::string_view name, Enum& out) {
   for (size_t i = 0; i < N; ++i) {
-    if (EqualsNoCase(name, names[i])) {
+    if (StrEqualNoCase(name, names[i])) {
       out = static_cast<Enum>(i);
       return true;
     }

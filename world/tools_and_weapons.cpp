@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/strings.h"
 #include "core/text_reader.h"
 #include "platform/debug_output.h"
 #include "world/player_stats.h"
@@ -30,9 +31,9 @@ bool IsUsableWeaponKey(std::string_view name) {
     }
   }
   // The record's own keys would be read back as this weapon's flag.
-  if (world_util::EqualsNoCase(name, "Player")) return false;
+  if (StrEqualNoCase(name, "Player")) return false;
   for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
-    if (world_util::EqualsNoCase(name, PlayerVariableName(i))) return false;
+    if (StrEqualNoCase(name, PlayerVariableName(i))) return false;
   }
   return true;
 }
@@ -77,7 +78,7 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       if (!w.name.empty()) {
         if (!IsUsableWeaponKey(w.name)) return Fail("weapon name \"" + w.name + "\" cannot be a save key");
         for (size_t i = 0; i < counter; ++i) {
-          if (world_util::EqualsNoCase(weapons[i].name, w.name)) return Fail("weapon name \"" + w.name + "\" given twice");
+          if (StrEqualNoCase(weapons[i].name, w.name)) return Fail("weapon name \"" + w.name + "\" given twice");
         }
       }
       ++counter;

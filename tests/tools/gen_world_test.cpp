@@ -15,6 +15,7 @@
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 #include "world/unit.h"
+#include "world/world_fixture.h"
 
 namespace {
 
@@ -32,27 +33,10 @@ std::map<std::string, std::string> ReadTree(const fs::path& root) {
   return files;
 }
 
-// A working directory holding the world files under data\, as loose files.
-class GenWorldTest : public ::testing::Test {
+// The world files built into root_/a (and root_/b) and the globals a level
+// load reaches, as a new game has them.
+class GenWorldTest : public world_test::WorldFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/skarnwar-genworld-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    previous_ = fs::current_path();
-  }
-  void TearDown() override {
-    level_.reset();
-    units_.reset();
-    world_.reset();
-    stats_.reset();
-    table_.reset();
-    files_.reset();
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
   bool Build(const fs::path& dir) {
     gen::BuildContext ctx;
     ctx.source = fs::path(SKARNWAR_SOURCE_DIR) / "data";
@@ -62,27 +46,10 @@ class GenWorldTest : public ::testing::Test {
     return gen::BuildWeapons(ctx) && gen::BuildWorld(ctx);
   }
 
-  // The globals a level load reaches, as a new game has them.
   void MakeGame() {
     fs::current_path(root_ / "a");
-    files_ = std::make_unique<ScopedGlobal<DataFiles>>();
-    table_ = std::make_unique<ScopedGlobal<ToolsAndWeapons>>();
-    ASSERT_TRUE((*table_)->Load("toolsandweapons.wep"));
-    stats_ = std::make_unique<ScopedGlobal<PlayerStatsPair>>();
-    AllocPlayerWeapons(stats_->Get(), table_->Get());
-    world_ = std::make_unique<ScopedGlobal<World>>();
-    units_ = std::make_unique<UnitManager>();
-    level_ = std::make_unique<Level>();
-    level_->SetLinks(units_.get(), &(*world_)->map);
+    ASSERT_TRUE(WorldFixture::MakeGame());
   }
-
-  fs::path root_, previous_;
-  std::unique_ptr<ScopedGlobal<DataFiles>> files_;
-  std::unique_ptr<ScopedGlobal<ToolsAndWeapons>> table_;
-  std::unique_ptr<ScopedGlobal<PlayerStatsPair>> stats_;
-  std::unique_ptr<ScopedGlobal<World>> world_;
-  std::unique_ptr<UnitManager> units_;
-  std::unique_ptr<Level> level_;
 };
 
 TEST_F(GenWorldTest, SameSourcesGiveTheSameBytes) {

@@ -162,16 +162,18 @@ class WorldFixture : public ::testing::Test {
                                  std::string(extraUnits));
   }
 
-  // The globals as start-up makes them, and a level linked to a map and units.
-  void MakeGame() {
+  // The globals as start-up makes them, and a level linked to a map and units;
+  // false when the weapon table did not load.
+  bool MakeGame() {
     table_ = std::make_unique<ScopedGlobal<ToolsAndWeapons>>();
-    (*table_)->Load("toolsandweapons.wep");
+    const bool weaponsLoaded = (*table_)->Load("toolsandweapons.wep");
     stats_ = std::make_unique<ScopedGlobal<PlayerStatsPair>>();
     AllocPlayerWeapons(stats_->Get(), table_->Get());
     world_ = std::make_unique<ScopedGlobal<World>>();
     units_ = std::make_unique<UnitManager>();
     level_ = std::make_unique<Level>();
     level_->SetLinks(units_.get(), &(*world_)->map);
+    return weaponsLoaded;
   }
 
   Map& GameMap() { return (*world_)->map; }
