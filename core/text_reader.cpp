@@ -1,6 +1,9 @@
 #include "core/text_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -29,12 +32,84 @@ int32_t ToInt32(const char* text) {
   return static_cast<int32_t>(v);
 }
 
+// The power of ten of the first significant digit of a decimal number (digits
+// with an optional fraction and exponent), roughly; its sign tells a number
+// too large for a double from one too small.
+int64_t DecimalOrder(const char* p, const char* end) {
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  int64_t order = 0;
+  bool significant = false;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    significant = significant || *p != '0';
+    if (significant) ++order;
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+      if (significant) continue;
+      if (*p != '0') significant = true;
+      else --order;
+    }
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    int64_t exponent = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), 1000000);
+    }
+    order += negative ? -exponent : exponent;
+  }
+  return order;
+}
+
+// The value as by atof, decimal notation only: an optional sign, digits with an
+// optional fraction and an optional exponent, as long a prefix as forms one.
+// "nan", "inf" and hexadecimal floats read as 0 (no number), and a magnitude
+// beyond a float's range saturates, so a file can only supply finite values.
+float ToFloat(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const char* const begin = p;
+  if (*p == '+' || *p == '-') ++p;
+  const char* const digits = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  bool any = p != digits;
+  if (*p == '.') {
+    const char* const fraction = ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    any = any || p != fraction;
+  }
+  if (!any) return 0.0f;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q >= '0' && *q <= '9') {
+      while (*q >= '0' && *q <= '9') ++q;
+      p = q;
+    }
+  }
+  // from_chars takes no "+" and reads the same grammar, locale-free.
+  const char* const first = *begin == '+' ? begin + 1 : begin;
+  double v = 0.0;
+  const auto [end, ec] = std::from_chars(first, p, v, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: saturate, or underflow to zero.
+    if (DecimalOrder(first, p) <= 0) return 0.0f;
+    return *first == '-' ? -FLT_MAX : FLT_MAX;
+  }
+  if (ec != std::errc{} || end != p) return 0.0f;
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
+}
+
 }  // namespace
 
 struct TextReader::Impl {
   struct Token {
-    const char* text = nullptr;
-    bool isKey = false;  // the name of a key=value item
+    uint32_t offset = 0;  // into text
+    bool isKey = false;   // the name of a key=value item
   };
 
   std::string source;
@@ -43,18 +118,29 @@ struct TextReader::Impl {
   uint32_t position = 0;
   uint32_t line = 1;      // line of the read position, for diagnostics
   bool stoppedOnError = false;
-  // Slot 0 is the lowest; the record name is in the highest slot.
-  std::vector<Token> slots;
+  // The record's slots: slotCount of them, 2 x (number of "=") + 1. Only the
+  // filled ones are kept, in text order: tokens[j] sits in slot slotCount - 1 - j,
+  // so the record name is in the highest slot and the slots below the last
+  // token stay empty. Keeping only real tokens bounds the memory by the
+  // record's length rather than by its "=" signs.
+  std::vector<Token> tokens;
+  uint64_t slotCount = 0;
 
   bool Loaded() const { return !text.empty(); }
+  bool HasRecord() const { return slotCount != 0; }
+  const char* TokenText(size_t j) const { return text.data() + tokens[j].offset; }
+  void ClearRecord() {
+    tokens.clear();
+    slotCount = 0;
+  }
   bool SyntaxError(uint32_t atLine, const char* what);
   bool Load(std::vector<char> bytes, uint32_t size, bool decode);
-  const Token* FindValue(std::string_view key, bool& hasValue) const;
+  const char* FindValue(std::string_view key, bool& found) const;
 };
 
 bool TextReader::Impl::SyntaxError(uint32_t atLine, const char* what) {
   stoppedOnError = true;
-  slots.clear();
+  ClearRecord();
   platform::DebugOutput(source + "(" + std::to_string(atLine) + "): syntax error: " + what + "\n");
   return false;
 }
@@ -79,7 +165,8 @@ void TextReader::Close() {
   r.source.clear();
   r.text.clear();
   r.text.shrink_to_fit();
-  r.slots.clear();
+  r.ClearRecord();
+  r.tokens.shrink_to_fit();
   r.length = 0;
   r.position = 0;
   r.line = 1;
@@ -127,7 +214,7 @@ const std::string& TextReader::SourceName() const { return impl_->source; }
 bool TextReader::NextRecord() {
   Impl& r = *impl_;
   if (!r.Loaded() || r.position >= r.length || r.stoppedOnError) return false;
-  r.slots.clear();
+  r.ClearRecord();
   char* const text = r.text.data();
   const uint32_t length = r.length;
 
@@ -182,10 +269,14 @@ bool TextReader::NextRecord() {
     return false;
   }
 
-  // Tokenise the extent in place, the ending byte included.
-  r.slots.assign(2 * static_cast<size_t>(equals) + 1, Impl::Token{});
-  size_t nextSlot = r.slots.size();
-  Impl::Token* last = nullptr;  // the latest token, until an "=" or a new token follows it
+  // Tokenise the extent in place, the ending byte included. Tokens are
+  // separated by at least one byte, so the extent holds at most half its
+  // length (rounded up) of them.
+  const uint64_t slotCount = 2 * static_cast<uint64_t>(equals) + 1;
+  const uint64_t maxTokens = (static_cast<uint64_t>(end - start) + 2) / 2;
+  r.tokens.reserve(static_cast<size_t>(std::min(slotCount, maxTokens)));
+  r.slotCount = slotCount;
+  bool lastOpen = false;  // the latest token, until an "=" or a new token follows it
   bool inToken = false;
   bool quoted = false;
   block = false;
@@ -205,17 +296,18 @@ bool TextReader::NextRecord() {
       text[k] = '\0';
       inToken = false;
       if (c == '=') {
-        if (last != nullptr) last->isKey = true;
-        last = nullptr;
+        if (lastOpen) r.tokens.back().isKey = true;
+        lastOpen = false;
       }
     } else if (c == '\0') {
       if (block && k < end) return r.SyntaxError(tokenLine, "NUL byte inside a block");
     } else if (!inToken && StartsToken(c)) {
-      if (nextSlot == 0) return r.SyntaxError(tokenLine, "more tokens than the record's items allow");
+      if (r.tokens.size() >= slotCount) {
+        return r.SyntaxError(tokenLine, "more tokens than the record's items allow");
+      }
       inToken = true;
-      Impl::Token& t = r.slots[--nextSlot];
-      t.text = text + k;
-      last = &t;
+      r.tokens.push_back(Impl::Token{k, false});
+      lastOpen = true;
     }
   }
   // A quote left open would let the last value run on into the next line.
@@ -226,42 +318,42 @@ bool TextReader::NextRecord() {
   return true;
 }
 
-// The value token of the last item named key; hasValue false for an item
-// whose "=" has nothing behind it. Only item names are keys: the record name
-// and the values are never matched.
-const TextReader::Impl::Token* TextReader::Impl::FindValue(std::string_view key, bool& hasValue) const {
-  hasValue = false;
-  if (!Loaded() || slots.empty() || key.empty()) return nullptr;
-  const size_t nameSlot = slots.size() - 1;
-  for (size_t s = 0; s < nameSlot; ++s) {
-    const Token& t = slots[s];
-    if (t.text == nullptr || !t.isKey || !StrEqualNoCase(t.text, key)) continue;
-    if (s == 0) return nullptr;  // the last token of a full record: counts as missing
-    const Token& v = slots[s - 1];
-    hasValue = v.text != nullptr && !v.isKey;
-    return &t;
+// The value of the last item named key: found false when there is no such
+// item, null for an item whose "=" has nothing behind it. Only item names are
+// keys: the record name and the values are never matched.
+const char* TextReader::Impl::FindValue(std::string_view key, bool& found) const {
+  found = false;
+  if (!Loaded() || !HasRecord() || key.empty()) return nullptr;
+  const size_t n = tokens.size();
+  // From the lowest slot upwards: the last token in the text first, the record name never.
+  for (size_t j = n; j-- > 1;) {
+    if (!tokens[j].isKey || !StrEqualNoCase(TokenText(j), key)) continue;
+    if (j + 1 == n && n == slotCount) return nullptr;  // the last token of a full record: missing
+    found = true;
+    if (j + 1 < n && !tokens[j + 1].isKey) return TokenText(j + 1);
+    return nullptr;
   }
   return nullptr;
 }
 
 bool TextReader::IsRecord(std::string_view name) const {
   const Impl& r = *impl_;
-  if (r.slots.empty() || r.slots.back().text == nullptr) return false;
-  return StrEqualNoCase(r.slots.back().text, name);
+  if (!r.HasRecord() || r.tokens.empty()) return false;
+  return StrEqualNoCase(r.TokenText(0), name);
 }
 
 bool TextReader::GetRecordName(std::string& name) const {
   const Impl& r = *impl_;
-  if (!r.Loaded() || r.slots.empty()) return false;
-  name = r.slots.back().text != nullptr ? r.slots.back().text : "x";
+  if (!r.Loaded() || !r.HasRecord()) return false;
+  name = r.tokens.empty() ? "x" : r.TokenText(0);
   return true;
 }
 
 bool TextReader::GetInt(std::string_view key, int32_t& value) const {
-  bool hasValue = false;
-  const Impl::Token* k = impl_->FindValue(key, hasValue);
-  if (k == nullptr) return false;
-  value = hasValue ? ToInt32((k - 1)->text) : 0;
+  bool found = false;
+  const char* text = impl_->FindValue(key, found);
+  if (!found) return false;
+  value = text != nullptr ? ToInt32(text) : 0;
   return true;
 }
 
@@ -277,27 +369,27 @@ bool TextReader::GetShort(std::string_view key, int16_t& value) const {
 }
 
 bool TextReader::GetFloat(std::string_view key, float& value) const {
-  bool hasValue = false;
-  const Impl::Token* k = impl_->FindValue(key, hasValue);
-  if (k == nullptr) return false;
-  value = hasValue ? static_cast<float>(std::atof((k - 1)->text)) : 0.0f;
+  bool found = false;
+  const char* text = impl_->FindValue(key, found);
+  if (!found) return false;
+  value = text != nullptr ? ToFloat(text) : 0.0f;
   return true;
 }
 
 bool TextReader::GetBool(std::string_view key, bool& value) const {
-  bool hasValue = false;
-  const Impl::Token* k = impl_->FindValue(key, hasValue);
-  if (k == nullptr || !hasValue) return false;
+  bool found = false;
+  const char* text = impl_->FindValue(key, found);
+  if (!found || text == nullptr) return false;
   // Deliberate: only as far as the value goes, so "t" and "truex" are true.
-  value = StrNEqualNoCase((k - 1)->text, "true", 4);
+  value = StrNEqualNoCase(text, "true", 4);
   return true;
 }
 
 bool TextReader::GetString(std::string_view key, std::string& value) const {
-  bool hasValue = false;
-  const Impl::Token* k = impl_->FindValue(key, hasValue);
-  if (k == nullptr) return false;
-  value = hasValue ? (k - 1)->text : "";
+  bool found = false;
+  const char* text = impl_->FindValue(key, found);
+  if (!found) return false;
+  value = text != nullptr ? text : "";
   return true;
 }
 
@@ -313,9 +405,9 @@ bool TextReader::GetString(std::string_view key, char* buffer, size_t capacity) 
 
 bool TextReader::GetValueLength(std::string_view key, uint32_t& length) const {
   length = 0;
-  bool hasValue = false;
-  const Impl::Token* k = impl_->FindValue(key, hasValue);
-  if (k == nullptr) return false;
-  if (hasValue) length = static_cast<uint32_t>(std::strlen((k - 1)->text));
+  bool found = false;
+  const char* text = impl_->FindValue(key, found);
+  if (!found) return false;
+  if (text != nullptr) length = static_cast<uint32_t>(std::strlen(text));
   return true;
 }

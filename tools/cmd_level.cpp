@@ -94,9 +94,17 @@ int CmdLevel(int argc, char** argv) {
   // Start-up's order: the archive, the weapon table, the player records.
   ScopedGlobal<DataFiles> data;
   data->OpenStartupArchive();  // without one, loose files only
+  // The data set's own weapon table, as the game loads it; the level is still
+  // read without one, its owned weapons left out.
   ScopedGlobal<ToolsAndWeapons> table;
-  if (!table->Load("toolsandweapons.wep")) {
-    std::fprintf(stderr, "skarnwar-data level: no usable toolsandweapons.wep; weapons are not read\n");
+  if (!data->LoadFile("data", "toolsandweapons.wep")) {
+    std::fprintf(stderr,
+                 "skarnwar-data level: no weapon table found (data/toolsandweapons.wep, loose or "
+                 "in data1.qor/data1.dat); owned weapons are not read\n");
+  } else if (!table->Load("toolsandweapons.wep")) {
+    std::fprintf(stderr,
+                 "skarnwar-data level: the weapon table data/toolsandweapons.wep cannot be used; "
+                 "owned weapons are not read\n");
   }
   ScopedGlobal<PlayerStatsPair> stats;
   AllocPlayerWeapons(*stats, *table);

@@ -274,8 +274,10 @@ bool ReadPlayerStats(const TextReader& r, LoadState& s) {
   if (!s.stats) return true;  // no player records in this program
   PlayerStats& stats = (*s.stats)[static_cast<size_t>(player)];
   for (int32_t i = 0; i < kPlayerCounterCount; ++i) r.GetInt(PlayerVariableName(i), *stats.Counter(i));
+  // Without a weapon table (start-up refuses to run without one; the data
+  // tool may) there are no weapons to read and nothing to check the current one against.
   const ToolsAndWeapons* table = GlobalOrNull<ToolsAndWeapons>();
-  if (table == nullptr) return true;
+  if (table == nullptr || table->WeaponCount() == 0) return true;
   for (int32_t w = 0; w < table->WeaponCount(); ++w) {
     const std::string& name = table->GetWeapon(w)->name;
     if (name.empty() || w >= static_cast<int32_t>(stats.ownedWeapons.size())) continue;
@@ -330,19 +332,22 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
     if (SpecialUnitFromName(name, special)) s.data.specialUnits[static_cast<size_t>(special)] = slot;
     unit.SetName(name);
   }
-  const float worldWidth = static_cast<float>(s.map.MapWidth() * s.map.TileWidth());
-  const float worldHeight = static_cast<float>(s.map.MapHeight() * s.map.TileHeight());
+  // Positions anywhere in the 100-tile world, as the writer stores them; the
+  // comparisons also refuse what the scale took past a float's range.
   float value = 0.0f;
   if (r.GetFloat("tileposx", value)) {
     unit.x = value * s.scale;
-    if (!(unit.x >= 0.0f && unit.x < worldWidth)) return s.Fail("UNIT " + file + " x outside the map");
+    if (!s.map.IsInsideWorldX(unit.x)) return s.Fail("UNIT " + file + " x outside the world");
   }
   if (r.GetFloat("tileposy", value)) {
     unit.y = value * s.scale;
-    if (!(unit.y >= 0.0f && unit.y < worldHeight)) return s.Fail("UNIT " + file + " y outside the map");
+    if (!s.map.IsInsideWorldY(unit.y)) return s.Fail("UNIT " + file + " y outside the world");
   }
   unit.lastY = r.GetFloat("lastposy", value) ? value * s.scale : unit.y;
   unit.lastX = r.GetFloat("lastposx", value) ? value * s.scale : unit.x;
+  if (!s.map.IsInsideWorldX(unit.lastX) || !s.map.IsInsideWorldY(unit.lastY)) {
+    return s.Fail("UNIT " + file + " last position outside the world");
+  }
   r.GetInt("ownerunit", unit.ownerUnit);
   r.GetInt("currframe", unit.currentFrame);
   r.GetInt("frametime", unit.frameTime);
@@ -417,6 +422,11 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("HARDNESSBIAS")) {
     r.GetFloat("health", d.hardnessBias);
     r.GetInt("scanner", d.scannerAllowed);
+    // The bias multiplies spawned units' health, which must stay a sound int.
+    if (!(d.hardnessBias >= 0.0f && d.hardnessBias <= kMaxHardnessBias)) {
+      return s.Fail("HARDNESSBIAS health " + std::to_string(d.hardnessBias) + " outside 0 to " +
+                    std::to_string(static_cast<int32_t>(kMaxHardnessBias)));
+    }
   } else if (r.IsRecord("COUNTDOWNDATA")) {
     r.GetInt("time", d.countdownTime);
     r.GetInt("delay", d.countdownDelay);
@@ -428,6 +438,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
     if (r.GetString("state", text)) d.gameMode = GameModeFromName(text);
   } else if (r.IsRecord("SCALE")) {
     r.GetFloat("multiplier", s.scale);
+    if (!(s.scale > 0.0f)) return s.Fail("SCALE multiplier " + std::to_string(s.scale) + " is not above 0");
   } else if (r.IsRecord("AIDATA")) {
     return ReadAIData(r, s);
   } else if (r.IsRecord("UNIT")) {
@@ -597,6 +608,13 @@ bool Level::Save(std::string_view path, bool isSave) {
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     const Unit* unit = units_->GetUnit(slot);
     if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) continue;
+    // What the reader refuses is never written: a unit outside the world is
+    // one the unit update removes anyway.
+    if (!map_->IsInsideWorldX(unit->x) || !map_->IsInsideWorldY(unit->y) ||
+        !map_->IsInsideWorldX(unit->lastX) || !map_->IsInsideWorldY(unit->lastY)) {
+      platform::DebugOutput("Level::Save leaves out unit " + std::to_string(slot) + " outside the world\n");
+      continue;
+    }
     const ObjectType& type = *unit->type;
     line("UNIT", [&] {
       if (!unit->Name().empty()) w.WriteString("name", unit->Name());

@@ -25,6 +25,7 @@ inline constexpr size_t kLevelNameMax = 127;
 inline constexpr size_t kLevelActionMax = 255;
 inline constexpr size_t kMissionTextMax = 1023;
 inline constexpr int32_t kStarPoints = 32;
+inline constexpr float kMaxHardnessBias = 100.0f;  // HARDNESSBIAS "health"
 
 struct StarPoint {
   float x = 0.0f;

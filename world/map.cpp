@@ -153,11 +153,17 @@ bool Map::LoadTileDefinitions(std::string_view file) {
         return false;
       }
     } else if (reader.IsRecord("DIMENSIONS")) {
-      reader.GetInt("mapwidth", width);
-      reader.GetInt("mapheight", height);
-      if (width < 1 || width > kMapCells || height < 1 || height > kMapCells) {
-        platform::DebugOutput("Map size out of range in " + std::string(file) + "\n");
-        return false;
+      // Each key on its own: a record may give one of them, and a later record
+      // (or a later key in the same one) overrides an earlier value.
+      int32_t value = 0;
+      for (auto [key, size] : {std::pair{"mapwidth", &width}, std::pair{"mapheight", &height}}) {
+        if (!reader.GetInt(key, value)) continue;
+        if (value < 1 || value > kMapCells) {
+          platform::DebugOutput(std::string("Map ") + key + " " + std::to_string(value) +
+                                " outside 1 to 100 in " + std::string(file) + "\n");
+          return false;
+        }
+        *size = value;
       }
     } else if (reader.IsRecord("TILESETSINFO")) {
       int32_t total = 0;
@@ -243,7 +249,8 @@ std::vector<uint8_t> Map::EncodeCells() const {
     const MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
     const int32_t floor = cell.layer[0];
     const int32_t overlay = cell.layer[1];
-    if (floor < 0 || floor >= kMaxTileCount || overlay < 0 || overlay >= kMaxTileCount) return {};
+    // The reader refuses tile numbers outside the tile set: so does the writer.
+    if (!IsValidTile(floor) || !IsValidTile(overlay)) return {};
     PutLe16(out, static_cast<uint32_t>(floor));
     // The last cell always carries its overlay word, so the reader can look after every floor.
     if (overlay != 0 || k == count - 1) PutLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);

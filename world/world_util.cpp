@@ -20,8 +20,9 @@ bool MakePath(std::string_view gamePath) {
 std::string_view PathExtension(std::string_view path) {
   const size_t separator = path.find_last_of("\\/");
   const size_t start = separator == std::string_view::npos ? 0 : separator + 1;
-  const size_t dot = path.find('.', start);
-  if (dot == std::string_view::npos) return {};
+  // The last dot: a save named "v1.2" is still a ".sav".
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < start) return {};
   return path.substr(dot + 1);
 }
 

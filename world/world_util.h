@@ -11,7 +11,7 @@ namespace world_util {
 std::string Bounded(std::string_view text, size_t max);
 // Creates the folders of the path's directory part; true when they exist.
 bool MakePath(std::string_view gamePath);
-// The extension after the first dot that follows the last separator ("" when none).
+// The extension after the last dot of the file name ("" when none).
 std::string_view PathExtension(std::string_view path);
 
 }  // namespace world_util

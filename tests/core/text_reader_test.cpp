@@ -1,6 +1,8 @@
 #include "core/text_reader.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +164,54 @@ TEST(TextReaderTest, NumericGettersAndMissingValues) {
   EXPECT_EQ(length, 0u);
   EXPECT_TRUE(reader.GetValueLength("text", length));
   EXPECT_EQ(length, 3u);
+}
+
+// Floats are read in decimal notation only and always come out finite:
+// "nan", "inf" and hexadecimal floats are no numbers (0), and magnitudes past
+// a float's range saturate.
+TEST(TextReaderTest, FloatsAreDecimalAndFinite) {
+  const std::string tinyDigits = "0." + std::string(400, '0') + "1";
+  const std::string hugeDigits = "1" + std::string(400, '0');
+  const std::pair<std::string, float> cases[] = {
+      {"2.5", 2.5f}, {"-1e3", -1000.0f}, {"+7", 7.0f}, {".5", 0.5f}, {"5.", 5.0f},
+      {"1.5e+2", 150.0f}, {"1e", 1.0f}, {"1e+", 1.0f}, {"3x", 3.0f}, {"2.5.1", 2.5f},
+      {"nan", 0.0f}, {"NaN", 0.0f}, {"-nan", 0.0f}, {"inf", 0.0f}, {"-infinity", 0.0f},
+      {"INF", 0.0f}, {"0x10", 0.0f}, {"0x1p3", 0.0f}, {"e5", 0.0f}, {"-", 0.0f}, {".", 0.0f},
+      {"1e39", FLT_MAX}, {"-1e39", -FLT_MAX}, {"1e400", FLT_MAX}, {"-1e99999999999", -FLT_MAX},
+      {hugeDigits, FLT_MAX}, {"1e-50", 0.0f}, {"1e-400", 0.0f}, {tinyDigits, 0.0f},
+  };
+  for (const auto& [text, expected] : cases) {
+    TextReader reader;
+    ASSERT_TRUE(reader.ReadFromBuffer("A f=" + text));
+    ASSERT_TRUE(reader.NextRecord());
+    float f = -123.0f;
+    ASSERT_TRUE(reader.GetFloat("f", f)) << text;
+    EXPECT_TRUE(std::isfinite(f)) << text;
+    EXPECT_EQ(f, expected) << text;
+  }
+}
+
+// A damaged line of many "=" still reads as the format says: the slots it
+// implies are counted, the tokens found are kept.
+TEST(TextReaderTest, LongLinesOfItems) {
+  std::string line = "A";
+  for (int i = 0; i < 200000; ++i) line += " k=" + std::to_string(i);
+  line += "\nB " + std::string(4000000, '=') + "\nC c=1\n";
+  TextReader reader;
+  ASSERT_TRUE(reader.ReadFromBuffer(line));
+  ASSERT_TRUE(reader.NextRecord());
+  std::string value;
+  EXPECT_TRUE(reader.GetString("k", value));
+  EXPECT_EQ(value, "199999") << "the last occurrence wins";
+  ASSERT_TRUE(reader.NextRecord());
+  EXPECT_TRUE(reader.IsRecord("B"));
+  EXPECT_FALSE(reader.GetString("B", value));
+  ASSERT_TRUE(reader.NextRecord());
+  EXPECT_TRUE(reader.GetString("c", value));
+  // Tokens beyond the slots of the record's "=" signs are still an error.
+  ASSERT_TRUE(reader.ReadFromBuffer("A a=1 b c d\n"));
+  EXPECT_FALSE(reader.NextRecord());
+  EXPECT_TRUE(reader.StoppedOnError());
 }
 
 TEST(TextReaderTest, FixedBufferCopyIsBounded) {

@@ -145,8 +145,16 @@ TEST_F(LevelTest, BadFilesLeaveTheLoadedLevel) {
   ASSERT_TRUE(level_->Load("data\\test.lev"));
   (*stats_)->players[0].ammo = 9;
   const char* cases[] = {
-      "<UNIT file=hero.uni tileposx=320.0 tileposy=0>\n",  // x equal to the map's width
+      "<UNIT file=hero.uni tileposx=1600.0 tileposy=0>\n",  // x equal to the world's width
       "<UNIT file=hero.uni tileposx=0 tileposy=-1>\n",
+      "<UNIT file=hero.uni tileposx=0 tileposy=0 lastposx=1600>\n",
+      "<UNIT file=hero.uni tileposx=1e39>\n",             // beyond a float: saturated, outside
+      "SCALE multiplier=1e30\n<UNIT file=hero.uni tileposx=1e10>\n",  // the product overflows
+      "SCALE multiplier=0\n",
+      "SCALE multiplier=-2\n",
+      "HARDNESSBIAS health=-0.5\n",
+      "HARDNESSBIAS health=100.5\n",
+      "HARDNESSBIAS health=1e39\n",
       "<UNIT file=hero.uni index=512>\n",
       "<UNIT file=hero.uni index=-1>\n",
       "<UNIT file=hero.uni index=0>\n",                    // slot taken
@@ -201,6 +209,71 @@ TEST_F(LevelTest, AcceptedRecords) {
   EXPECT_EQ(SaveText("data\\s.lev", false).find("scanner"), std::string::npos);
 }
 
+// Numbers a file spells as "nan", "inf" or in hexadecimal are no numbers:
+// they read as 0, never as a non-finite position or bias.
+TEST_F(LevelTest, NonDecimalFloatsReadAsZero) {
+  ASSERT_TRUE(LoadWith("HARDNESSBIAS health=nan\n<UNIT file=egg.uni tileposx=inf tileposy=0x40 "
+                       "lastposx=NaN lastposy=-infinity>\n"))
+      << level_->LastError();
+  EXPECT_EQ(level_->hardnessBias, 0.0f);
+  const Unit* egg = units_->GetUnit(2);
+  ASSERT_NE(egg, nullptr);
+  EXPECT_EQ(egg->x, 0.0f);
+  EXPECT_EQ(egg->y, 0.0f) << "0x40 reads as its leading 0";
+  EXPECT_EQ(egg->lastX, 0.0f);
+  EXPECT_EQ(egg->lastY, 0.0f);
+  EXPECT_FALSE(LoadWith("SCALE multiplier=nan\n")) << "a scale of 0 is refused";
+}
+
+// The world is 100 tiles across whatever the map's size: what the game may
+// write anywhere in it loads back, and what lies outside it is not written.
+TEST_F(LevelTest, SavesLoadUnitsAnywhereInTheWorld) {
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  ASSERT_EQ(GameMap().MapWidth(), 20);
+  Unit& egg = *units_->GetUnit(1);
+  egg.x = 1599.5f;  // far right of the 20-cell map, inside the 100-tile world
+  egg.y = 800.0f;
+  egg.lastX = 1590.0f;
+  egg.lastY = 790.0f;
+  int32_t shot = -1;
+  ASSERT_TRUE(units_->CreateUnit("egg.uni", shot));
+  units_->GetUnit(shot)->x = 1600.0f;  // just outside: the unit update removes such units
+  for (bool isSave : {true, false}) {
+    const std::string text = SaveText(isSave ? "saves\\edge.sav" : "data\\edge.lev", isSave);
+    EXPECT_EQ(text.find("tileposx=1600.000000"), std::string::npos) << "a unit outside the world is left out";
+    ASSERT_TRUE(level_->Load(isSave ? "saves\\edge.sav" : "data\\edge.lev")) << level_->LastError();
+    EXPECT_EQ(units_->CountUnits(), 2);
+    int32_t found = -1;
+    for (int32_t slot = 0; slot < kMaxUnits && found == -1; ++slot) {
+      const Unit* u = units_->GetUnit(slot);
+      if (u != nullptr && u->x == 1599.5f) found = slot;
+    }
+    ASSERT_NE(found, -1) << text;
+    EXPECT_EQ(units_->GetUnit(found)->y, 800.0f);
+    if (isSave) {
+      EXPECT_EQ(units_->GetUnit(found)->lastX, 1590.0f);
+    }
+    // Put the unit outside the world again for the next round.
+    ASSERT_TRUE(units_->CreateUnit("egg.uni", shot));
+    units_->GetUnit(shot)->y = -1.0f;
+  }
+}
+
+// A save's name may hold dots of its own: the last one starts the extension.
+TEST_F(LevelTest, ASaveNamedWithADotIsASave) {
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  units_->GetUnit(1)->ownerUnit = 0;  // written in saves only
+  SaveText("saves\\v1.2.sav", true);
+  int runs = 0;
+  SetLevelActionRunner([&](std::string_view, int32_t) { return ++runs > 0; });
+  ASSERT_TRUE(level_->Load("saves\\v1.2.sav")) << level_->LastError();
+  EXPECT_EQ(runs, 0) << "a save's ACTION does not run";
+  EXPECT_EQ(level_->filePath, "saves\\v1.2.lev");
+  EXPECT_EQ(units_->GetUnit(1)->ownerUnit, 0);
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  EXPECT_EQ(runs, 1) << "a level's ACTION does";
+}
+
 TEST_F(LevelTest, DoorMarksFollowDoorStates) {
   world_test::WriteBytes(root_ / "data" / "door.bmp", world_test::MakeBmp(32, 16));
   Data("door.uni", "BITMAP file=door.bmp tileheight=16 tilewidth=32\nOBJECTTYPE type=door\n"
@@ -242,6 +315,20 @@ TEST_F(LevelTest, DataToolLoadsAndSaves) {
   const std::string bad = std::string(SKARNWAR_DATA_EXE) + " level -C " + root_.string() +
                           " 'data\\broken.lev' > /dev/null 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 1);
+}
+
+// A level with player records reads in a data set without a weapon table,
+// and the tool says that it found none.
+TEST_F(LevelTest, DataToolWithoutAWeaponTable) {
+  Data("stats.lev", ReadText(root_ / "data" / "test.lev") + "PLAYERSTATS Player=0 Ammo=7 Blaster=1\n");
+  std::filesystem::remove(root_ / "data" / "toolsandweapons.wep");
+  const std::string command = std::string(SKARNWAR_DATA_EXE) + " level -C " + root_.string() +
+                              " 'data\\stats.lev' > " + (root_ / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(root_ / "out.txt");
+  const std::string out = ReadText(root_ / "out.txt");
+  EXPECT_NE(out.find("no weapon table found"), std::string::npos) << out;
+  EXPECT_NE(out.find("Ammo=7"), std::string::npos) << out;
+  EXPECT_EQ(out.find("outside the weapon table"), std::string::npos) << out;
 }
 
 }  // namespace

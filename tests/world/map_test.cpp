@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "world/map.h"
 #include "world/unit.h"
 #include "world_fixture.h"
@@ -99,6 +104,71 @@ TEST_F(MapTest, TileDefinitionRecords) {
   ASSERT_TRUE(LoadDefs("TILE number=3 type=Obstruction\n"));
   EXPECT_EQ(map_.GetTileDef(3)->type, TileType::Obstruction);
   EXPECT_FLOAT_EQ(map_.editorScrollSpeed, 0.45f);
+}
+
+// DIMENSIONS keys are looked up like any record's: each on its own, case
+// ignored, the later one winning, also across records.
+TEST_F(MapTest, DimensionsMergeAcrossKeysAndRecords) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int width, height;
+  } cases[] = {
+      {"DIMENSIONS mapwidth=30\n", true, 30, 0},
+      {"DIMENSIONS mapheight=12\n", true, 0, 12},
+      {"DIMENSIONS mapwidth=30\nDIMENSIONS mapheight=12\n", true, 30, 12},
+      {"DIMENSIONS MapWidth=30 MAPHEIGHT=12\n", true, 30, 12},
+      {"DIMENSIONS mapwidth=30 mapheight=12 mapwidth=40\n", true, 40, 12},
+      {"DIMENSIONS mapwidth=30 mapheight=12\nDIMENSIONS mapwidth=100\n", true, 100, 12},
+      {"DIMENSIONS mapwidth=30\nDIMENSIONS mapheight=101\n", false, 0, 0},
+      {"DIMENSIONS mapheight=0\n", false, 0, 0},
+      {"DIMENSIONS\n", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Map map;
+    ASSERT_TRUE(map.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    Data("t.def", c.text);
+    EXPECT_EQ(map.LoadTileDefinitions("t.def"), c.ok) << c.text;
+    EXPECT_EQ(map.MapWidth(), c.width) << c.text;
+    EXPECT_EQ(map.MapHeight(), c.height) << c.text;
+  }
+  // The two keys in two records make a map whose cells load.
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapheight=1\nTILE number=2 type=floor\nDIMENSIONS mapwidth=2\n"));
+  world_test::WriteBytes(root_ / "data" / "two.map", {2, 0, 0, 0, 2, 0, 3, 0, 0, 0x80});
+  ASSERT_TRUE(map_.LoadCells("two.map"));
+  EXPECT_EQ(map_.GetCellLayer(0, 1, 0), 3);
+}
+
+// The cell writer refuses exactly what the reader refuses, so an edit can
+// never produce a map that no longer loads.
+TEST_F(MapTest, CellWriterRefusesTilesTheReaderRefuses) {
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=4 mapheight=2\n"));
+  map_.SetCellFile("edit.map");
+  struct Case {
+    int layer, value;
+    bool ok;
+  } cases[] = {
+      {0, 15, true}, {1, 15, true},     // the last tile of the 16
+      {0, 16, false}, {1, 16, false},   // the tile count: outside the set
+      {0, -1, false}, {1, -1, false},
+      {0, 20000, false}, {1, 32767, false},  // fit the file's words, not the tile set
+  };
+  for (const Case& c : cases) {
+    map_.ClearLayers();
+    ASSERT_TRUE(map_.SetCellLayer(c.layer, 3, 1, c.value));
+    EXPECT_EQ(!map_.EncodeCells().empty(), c.ok) << c.layer << " " << c.value;
+    EXPECT_EQ(map_.SaveCells(), c.ok) << c.layer << " " << c.value;
+    if (!c.ok) continue;
+    Map back;
+    ASSERT_TRUE(back.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    ASSERT_TRUE(back.LoadTileDefinitions("t.def"));
+    ASSERT_TRUE(back.LoadCells("edit.map"));
+    EXPECT_EQ(back.GetCellLayer(c.layer, 3, 1), c.value);
+  }
+  // Cells outside the map's rectangle are not stored and do not matter.
+  map_.ClearLayers();
+  ASSERT_TRUE(map_.SetCellLayer(0, 50, 50, 999));
+  EXPECT_TRUE(map_.SaveCells());
 }
 
 TEST_F(MapTest, TileDefinitionsRoundTrip) {
@@ -273,6 +343,108 @@ TEST_F(UnitOnTileTest, AngledPieceBlocksByDirection) {
   EXPECT_EQ(blocking(), 0);
   // Without angled rules any obstruction blocks.
   EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false), 11);
+}
+
+// The angled wall pieces 7 to 14, written out from their rule table: per
+// piece the states it blocks outright and those it blocks unless an escape
+// test (A to D) holds; every other state passes.
+struct AngledPieceRule {
+  int32_t piece;
+  std::vector<std::string_view> outright;
+  std::vector<std::pair<std::string_view, char>> escapes;
+};
+
+const AngledPieceRule kAngledPieceRules[] = {
+    {7, {"movedown"}, {{"movedownleft", 'C'}, {"movedownright", 'B'}}},
+    {8, {"moveup"}, {{"moveupleft", 'A'}, {"moveupright", 'D'}}},
+    {9, {"moveright"}, {{"moveupright", 'C'}, {"movedownright", 'A'}}},
+    {10, {"moveleft"}, {{"moveupleft", 'B'}, {"movedownleft", 'D'}}},
+    {11, {"movedown", "movedownright", "moveright"}, {{"moveupright", 'C'}, {"movedownleft", 'C'}}},
+    {12, {"moveup", "moveupright", "moveright"}, {{"moveupleft", 'A'}, {"movedownright", 'A'}}},
+    {13, {"moveup", "moveupleft", "moveleft"}, {{"moveupright", 'D'}, {"movedownleft", 'D'}}},
+    {14, {"movedown", "movedownleft", "moveleft"}, {{"moveupleft", 'B'}, {"movedownright", 'B'}}},
+};
+
+// A 16-pixel unit around the piece's cell (80..96 both ways); each box makes
+// exactly one escape test hold (strict comparisons), the aligned one none.
+struct BoxPlace {
+  char escape;  // the one test that holds, '-' for none
+  float x, y;
+};
+const BoxPlace kBoxPlaces[] = {
+    {'A', 84, 76},  // right of the cell's right edge, top above its top
+    {'B', 76, 84},  // left of its left edge, bottom below its bottom
+    {'C', 84, 84},  // right and bottom past the cell
+    {'D', 76, 76},  // left and top past the cell
+    {'-', 80, 80},  // on the cell exactly: edges equal, no test holds
+};
+
+class AngledWallTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    std::string defs = "DIMENSIONS mapwidth=20 mapheight=20\nTILE number=5 type=obstruction\n";
+    for (int piece = 7; piece <= 14; ++piece) {
+      defs += "TILE number=" + std::to_string(piece) + " type=obstruction\n";
+    }
+    ASSERT_TRUE(LoadDefs(defs));
+    type_.tileWidth = 16;
+    type_.tileHeight = 16;
+    unit_.type = &type_;
+  }
+  int32_t Blocking() const {
+    return FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, true);
+  }
+  ObjectType type_;
+  Unit unit_;
+};
+
+TEST_F(AngledWallTest, EveryPieceStateAndEscape) {
+  for (const AngledPieceRule& rule : kAngledPieceRules) {
+    map_.ClearLayers();
+    map_.SetCellTile(rule.piece, 5, 5, 1);
+    for (int32_t s = 0; s < kUnitStateCount; ++s) {
+      const auto state = static_cast<UnitState>(s);
+      const std::string_view name = UnitStateName(state);
+      const bool outright = std::find(rule.outright.begin(), rule.outright.end(), name) != rule.outright.end();
+      char escape = 0;
+      for (const auto& [escapeState, test] : rule.escapes) {
+        if (escapeState == name) escape = test;
+      }
+      for (const BoxPlace& place : kBoxPlaces) {
+        unit_.state = state;
+        unit_.x = place.x;
+        unit_.y = place.y;
+        unit_.lastX = 0;  // came from an empty cell
+        unit_.lastY = 0;
+        const bool blocked = outright || (escape != 0 && escape != place.escape);
+        EXPECT_EQ(Blocking(), blocked ? rule.piece : 0)
+            << "piece " << rule.piece << " state " << name << " box " << place.escape;
+        if (!blocked) continue;
+        // Standing on any angled piece before the move lets the unit off it ...
+        map_.SetCellTile(rule.piece == 7 ? 8 : 7, 0, 0, 1);
+        EXPECT_EQ(Blocking(), 0) << "piece " << rule.piece << " state " << name;
+        // ... a plain wall there does not.
+        map_.SetCellTile(5, 0, 0, 1);
+        EXPECT_EQ(Blocking(), rule.piece) << "piece " << rule.piece << " state " << name;
+        map_.SetCellTile(0, 0, 0, 1);
+      }
+    }
+  }
+}
+
+TEST_F(AngledWallTest, OtherTilesAndTypesIgnoreTheAngledRules) {
+  unit_.x = 80;
+  unit_.y = 80;
+  unit_.state = UnitState::Idle;  // passes every angled piece
+  map_.SetCellTile(5, 5, 5, 1);
+  EXPECT_EQ(Blocking(), 5) << "a plain wall blocks every state";
+  map_.SetCellTile(11, 5, 5, 1);
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false), 11)
+      << "without the angled rules the piece is a wall";
+  ASSERT_TRUE(map_.SetTileType(11, TileType::Computer, TileFrequency::None));
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Computer, false, false, true), 11)
+      << "the rules apply to obstructions only";
 }
 
 TEST(TileNames, LookupIgnoresCase) {
