@@ -120,6 +120,8 @@ void Window::SetIcon(std::span<const uint32_t> argb, int width, int height) {
   if (!surface) return;
   SDL_SetWindowIcon(window_, surface);
   SDL_FreeSurface(surface);
+  icon_.assign(argb.begin(), argb.begin() + static_cast<ptrdiff_t>(width) * height);
+  iconWidth_ = width;
 }
 
 void Window::Minimize() {

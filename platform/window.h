@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -50,6 +51,9 @@ class Window {
   void SetTitle(std::string_view title);
   // 32-bit ARGB pixels, top row first.
   void SetIcon(std::span<const uint32_t> argb, int width, int height);
+  // The pixels of the icon last set on the window (empty when none), as given.
+  const std::vector<uint32_t>& IconPixels() const { return icon_; }
+  int IconWidth() const { return iconWidth_; }
   void Minimize();
   bool IsMinimized() const;
   bool HasFocus() const;
@@ -62,6 +66,8 @@ class Window {
  private:
   SDL_Window* window_ = nullptr;
   bool fullscreen_ = false;
+  std::vector<uint32_t> icon_;
+  int iconWidth_ = 0;
 };
 
 // The game's own window messages, made from SDL events by the message pump.

@@ -325,18 +325,62 @@ TEST(DataFilesTest, DamagedZipArchivesAreRefused) {
   EXPECT_EQ(Load(files, "", "b.txt"), "");
 }
 
-TEST(ZipCipherTest, EncodeDecodeAndKnownKeys) {
+// Known answers from outside this code: the keys after a password were
+// computed with zlib's CRC-32, and the entry bytes are those Info-ZIP's zip
+// 3.0 wrote for "zip -0 -P 7k5m3p9x" of the text below (stored, with a data
+// descriptor, so the header's last byte is the high byte of the file time,
+// 0xB3A8).
+TEST(ZipCipherTest, KnownKeysAndBytesFromAnotherImplementation) {
   const ZipKeys initial;
   EXPECT_EQ(initial.k0, 0x12345678u);
   EXPECT_EQ(initial.k1, 0x23456789u);
   EXPECT_EQ(initial.k2, 0x34567890u);
   EXPECT_EQ(Crc32(Bytes("123456789")), 0xCBF43926u);  // the standard check value
-  ZipKeys enc = ZipKeysFromPassword("pw"), dec = enc;
-  const std::string plain = "The quick brown fox";
-  for (char c : plain) {
-    const uint8_t cipher = ZipEncodeByte(enc, static_cast<uint8_t>(c));
-    EXPECT_EQ(ZipDecodeByte(dec, cipher), static_cast<uint8_t>(c));
+
+  const struct {
+    const char* password;
+    uint32_t k0, k1, k2;
+  } passwords[] = {
+      {"7k5m3p9x", 0x6FE2FBC3u, 0x21FA81D9u, 0xE570DFAFu},
+      {"pw", 0x84B08862u, 0xA9D03C15u, 0x0C0A49EDu},
+  };
+  for (const auto& c : passwords) {
+    const ZipKeys keys = ZipKeysFromPassword(c.password);
+    EXPECT_EQ(keys.k0, c.k0) << c.password;
+    EXPECT_EQ(keys.k1, c.k1) << c.password;
+    EXPECT_EQ(keys.k2, c.k2) << c.password;
   }
+
+  const std::string plain = "The quick brown fox jumps over the lazy dog";
+  const std::vector<uint8_t> infoZip = {
+      0x2B, 0xCE, 0x93, 0xB3, 0xD6, 0xBD, 0x39, 0xD9, 0xA4, 0xA9, 0x87, 0x54, 0x5D, 0xAE,
+      0x21, 0xB9, 0x69, 0xFD, 0xA2, 0x10, 0xE8, 0x2E, 0xA5, 0x51, 0xA8, 0x91, 0x7A, 0xE0,
+      0x28, 0x7D, 0xD1, 0x1B, 0xEE, 0x0F, 0x62, 0x4A, 0x37, 0x3C, 0x3B, 0xB7, 0x07, 0xD4,
+      0x93, 0x7B, 0x6E, 0xA6, 0xF6, 0x81, 0x80, 0x28, 0x42, 0xF8, 0xE4, 0x91, 0x77};
+  ASSERT_EQ(infoZip.size(), kZipEncryptionHeaderSize + plain.size());
+
+  ZipKeys dec = ZipKeysFromPassword("7k5m3p9x");
+  std::vector<uint8_t> deciphered;
+  for (uint8_t b : infoZip) deciphered.push_back(ZipDecodeByte(dec, b));
+  EXPECT_EQ(deciphered[kZipEncryptionHeaderSize - 1], 0xB3);
+  EXPECT_EQ(std::string(deciphered.begin() + kZipEncryptionHeaderSize, deciphered.end()), plain);
+
+  // Enciphering the same header and text gives Info-ZIP's bytes again.
+  ZipKeys enc = ZipKeysFromPassword("7k5m3p9x");
+  std::vector<uint8_t> enciphered;
+  for (uint8_t b : deciphered) enciphered.push_back(ZipEncodeByte(enc, b));
+  EXPECT_EQ(enciphered, infoZip);
+
+  // And the entry decoder hands out the text without the header.
+  std::vector<uint8_t> buffer = infoZip;
+  ASSERT_TRUE(DecodeEntry(static_cast<uint32_t>(infoZip.size()), 0, true,
+                          ZipKeysFromPassword("7k5m3p9x"), buffer));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), plain.size()), plain);
+  // Another password reads something else.
+  ZipKeys wrong = ZipKeysFromPassword("pw");
+  std::string garbage;
+  for (uint8_t b : infoZip) garbage += static_cast<char>(ZipDecodeByte(wrong, b));
+  EXPECT_EQ(garbage.find("quick"), std::string::npos);
 }
 
 }  // namespace

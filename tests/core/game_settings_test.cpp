@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "core/settings.h"
 #include "core/text_reader.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -14,17 +17,58 @@ Settings Read(const std::string& text) {
   return settings;
 }
 
-TEST(Settings, DefaultsWithoutAFile) {
-  const Settings s;
-  EXPECT_TRUE(s.fullscreen);
-  EXPECT_FALSE(s.supersize);
-  EXPECT_EQ(s.bitDepth, 16);
-  EXPECT_FALSE(s.editor);
-  EXPECT_FALSE(s.cheats);
-  EXPECT_EQ(s.retreatStyle, 0);
-  EXPECT_TRUE(s.soundEnabled);
+auto Fields(const Settings& s) {
+  return std::make_tuple(s.fullscreen, s.supersize, s.bitDepth, s.editor, s.cheats,
+                         s.retreatStyle, s.soundEnabled, s.music, s.surfaceMemory, s.debugPauseMs);
+}
+
+// Every value away from its default.
+Settings Changed() {
+  Settings s;
+  s.fullscreen = false;
+  s.supersize = true;
+  s.bitDepth = 32;
+  s.editor = true;
+  s.cheats = true;
+  s.retreatStyle = 1;
+  s.soundEnabled = false;
+  s.music = false;
+  s.surfaceMemory = kSurfaceMemoryLocalVideo;
+  s.debugPauseMs = 5;
+  return s;
+}
+
+// The file's documented defaults, written out key by key, read over changed
+// settings give the built-in defaults: each default agrees with the file's
+// and each key is read.
+TEST(Settings, BuiltInDefaultsAreTheFileDefaults) {
+  Settings s = Changed();
+  TextReader reader;
+  ASSERT_TRUE(reader.ReadFromBuffer(
+      "SCREEN fullscreen=1 supersize=0 bitdepth=16\nEDITOR enabled=0\nCHEATS enabled=0\n"
+      "GAMEPLAY retreatstyle=0\nAUDIO enabled=1 music=1\n"));
+  ReadSettings(reader, s);
+  Settings expected;
+  expected.surfaceMemory = s.surfaceMemory;  // no key gives back "none"
+  expected.debugPauseMs = s.debugPauseMs;
+  EXPECT_EQ(Fields(s), Fields(expected));
+  EXPECT_NE(Fields(Changed()), Fields(Settings{})) << "every field was changed";
+}
+
+// No file, or one that cannot be read, leaves every value as it was.
+TEST(Settings, MissingOrUnreadableFileLeavesEveryValue) {
+  ScratchDir dir;
+  Settings s = Changed();
+  EXPECT_FALSE(LoadSettingsFile("config.txt", s));
+  EXPECT_EQ(Fields(s), Fields(Changed()));
+  std::filesystem::create_directory("config.txt");
+  EXPECT_FALSE(LoadSettingsFile("config.txt", s));
+  EXPECT_EQ(Fields(s), Fields(Changed()));
+  std::filesystem::remove("config.txt");
+  WriteText("config.txt", "AUDIO music=1\n");
+  EXPECT_TRUE(LoadSettingsFile("config.txt", s));
   EXPECT_TRUE(s.music);
-  EXPECT_EQ(s.surfaceMemory, 0u);
+  EXPECT_FALSE(s.soundEnabled) << "a key the file lacks keeps its value";
 }
 
 TEST(Settings, BitDepthIsNormalised) {

@@ -275,12 +275,29 @@ TEST(DisplayInit, RefusesAnOverlongTitleWithTheWindowError) {
   EXPECT_EQ(d.GetErrorText(), "failed to create window");
 }
 
+// The icon is picture "data\icon101.bmp" as the window gets it: top row
+// first, opaque, the magenta key colour transparent; without the picture the
+// window has no icon and start-up goes on.
 TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
-  ScratchDir scratch("display_icon");
-  WriteFile(scratch.Path() / "data" / "icon101.bmp",
-            testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {0, 128, 255})));
+  {
+    ScratchDir scratch("display_icon");
+    std::vector<Rgb> pixels = testsupport::Solid(3, 2, {0, 128, 255});
+    pixels[0] = {10, 20, 30};    // top left
+    pixels[5] = {255, 0, 255};   // bottom right: the key colour
+    pixels[3] = {255, 0, 254};   // close to the key is not the key
+    WriteFile(scratch.Path() / "data" / "icon101.bmp", testsupport::MakeBmp24(3, 2, pixels));
+    DisplayScope scope;
+    ASSERT_TRUE(scope.Ok());
+    const platform::Window& window = scope.Get().GetWindow();
+    EXPECT_EQ(window.IconWidth(), 3);
+    const std::vector<uint32_t> expected = {0xFF0A141Eu, 0xFF0080FFu, 0xFF0080FFu,
+                                            0xFFFF00FEu, 0xFF0080FFu, 0x00FF00FFu};
+    EXPECT_EQ(window.IconPixels(), expected);
+  }
+  ScratchDir scratch("display_no_icon");
   DisplayScope scope;
-  EXPECT_TRUE(scope.Ok());
+  ASSERT_TRUE(scope.Ok());
+  EXPECT_TRUE(scope.Get().GetWindow().IconPixels().empty());
 }
 
 // A frame to look at: a picture, text in two fonts and a half-done fade, written

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 #include "world_fixture.h"
@@ -51,12 +53,41 @@ TEST_F(WeaponTableTest, TableFiles) {
   EXPECT_EQ(table.GetTool(0)->cost, 100);
 }
 
-TEST(Weapons, NextOwnedWeaponWraps) {
+// Cycling steps at most n times from the current weapon, wrapping at both
+// ends, and stops at the first owned one; with none owned the current stays.
+TEST_F(WeaponTableTest, NextOwnedWeaponSteps) {
+  Data("t.wep", "WEAPONS total=5\nWEAPON name=A\nWEAPON name=B\nWEAPON name=C\nWEAPON name=D\n"
+                "WEAPON name=E\n");
   ToolsAndWeapons table;
-  const std::vector<int32_t> owned = {1, 0, 0, 1};
+  ASSERT_TRUE(table.Load("t.wep"));
+  struct Case {
+    std::vector<int32_t> owned;
+    int32_t current;
+    bool backwards;
+    int32_t expected;
+  } cases[] = {
+      {{1, 0, 0, 1, 0}, 3, false, 0},  // forwards past the end wraps to 0
+      {{1, 0, 0, 1, 0}, 0, true, 3},   // backwards past 0 wraps to the end
+      {{1, 0, 0, 1, 0}, 0, false, 3},  // skips the weapons not owned
+      {{0, 1, 1, 0, 0}, 1, false, 2},  // the next one, not the last
+      {{0, 1, 1, 0, 0}, 2, true, 1},
+      {{0, 0, 0, 0, 1}, 0, true, 4},
+      {{0, 0, 1, 0, 0}, 2, false, 2},  // the only one owned: found again after n steps
+      {{0, 0, 1, 0, 0}, 2, true, 2},
+      {{0, 0, 0, 0, 0}, 3, false, 3},  // none owned: unchanged
+      {{0, 0, 0, 0, 0}, 3, true, 3},
+      {{2, 0, 0, 0, 7}, 0, false, 4},  // any non-zero flag counts as owned
+  };
+  for (const Case& c : cases) {
+    int32_t current = c.current;
+    table.NextOwnedWeapon(c.owned, current, c.backwards);
+    EXPECT_EQ(current, c.expected) << "from " << c.current << (c.backwards ? " backwards" : " forwards");
+  }
+  // Without a table there is nothing to step through.
+  const ToolsAndWeapons empty;
   int32_t current = 3;
-  table.NextOwnedWeapon(owned, current, false);
-  EXPECT_EQ(current, 3) << "an empty table changes nothing";
+  empty.NextOwnedWeapon(std::vector<int32_t>{1, 1, 1, 1, 1}, current, false);
+  EXPECT_EQ(current, 3);
 }
 
 TEST_F(WeaponTableTest, CyclingAndFireRhythm) {
