@@ -10,6 +10,7 @@
 #include "tools/gen_common.h"
 #include "tools/gen_fonts.h"
 #include "tools/gen_pictures.h"
+#include "tools/gen_screens.h"
 #include "tools/gen_sound.h"
 #include "tools/gen_weapons.h"
 #include "tools/gen_world.h"
@@ -90,6 +91,7 @@ int CmdBuild(int argc, char** argv) {
       {"weapon table", gen::BuildWeapons},
       {"fonts", gen::BuildFonts},
       {"pictures", gen::BuildPictures},
+      {"terminal and briefing content", gen::BuildScreenContent},
       {"songs", gen::BuildSongs},
       {"world", gen::BuildWorld},
       {"sound effects", gen::BuildEffects},

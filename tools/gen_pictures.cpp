@@ -208,10 +208,12 @@ bool AlienHead(Recipe& r) {
   Image image(IntOr(r.kv, "width", 260), IntOr(r.kv, "height", 150));
   const int head_h = IntOr(r.kv, "headheight", 124);
   const int head_w = head_h * 3 / 4;
-  DrawAlienHead(image, (image.Width() - head_w) / 2, 0, head_w, head_h, ColourOr(r.kv, "skin", {110, 190, 120}),
+  const int head_y = IntOr(r.kv, "heady", 0);  // rows above stay clear for the screens' titles
+  DrawAlienHead(image, (image.Width() - head_w) / 2, head_y, head_w, head_h, ColourOr(r.kv, "skin", {110, 190, 120}),
                 ColourOr(r.kv, "glint", {255, 255, 255}));
   const std::string title = r.kv.Get("title");
-  if (!title.empty()) CentredLabel(image, r.glyphs, head_h - 8, title, ColourOr(r.kv, "titlecolour", {255, 220, 120}), 2);
+  if (!title.empty())
+    CentredLabel(image, r.glyphs, head_y + head_h - 8, title, ColourOr(r.kv, "titlecolour", {255, 220, 120}), 2);
   return WriteBmp(r.ctx, r.name, image);
 }
 

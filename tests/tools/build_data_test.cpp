@@ -147,7 +147,7 @@ TEST_F(BuiltDataSet, PicturesDecodeWithTheGameDecoder) {
   // Expected sizes where the game relies on them; 0 means any.
   const std::map<std::string, std::pair<int, int>> kSizes = {
       {"icon101.bmp", {32, 32}}, {"icon102.bmp", {32, 32}},      {"countdown.bmp", {60, 64}},
-      {"hud.bmp", {400, 0}},     {"developer.bmp", {400, 300}}, {"halcorbg.bmp", {400, 300}}};
+      {"hud.bmp", {400, 0}},     {"developer.bmp", {360, 200}}, {"halcorbg.bmp", {400, 300}}};
   const std::vector<std::string> pictures = FilesWithExtension(Data(), ".bmp");
   ASSERT_GE(pictures.size(), 20u);
   for (const std::string& name : pictures) {
@@ -299,6 +299,8 @@ TEST(BuildDataErrors, AFaultySourceFailsTheBuild) {
       {"characters without glyphs", "fonts/glyphs.txt", "chars pqrstuvwxyz{|}~", "// band left out"},
       {"order names an unknown pattern", "music/menu.txt", "order intro1", "order nosuchpattern"},
       {"unknown picture recipe", "pictures/pictures.txt", "countdown countdown.bmp", "sketch countdown.bmp"},
+      {"end text over its limit", "texts/texts.txt", "gameendtext.txt           maxchars=1024",
+       "gameendtext.txt maxchars=100"},
       {"voice before an effect", "sound/effects.txt", "effect pistol.wav", "voice wave=sine\neffect pistol.wav"},
   };
   for (const Case& c : kCases) {
