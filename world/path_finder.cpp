@@ -188,7 +188,7 @@ float AngleBetween(float x1, float y1, float x2, float y2) {
   return static_cast<float>(degrees);
 }
 
-UnitState DirectionToward(float x1, float y1, float x2, float y2) {
+UnitState DirectionForAngle(float a) {
   struct Sector {
     float low, high;
     UnitState state;
@@ -200,11 +200,14 @@ UnitState DirectionToward(float x1, float y1, float x2, float y2) {
       {202.5f, 247.5f, UnitState::MoveDownRight}, {247.5f, 292.5f, UnitState::MoveDown},
       {292.5f, 337.5f, UnitState::MoveDownLeft},
   };
-  const float a = AngleBetween(x1, y1, x2, y2);
   for (const Sector& sector : kSectors) {
     if (a >= sector.low && a <= sector.high) return sector.state;
   }
   return UnitState::MoveLeft;
+}
+
+UnitState DirectionToward(float x1, float y1, float x2, float y2) {
+  return DirectionForAngle(AngleBetween(x1, y1, x2, y2));
 }
 
 UnitState OppositeDirection(UnitState state) {

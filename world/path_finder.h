@@ -78,6 +78,9 @@ class PathFinder {
 int32_t ChebyshevDistance(GridPoint a, GridPoint b);
 // Degrees in [0, 360) of the vector from point 2 to point 1; -1 for a zero vector.
 float AngleBetween(float x1, float y1, float x2, float y2);
+// The move state of an angle from AngleBetween; a border angle belongs to the
+// lower sector; -1 and anything outside the sectors give moveleft.
+UnitState DirectionForAngle(float degrees);
 // The move state that leads from point 1 toward point 2 (screen y grows downward).
 UnitState DirectionToward(float x1, float y1, float x2, float y2);
 // The reverse move state; none for anything that is not a move state.
