@@ -60,6 +60,7 @@ void AIData::Free() {
   aiState = AIState::None;
   aiHighState = AIHighState::Dormant;
   desisionElapse = pathFindElapse = isStuckTimer = isStuckCount = isStuckNotify = timeInState = 0;
+  pathFinder.Clear();
 }
 
 // ---- UnitManager ----

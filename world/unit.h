@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "world/object_type.h"
+#include "world/path_finder.h"
 
 inline constexpr int32_t kMaxUnits = 512;
 inline constexpr int32_t kMaxAISlots = 8;
@@ -75,8 +76,9 @@ struct AIData {
   int32_t isStuckNotify = 0;
   AIHighState aiHighState = AIHighState::Dormant;
   int32_t timeInState = 0;
+  PathFinder pathFinder;  // not saved
 
-  // Frees the slot: unit -1, state None, dormant, timers and counts 0.
+  // Frees the slot: unit -1, state None, dormant, timers and counts 0, path emptied.
   void Free();
 };
 
