@@ -30,11 +30,6 @@ std::string DataPath(std::string_view name) { return "data\\" + std::string(name
 
 int32_t CeilDiv(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) + b - 1) / b); }
 
-void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-
 }  // namespace
 
 std::string_view TileTypeName(TileType type) {
@@ -236,17 +231,17 @@ std::vector<uint8_t> Map::EncodeCells() const {
   if (mapWidth_ <= 0 || mapHeight_ <= 0) return out;
   const int32_t count = mapWidth_ * mapHeight_;
   out.reserve(4 + static_cast<size_t>(count) * 4);
-  PutLe16(out, kCellFileVersion);
-  PutLe16(out, 0);
+  AppendLe16(out, kCellFileVersion);
+  AppendLe16(out, 0);
   // The map's rectangle row by row; for a 100-wide map that is plain index order.
   for (int32_t k = 0; k < count; ++k) {
     const MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
     const int32_t floor = cell.layer[0];
     const int32_t overlay = cell.layer[1];
     if (floor < 0 || floor >= kMaxTileCount || overlay < 0 || overlay >= kMaxTileCount) return {};
-    PutLe16(out, static_cast<uint32_t>(floor));
+    AppendLe16(out, static_cast<uint32_t>(floor));
     // The last cell always carries its overlay word, so the reader can look after every floor.
-    if (overlay != 0 || k == count - 1) PutLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);
+    if (overlay != 0 || k == count - 1) AppendLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "audio/sound_buffer.h"
 #include "audio/wave_file.h"
+#include "core/byte_order.h"
 #include "sound_test_files.h"
 
 namespace {
@@ -34,10 +35,11 @@ void SetLastGranule(std::vector<uint8_t>& ogg, uint64_t granule) {
   for (size_t i = 0; i + 4 <= ogg.size(); ++i) {
     if (std::memcmp(&ogg[i], "OggS", 4) == 0) page = i;
   }
-  for (int b = 0; b < 8; ++b) ogg[page + 6 + b] = static_cast<uint8_t>(granule >> (8 * b));
+  WriteLe32(ogg, page + 6, static_cast<uint32_t>(granule));
+  WriteLe32(ogg, page + 10, static_cast<uint32_t>(granule >> 32));
   std::memset(&ogg[page + 22], 0, 4);
   const uint32_t crc = OggCrc(&ogg[page], ogg.size() - page);
-  for (int b = 0; b < 4; ++b) ogg[page + 22 + b] = static_cast<uint8_t>(crc >> (8 * b));
+  WriteLe32(ogg, page + 22, crc);
 }
 
 class OggFileTest : public ::testing::Test {

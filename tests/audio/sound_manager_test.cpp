@@ -17,7 +17,7 @@ constexpr uint32_t kLongFrames = 10000;
 
 std::vector<uint8_t> Ramp16(uint32_t frames) {
   std::vector<uint8_t> pcm;
-  for (uint32_t i = 0; i < frames; ++i) sound_test::Put16(pcm, i * 3);
+  for (uint32_t i = 0; i < frames; ++i) AppendLe16(pcm, i * 3);
   return pcm;
 }
 

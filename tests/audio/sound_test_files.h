@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
+
 namespace sound_test {
 
 // Runs the test inside a fresh directory (the game resolves "data\sound\..." from the working directory).
@@ -39,14 +41,6 @@ class ScratchDirectory {
   std::filesystem::path path_;
 };
 
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 struct Chunk {
   Chunk(std::string chunkId, std::vector<uint8_t> chunkData, std::optional<uint32_t> declared = {},
@@ -62,13 +56,13 @@ inline std::vector<uint8_t> FmtData(uint16_t channels, uint32_t rate, uint16_t b
                                     std::optional<uint16_t> blockAlign = {}, bool withExtra = false) {
   std::vector<uint8_t> d;
   const uint16_t align = blockAlign.value_or(static_cast<uint16_t>(channels * bits / 8));
-  Put16(d, 1);
-  Put16(d, channels);
-  Put32(d, rate);
-  Put32(d, rate * align);
-  Put16(d, align);
-  Put16(d, bits);
-  if (withExtra) Put16(d, 0x1234);
+  AppendLe16(d, 1);
+  AppendLe16(d, channels);
+  AppendLe32(d, rate);
+  AppendLe32(d, rate * align);
+  AppendLe16(d, align);
+  AppendLe16(d, bits);
+  if (withExtra) AppendLe16(d, 0x1234);
   return d;
 }
 
@@ -76,12 +70,12 @@ inline std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks, const char* f
   std::vector<uint8_t> body(form, form + 4);
   for (const Chunk& c : chunks) {
     body.insert(body.end(), c.id.begin(), c.id.end());
-    Put32(body, c.size.value_or(static_cast<uint32_t>(c.data.size())));
+    AppendLe32(body, c.size.value_or(static_cast<uint32_t>(c.data.size())));
     body.insert(body.end(), c.data.begin(), c.data.end());
     if (c.pad && c.data.size() % 2) body.push_back(0);
   }
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  Put32(out, static_cast<uint32_t>(body.size()));
+  AppendLe32(out, static_cast<uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -91,7 +85,7 @@ inline std::vector<uint8_t> Tone16(uint32_t frames, uint16_t channels, uint32_t 
   std::vector<uint8_t> out;
   for (uint32_t i = 0; i < frames; ++i) {
     const double v = std::sin(2 * M_PI * hz * i / rate) * 12000.0;
-    for (uint16_t c = 0; c < channels; ++c) Put16(out, static_cast<uint16_t>(static_cast<int16_t>(c ? -v : v)));
+    for (uint16_t c = 0; c < channels; ++c) AppendLe16(out, static_cast<uint16_t>(static_cast<int16_t>(c ? -v : v)));
   }
   return out;
 }
@@ -102,7 +96,7 @@ inline std::vector<uint8_t> Noise16(uint32_t frames, uint16_t channels) {
   uint32_t state = 12345;
   for (uint32_t i = 0; i < frames * channels; ++i) {
     state = state * 1103515245u + 12345u;
-    Put16(out, (state >> 16) & 0x3FFF);
+    AppendLe16(out, (state >> 16) & 0x3FFF);
   }
   return out;
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-using testsupport::Put16;
-using testsupport::Put32;
 using testsupport::ReadFile;
 using testsupport::Rgb;
 using testsupport::WriteFile;
@@ -151,16 +149,16 @@ TEST(BmpDecode, SixteenBitPixelsAreWidened) {
   std::vector<uint8_t> file(54 + 4, 0);
   file[0] = 'B';
   file[1] = 'M';
-  Put32(file, 2, uint32_t(file.size()));
-  Put32(file, 10, 54);
-  Put32(file, 14, 40);
-  Put32(file, 18, 2);
-  Put32(file, 22, 1);
-  Put16(file, 26, 1);
-  Put16(file, 28, 16);
-  Put32(file, 34, 4);
-  Put16(file, 54, 0x7c00);
-  Put16(file, 56, 0x001f);
+  WriteLe32(file, 2, uint32_t(file.size()));
+  WriteLe32(file, 10, 54);
+  WriteLe32(file, 14, 40);
+  WriteLe32(file, 18, 2);
+  WriteLe32(file, 22, 1);
+  WriteLe16(file, 26, 1);
+  WriteLe16(file, 28, 16);
+  WriteLe32(file, 34, 4);
+  WriteLe16(file, 54, 0x7c00);
+  WriteLe16(file, 56, 0x001f);
   std::vector<uint8_t> ours, sdl;
   int w = 0, h = 0;
   ASSERT_TRUE(DecodeToRgb(file, ours, w, h));
@@ -180,22 +178,22 @@ const HeaderCase kHeaderCases[] = {
     {"the good file", [](std::vector<uint8_t>&) {}, true},
     {"shorter than its header", [](std::vector<uint8_t>& b) { b.resize(53); }, false},
     {"no BM", [](std::vector<uint8_t>& b) { b[1] = 'X'; }, false},
-    {"old 12-byte header", [](std::vector<uint8_t>& b) { Put32(b, 14, 12); }, false},
-    {"header size past the end", [](std::vector<uint8_t>& b) { Put32(b, 14, 0xfffffff0u); }, false},
-    {"width 0", [](std::vector<uint8_t>& b) { Put32(b, 18, 0); }, false},
-    {"negative width", [](std::vector<uint8_t>& b) { Put32(b, 18, uint32_t(-4)); }, false},
-    {"negative height", [](std::vector<uint8_t>& b) { Put32(b, 22, uint32_t(-3)); }, false},
-    {"huge width", [](std::vector<uint8_t>& b) { Put32(b, 18, 100000); Put32(b, 34, 0); }, false},
+    {"old 12-byte header", [](std::vector<uint8_t>& b) { WriteLe32(b, 14, 12); }, false},
+    {"header size past the end", [](std::vector<uint8_t>& b) { WriteLe32(b, 14, 0xfffffff0u); }, false},
+    {"width 0", [](std::vector<uint8_t>& b) { WriteLe32(b, 18, 0); }, false},
+    {"negative width", [](std::vector<uint8_t>& b) { WriteLe32(b, 18, uint32_t(-4)); }, false},
+    {"negative height", [](std::vector<uint8_t>& b) { WriteLe32(b, 22, uint32_t(-3)); }, false},
+    {"huge width", [](std::vector<uint8_t>& b) { WriteLe32(b, 18, 100000); WriteLe32(b, 34, 0); }, false},
     {"largest size on a tiny file", [](std::vector<uint8_t>& b) {
-       Put32(b, 18, 16384); Put32(b, 22, 16384); Put32(b, 34, 0); }, false},
-    {"32 bits per pixel", [](std::vector<uint8_t>& b) { Put16(b, 28, 32); }, false},
-    {"1 bit per pixel", [](std::vector<uint8_t>& b) { Put16(b, 28, 1); }, false},
-    {"run-length compressed", [](std::vector<uint8_t>& b) { Put32(b, 30, 1); }, false},
-    {"pixel offset past the end", [](std::vector<uint8_t>& b) { Put32(b, 10, 0xffffffffu); }, false},
+       WriteLe32(b, 18, 16384); WriteLe32(b, 22, 16384); WriteLe32(b, 34, 0); }, false},
+    {"32 bits per pixel", [](std::vector<uint8_t>& b) { WriteLe16(b, 28, 32); }, false},
+    {"1 bit per pixel", [](std::vector<uint8_t>& b) { WriteLe16(b, 28, 1); }, false},
+    {"run-length compressed", [](std::vector<uint8_t>& b) { WriteLe32(b, 30, 1); }, false},
+    {"pixel offset past the end", [](std::vector<uint8_t>& b) { WriteLe32(b, 10, 0xffffffffu); }, false},
     {"pixel data cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, false},
-    {"image size not matching the rows", [](std::vector<uint8_t>& b) { Put32(b, 34, 13); }, false},
-    {"image size 0 means the standard rows", [](std::vector<uint8_t>& b) { Put32(b, 34, 0); }, true},
-    {"colours used above 256", [](std::vector<uint8_t>& b) { Put32(b, 46, 300); }, true},
+    {"image size not matching the rows", [](std::vector<uint8_t>& b) { WriteLe32(b, 34, 13); }, false},
+    {"image size 0 means the standard rows", [](std::vector<uint8_t>& b) { WriteLe32(b, 34, 0); }, true},
+    {"colours used above 256", [](std::vector<uint8_t>& b) { WriteLe32(b, 46, 300); }, true},
 };
 
 TEST(BmpDecode, DamagedHeaders) {
@@ -222,14 +220,14 @@ TEST(BmpDecode, PaletteFollowsTheHeaderAndHonoursColoursUsed) {
   std::vector<uint8_t> file(offset + 4, 0);
   file[0] = 'B';
   file[1] = 'M';
-  Put32(file, 10, offset);
-  Put32(file, 14, header);
-  Put32(file, 18, 3);
-  Put32(file, 22, 1);
-  Put16(file, 26, 1);
-  Put16(file, 28, 8);
-  Put32(file, 34, 4);
-  Put32(file, 46, colours);
+  WriteLe32(file, 10, offset);
+  WriteLe32(file, 14, header);
+  WriteLe32(file, 18, 3);
+  WriteLe32(file, 22, 1);
+  WriteLe16(file, 26, 1);
+  WriteLe16(file, 28, 8);
+  WriteLe32(file, 34, 4);
+  WriteLe32(file, 46, colours);
   const uint8_t entries[3][4] = {{1, 2, 3, 0}, {10, 20, 30, 0}, {100, 110, 120, 0}};
   for (uint32_t i = 0; i < colours; ++i)
     for (int k = 0; k < 4; ++k) file[14 + header + i * 4 + k] = entries[i][k];
@@ -248,13 +246,13 @@ TEST(BmpDecode, EvenWidthRowsAreReadWhenTheImageSizeSaysSo) {
   std::vector<uint8_t> file(54 + 1024 + 20, 0);
   file[0] = 'B';
   file[1] = 'M';
-  Put32(file, 10, 54 + 1024);
-  Put32(file, 14, 40);
-  Put32(file, 18, 9);
-  Put32(file, 22, 2);
-  Put16(file, 26, 1);
-  Put16(file, 28, 8);
-  Put32(file, 34, 20);
+  WriteLe32(file, 10, 54 + 1024);
+  WriteLe32(file, 14, 40);
+  WriteLe32(file, 18, 9);
+  WriteLe32(file, 22, 2);
+  WriteLe16(file, 26, 1);
+  WriteLe16(file, 28, 8);
+  WriteLe32(file, 34, 20);
   Bitmap bitmap;
   ASSERT_TRUE(bitmap.Decode(file));
   EXPECT_EQ(bitmap.Stride(), 10);
@@ -291,7 +289,7 @@ TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
   EXPECT_EQ(ppm.back(), 18);
 
   std::vector<uint8_t> bad = file;
-  Put32(bad, 30, 2);
+  WriteLe32(bad, 30, 2);
   WriteFile(dir / "bad.bmp", bad);
   const std::string refused = tool + " bmp '" + (dir / "bad.bmp").string() + "' '" +
                               (dir / "bad.ppm").string() + "' 2>'" + (dir / "err.txt").string() + "'";

@@ -11,14 +11,13 @@
 namespace {
 
 using testsupport::DisplayScope;
-using testsupport::Put32;
 using testsupport::ScratchDir;
 using testsupport::WriteFile;
 
 void PutFloat(std::vector<uint8_t>& b, size_t at, float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
-  Put32(b, at, bits);
+  WriteLe32(b, at, bits);
 }
 
 TEST(GlyphFile, CornersRoundHalfUpFromThirtyTwoBitFloats) {
@@ -44,12 +43,12 @@ struct BadGlyphCase {
 const BadGlyphCase kBadGlyphFiles[] = {
     {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
     {"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-    {"version 2", [](std::vector<uint8_t>& b) { Put32(b, 4, 2); }},
+    {"version 2", [](std::vector<uint8_t>& b) { WriteLe32(b, 4, 2); }},
     {"glyph right of the bitmap", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 8, 1.5f); }},
     {"glyph above the bitmap", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 4, -0.5f); }},
     {"right edge left of the left edge", [](std::vector<uint8_t>& b) {
        PutFloat(b, 8, 0.5f); PutFloat(b, 8 + 8, 0.25f); }},
-    {"not a number", [](std::vector<uint8_t>& b) { Put32(b, 8, 0x7fc00000u); }},
+    {"not a number", [](std::vector<uint8_t>& b) { WriteLe32(b, 8, 0x7fc00000u); }},
 };
 
 TEST(GlyphFile, DamagedFilesAreRefusedAndChangeNothing) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/global.h"
 #include "display/display.h"
@@ -54,13 +55,6 @@ inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
-inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
 
 // Colours as 0xRRGGBB.
 struct Rgb {
@@ -74,14 +68,14 @@ inline std::vector<uint8_t> MakeBmp24(int w, int h, const std::vector<Rgb>& pixe
   std::vector<uint8_t> b(54 + size_t(stride) * h, 0);
   b[0] = 'B';
   b[1] = 'M';
-  Put32(b, 2, uint32_t(b.size()));
-  Put32(b, 10, 54);
-  Put32(b, 14, 40);
-  Put32(b, 18, uint32_t(w));
-  Put32(b, 22, uint32_t(h));
-  Put16(b, 26, 1);
-  Put16(b, 28, 24);
-  Put32(b, 34, uint32_t(stride * h));
+  WriteLe32(b, 2, uint32_t(b.size()));
+  WriteLe32(b, 10, 54);
+  WriteLe32(b, 14, 40);
+  WriteLe32(b, 18, uint32_t(w));
+  WriteLe32(b, 22, uint32_t(h));
+  WriteLe16(b, 26, 1);
+  WriteLe16(b, 28, 24);
+  WriteLe32(b, 34, uint32_t(stride * h));
   for (int y = 0; y < h; ++y) {
     uint8_t* row = b.data() + 54 + size_t(h - 1 - y) * stride;
     for (int x = 0; x < w; ++x) {
@@ -101,14 +95,14 @@ inline std::vector<uint8_t> MakeBmp8(int w, int h, const std::vector<Rgb>& palet
   std::vector<uint8_t> b(offset + size_t(stride) * h, 0);
   b[0] = 'B';
   b[1] = 'M';
-  Put32(b, 2, uint32_t(b.size()));
-  Put32(b, 10, uint32_t(offset));
-  Put32(b, 14, 40);
-  Put32(b, 18, uint32_t(w));
-  Put32(b, 22, uint32_t(h));
-  Put16(b, 26, 1);
-  Put16(b, 28, 8);
-  Put32(b, 34, uint32_t(stride * h));
+  WriteLe32(b, 2, uint32_t(b.size()));
+  WriteLe32(b, 10, uint32_t(offset));
+  WriteLe32(b, 14, 40);
+  WriteLe32(b, 18, uint32_t(w));
+  WriteLe32(b, 22, uint32_t(h));
+  WriteLe16(b, 26, 1);
+  WriteLe16(b, 28, 8);
+  WriteLe32(b, 34, uint32_t(stride * h));
   for (size_t i = 0; i < palette.size() && i < 256; ++i) {
     b[54 + i * 4] = palette[i].b;
     b[54 + i * 4 + 1] = palette[i].g;
@@ -126,15 +120,15 @@ inline std::vector<Rgb> Solid(int w, int h, Rgb colour) { return std::vector<Rgb
 // the whole bitmap high, characters 32..126 in order.
 inline std::vector<uint8_t> MakeGlyphFile(int bitmapWidth, int bitmapHeight, int cell) {
   std::vector<uint8_t> b(1528, 0);
-  Put32(b, 0, 0x42464446);
-  Put32(b, 4, 1);
+  WriteLe32(b, 0, 0x42464446);
+  WriteLe32(b, 4, 1);
   for (int i = 0; i < 95; ++i) {
     const float v[4] = {float(i * cell) / bitmapWidth, 0.0f, float((i + 1) * cell) / bitmapWidth,
                         float(bitmapHeight) / bitmapHeight};
     for (int k = 0; k < 4; ++k) {
       uint32_t bits;
       std::memcpy(&bits, &v[k], 4);
-      Put32(b, 8 + size_t(i) * 16 + k * 4, bits);
+      WriteLe32(b, 8 + size_t(i) * 16 + k * 4, bits);
     }
   }
   return b;

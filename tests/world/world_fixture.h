@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/data_files.h"
 #include "world/level.h"
 #include "world/player_stats.h"
@@ -38,9 +39,7 @@ inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height) {
   const int32_t stride = (width * 3 + 3) / 4 * 4;
   const uint32_t pixels = static_cast<uint32_t>(stride * height);
   std::vector<uint8_t> b(54 + pixels, 0x80);
-  auto put32 = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
+  auto put32 = [&b](size_t at, uint32_t v) { WriteLe32(b, at, v); };
   b[0] = 'B';
   b[1] = 'M';
   put32(2, static_cast<uint32_t>(b.size()));
