@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "core/data_files.h"
@@ -90,6 +91,9 @@ struct LevelCase {
   bool boss;
 };
 
+// How test listings show a case: by its file, not its bytes (which hold pointers).
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.file; }
+
 class GenWorldLevelTest : public GenWorldTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
@@ -142,7 +146,12 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
 INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
                          ::testing::Values(LevelCase{"level1.lev", "level2.lev", false},
                                            LevelCase{"level2.lev", "level3.lev", false},
-                                           LevelCase{"level3.lev", nullptr, true}));
+                                           LevelCase{"level3.lev", nullptr, true}),
+                         // Named by the level file ("level1"), so the names stay the same run to run.
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                           const std::string file = info.param.file;
+                           return file.substr(0, file.find('.'));
+                         });
 
 }  // namespace
 
