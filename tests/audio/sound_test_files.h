@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the sound tests: a scratch working directory, a tiny RIFF WAVE
+// Helpers of the sound tests: where effects go in the scratch folder, a tiny RIFF WAVE
 // writer that can also write damaged files, and Ogg Vorbis files made with
 // the system's encoder.
 #include <unistd.h>
@@ -15,32 +15,15 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "support/scratch_dir.h"
 
 namespace sound_test {
 
-// Runs the test inside a fresh directory (the game resolves "data\sound\..." from the working directory).
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "skarnwar-snd-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    std::filesystem::create_directories(path_ / "data" / "sound");
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path Sound(const std::string& name) const { return path_ / "data" / "sound" / name; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
+// Where the game looks for an effect: data\sound\ under the scratch folder
+// (made with ScratchDir dir{"data/sound"}).
+inline std::filesystem::path SoundPath(const ScratchDir& dir, const std::string& name) {
+  return dir / "data" / "sound" / name;
+}
 
 struct Chunk {
   Chunk(std::string chunkId, std::vector<uint8_t> chunkData, std::optional<uint32_t> declared = {},
@@ -106,16 +89,6 @@ inline std::vector<uint8_t> SimpleWave(uint16_t channels, uint32_t rate, uint16_
   return Riff({{"fmt ", FmtData(channels, rate, bits)}, {"data", pcm}});
 }
 
-inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 inline bool HaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -131,7 +104,7 @@ inline std::vector<uint8_t> DecodeOggReference(const std::filesystem::path& ogg)
   const std::filesystem::path raw = ogg.string() + ".raw";
   const std::string command = "oggdec -Q --raw -b 16 -e 0 -s 1 -o '" + raw.string() + "' '" + ogg.string() + "'";
   if (std::system(command.c_str()) != 0) return {};
-  return ReadFile(raw);
+  return ReadBytes(raw);
 }
 
 }  // namespace sound_test

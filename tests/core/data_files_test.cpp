@@ -12,7 +12,7 @@
 #include "core/packed_archive.h"
 #include "core/zip_cipher.h"
 #include "core/zip_index.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

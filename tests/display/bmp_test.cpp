@@ -16,28 +16,7 @@
 
 namespace {
 
-using testsupport::ReadFile;
 using testsupport::Rgb;
-using testsupport::WriteFile;
-
-// A scratch folder of this process, removed when the test ends.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& name)
-      : dir_(std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" /
-             (name + "_" + std::to_string(getpid()))) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
-
- private:
-  std::filesystem::path dir_;
-};
 
 bool HaveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
@@ -59,7 +38,7 @@ void WritePpm(const std::filesystem::path& path, int w, int h, const std::vector
   std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
   std::vector<uint8_t> bytes(head.begin(), head.end());
   bytes.insert(bytes.end(), rgb.begin(), rgb.end());
-  WriteFile(path, bytes);
+  WriteBytes(path, bytes);
 }
 
 // Decoded as the registry keeps pictures: 24-bit, top row first, as red-green-blue.
@@ -100,7 +79,7 @@ const ProducerCase kProducerCases[] = {
 
 TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
   if (!HaveConvert()) GTEST_SKIP() << "ImageMagick convert is not installed";
-  const ScratchFolder dir("bmp_producer");
+  const ScratchDir dir({}, ScratchDir::Enter::kNo);
   int index = 0;
   for (const ProducerCase& c : kProducerCases) {
     const std::string tag = std::to_string(c.bits) + "-bit " + std::to_string(c.width) + "x" +
@@ -114,7 +93,7 @@ TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
     const std::string command = "convert '" + ppm.string() + "' " + c.options +
                                 " -compress none 'BMP3:" + bmp.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<uint8_t> file = ReadFile(bmp);
+    const std::vector<uint8_t> file = ReadBytes(bmp);
     ASSERT_GE(file.size(), 30u);
     ASSERT_EQ(file[28], c.bits) << "the producer chose another depth";
 
@@ -132,14 +111,14 @@ TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
 
 TEST(BmpDecode, RefusesOneBitFilesWithAReason) {
   if (!HaveConvert()) GTEST_SKIP() << "ImageMagick convert is not installed";
-  const ScratchFolder dir("bmp_mono");
+  const ScratchDir dir({}, ScratchDir::Enter::kNo);
   WritePpm(dir / "src.ppm", 9, 4, SourcePixels(9, 4, 2));
   const std::string command = "convert '" + (dir / "src.ppm").string() +
                               "' -monochrome -compress none 'BMP3:" + (dir / "mono.bmp").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Bitmap bitmap;
   std::string reason;
-  EXPECT_FALSE(bitmap.Decode(ReadFile(dir / "mono.bmp"), &reason));
+  EXPECT_FALSE(bitmap.Decode(ReadBytes(dir / "mono.bmp"), &reason));
   EXPECT_NE(reason.find("bit depth"), std::string::npos) << reason;
   EXPECT_FALSE(bitmap.HasPixels());
 }
@@ -273,15 +252,15 @@ TEST(BmpDecode, FlipRowsReversesTheRows) {
 }
 
 TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
-  const ScratchFolder dir("bmp_tool");
+  const ScratchDir dir({}, ScratchDir::Enter::kNo);
   const std::vector<uint8_t> file =
       testsupport::MakeBmp24(3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}});
-  WriteFile(dir / "in.bmp", file);
+  WriteBytes(dir / "in.bmp", file);
   const std::string tool = SKARNWAR_DATA_EXE;
   const std::string ok = tool + " bmp '" + (dir / "in.bmp").string() + "' '" +
                          (dir / "out.ppm").string() + "'";
   ASSERT_EQ(std::system(ok.c_str()), 0);
-  const std::vector<uint8_t> ppm = ReadFile(dir / "out.ppm");
+  const std::vector<uint8_t> ppm = ReadBytes(dir / "out.ppm");
   const std::string head = "P6\n3 2\n255\n";
   ASSERT_EQ(ppm.size(), head.size() + 18);
   EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + long(head.size())), head);
@@ -290,12 +269,12 @@ TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
 
   std::vector<uint8_t> bad = file;
   WriteLe32(bad, 30, 2);
-  WriteFile(dir / "bad.bmp", bad);
+  WriteBytes(dir / "bad.bmp", bad);
   const std::string refused = tool + " bmp '" + (dir / "bad.bmp").string() + "' '" +
                               (dir / "bad.ppm").string() + "' 2>'" + (dir / "err.txt").string() + "'";
   const int status = std::system(refused.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-  const std::vector<uint8_t> err = ReadFile(dir / "err.txt");
+  const std::vector<uint8_t> err = ReadBytes(dir / "err.txt");
   EXPECT_NE(std::string(err.begin(), err.end()).find("compressed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.ppm"));
 }

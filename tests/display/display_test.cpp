@@ -13,8 +13,6 @@ namespace {
 
 using testsupport::DisplayScope;
 using testsupport::Rgb;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
 
 constexpr int kPicW = 10, kPicH = 8;
 
@@ -33,7 +31,7 @@ uint8_t Channel(uint32_t argb, int shift) { return uint8_t(argb >> shift); }
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(scratch_.Path() / "data" / "pic.bmp",
+    WriteBytes(scratch_.Path() / "data" / "pic.bmp",
               testsupport::MakeBmp24(kPicW, kPicH, GradientPicture()));
   }
   void Start(bool supersize = false) {
@@ -47,7 +45,7 @@ class DisplayTest : public ::testing::Test {
   }
   Display& D() { return display_->Get(); }
 
-  ScratchDir scratch_{"display"};
+  ScratchDir scratch_{"data"};
   std::unique_ptr<DisplayScope> display_;
   int32_t slot_ = -1;
 };
@@ -155,7 +153,7 @@ TEST_F(DisplayTest, LogicalScreenIsHalfTheOutput) {
 }
 
 TEST_F(DisplayTest, MagentaIsTransparentAndNearMagentaIsNot) {
-  WriteFile(scratch_.Path() / "data" / "key.bmp",
+  WriteBytes(scratch_.Path() / "data" / "key.bmp",
             testsupport::MakeBmp24(2, 1, {{255, 0, 255}, {255, 1, 255}}));
   Start();
   const int32_t key = D().Pictures().Add("key", "key");
@@ -248,7 +246,7 @@ TEST_F(DisplayTest, SoftwareRendererIsNotVsyncPaced) {
 }
 
 TEST(DisplayFrameRate, CountsFramesPerSecond) {
-  ScratchDir scratch("display_rate");
+  ScratchDir scratch{"data"};
   DisplayScope live;
   ASSERT_TRUE(live.Ok());
   Display& l = live.Get();
@@ -267,7 +265,7 @@ TEST(DisplayFrameRate, CountsFramesPerSecond) {
 }
 
 TEST(DisplayInit, RefusesAnOverlongTitleWithTheWindowError) {
-  ScratchDir scratch("display_title");
+  ScratchDir scratch{"data"};
   DisplayScope scope(false, /*init=*/false);
   Display& d = scope.Get();
   d.SetFullscreenFlag(false);
@@ -276,8 +274,8 @@ TEST(DisplayInit, RefusesAnOverlongTitleWithTheWindowError) {
 }
 
 TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
-  ScratchDir scratch("display_icon");
-  WriteFile(scratch.Path() / "data" / "icon101.bmp",
+  ScratchDir scratch{"data"};
+  WriteBytes(scratch.Path() / "data" / "icon101.bmp",
             testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {0, 128, 255})));
   DisplayScope scope;
   EXPECT_TRUE(scope.Ok());
@@ -286,11 +284,11 @@ TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
 // A frame to look at: a picture, text in two fonts and a half-done fade, written
 // to the build folder as display_frame.ppm.
 TEST(DisplayScreenshot, PictureTextAndHalfFade) {
-  ScratchDir scratch("display_shot");
+  ScratchDir scratch{"data"};
   std::vector<Rgb> sky;
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x) sky.push_back({uint8_t(x + 60), uint8_t(y * 2), uint8_t(255 - y)});
-  WriteFile(scratch.Path() / "data" / "sky.bmp", testsupport::MakeBmp24(160, 120, sky));
+  WriteBytes(scratch.Path() / "data" / "sky.bmp", testsupport::MakeBmp24(160, 120, sky));
   testsupport::WriteShapedFont(scratch.Path() / "data", "tinyfont", 4, 6, {255, 255, 0});
   testsupport::WriteShapedFont(scratch.Path() / "data", "skarnfont", 12, 18, {0, 255, 255});
   DisplayScope scope;

@@ -11,8 +11,6 @@
 namespace {
 
 using testsupport::DisplayScope;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
 
 void PutFloat(std::vector<uint8_t>& b, size_t at, float v) {
   uint32_t bits;
@@ -68,14 +66,14 @@ class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto data = scratch_.Path() / "data";
-    WriteFile(data / "errorimage.bmp", testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {255, 0, 0})));
+    WriteBytes(data / "errorimage.bmp", testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {255, 0, 0})));
     // Font 0: 8 x 10 cells. Font 3 "skarnfont" and font 2 "skarnfont_2" share one bitmap.
     testsupport::WriteFixedFont(data, "tinyfont", "tinyfont", 8, 10);
     testsupport::WriteFixedFont(data, "skarnfont", "skarnfont", 6, 12);
-    WriteFile(data / "skarnfont_2.bfd", testsupport::MakeGlyphFile(95 * 6, 12, 6));
+    WriteBytes(data / "skarnfont_2.bfd", testsupport::MakeGlyphFile(95 * 6, 12, 6));
     // Font 1 has a 24-bit bitmap: fonts must be palettised.
-    WriteFile(data / "greenfont.bmp", testsupport::MakeBmp24(95, 1, testsupport::Solid(95, 1, {0, 255, 0})));
-    WriteFile(data / "greenfont.bfd", testsupport::MakeGlyphFile(95, 1, 1));
+    WriteBytes(data / "greenfont.bmp", testsupport::MakeBmp24(95, 1, testsupport::Solid(95, 1, {0, 255, 0})));
+    WriteBytes(data / "greenfont.bfd", testsupport::MakeGlyphFile(95, 1, 1));
     display_ = std::make_unique<DisplayScope>();
     ASSERT_TRUE(display_->Ok());
     Display& d = display_->Get();
@@ -87,7 +85,7 @@ class FontTest : public ::testing::Test {
   }
   Display& D() { return display_->Get(); }
 
-  ScratchDir scratch_{"fonts"};
+  ScratchDir scratch_{"data"};
   std::unique_ptr<DisplayScope> display_;
 };
 

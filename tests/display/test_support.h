@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the display and animated-picture tests: a scratch working
-// directory with a data folder, small BMP and glyph-file writers, and a
+// Helpers shared by the display and animated-picture tests: small BMP and
+// glyph-file writers (the scratch folder is support/scratch_dir.h), and a
 // display running on SDL's dummy video driver.
 #include <unistd.h>
 
@@ -18,43 +18,9 @@
 #include "core/global.h"
 #include "display/display.h"
 #include "platform/window.h"
+#include "support/scratch_dir.h"
 
 namespace testsupport {
-
-// Makes an empty folder under the build tree, with "data" inside, and makes
-// it the working directory until destroyed.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& name) {
-    old_ = std::filesystem::current_path();
-    // One folder per process: ctest runs tests side by side.
-    dir_ = std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" /
-           (name + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "data");
-    std::filesystem::current_path(dir_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  const std::filesystem::path& Path() const { return dir_; }
-
- private:
-  std::filesystem::path old_, dir_;
-};
-
-inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 
 // Colours as 0xRRGGBB.
 struct Rgb {
@@ -145,8 +111,8 @@ inline void WriteFixedFont(const std::filesystem::path& dataDir, const std::stri
     for (int x = 0; x < w; ++x) indexes[size_t(y) * w + x] = uint8_t(1 + (x / cell) % 2);
   }
   const std::vector<Rgb> palette = {{255, 0, 255}, ink, {ink.r, uint8_t(ink.g / 2), ink.b}};
-  WriteFile(dataDir / (bitmapName + ".bmp"), MakeBmp8(w, height, palette, indexes));
-  WriteFile(dataDir / (glyphName + ".bfd"), MakeGlyphFile(w, height, cell));
+  WriteBytes(dataDir / (bitmapName + ".bmp"), MakeBmp8(w, height, palette, indexes));
+  WriteBytes(dataDir / (glyphName + ".bfd"), MakeGlyphFile(w, height, cell));
 }
 
 // 3 x 5 letter shapes (rows top first, bit 2 the left column) for fonts a
@@ -182,8 +148,8 @@ inline void WriteShapedFont(const std::filesystem::path& dataDir, const std::str
       }
     }
   }
-  WriteFile(dataDir / (name + ".bmp"), MakeBmp8(w, height, {{255, 0, 255}, ink}, indexes));
-  WriteFile(dataDir / (name + ".bfd"), MakeGlyphFile(w, height, cell));
+  WriteBytes(dataDir / (name + ".bmp"), MakeBmp8(w, height, {{255, 0, 255}, ink}, indexes));
+  WriteBytes(dataDir / (name + ".bfd"), MakeGlyphFile(w, height, cell));
 }
 
 // SDL, the data files and a display on the dummy video driver, windowed.

@@ -22,15 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::map<std::string, std::string> ReadTree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadText(entry.path());
   return files;
 }
 
@@ -65,7 +60,7 @@ TEST_F(GenWorldTest, EveryObjectTypeLoads) {
   ASSERT_TRUE(Build(root_ / "a"));
   MakeGame();
   // Types the levels never place (the boss's minions, spare pickups) must load too.
-  const std::string names = ReadAll(root_ / "a" / "data" / "objectnames.txt");
+  const std::string names = ReadText(root_ / "a" / "data" / "objectnames.txt");
   ASSERT_FALSE(names.empty());
   size_t start = 0, count = 0;
   while (start < names.size()) {
@@ -134,13 +129,13 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
 
   // The game writes the level back byte for byte as it was made.
   ASSERT_TRUE(level_->Save("data\\resaved.lev", false));
-  EXPECT_EQ(ReadAll(root_ / "a" / "data" / "resaved.lev"), ReadAll(root_ / "a" / "data" / c.file));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / "resaved.lev"), ReadText(root_ / "a" / "data" / c.file));
   ASSERT_TRUE(map.SaveTileDefinitions());
   ASSERT_TRUE(map.SaveCells());
   const std::string cells = map.CellFile(), defs = map.TileDefinitionsFile();
   Build(root_ / "b");
-  EXPECT_EQ(ReadAll(root_ / "a" / "data" / cells), ReadAll(root_ / "b" / "data" / cells));
-  EXPECT_EQ(ReadAll(root_ / "a" / "data" / defs), ReadAll(root_ / "b" / "data" / defs));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / cells), ReadText(root_ / "b" / "data" / cells));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / defs), ReadText(root_ / "b" / "data" / defs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
@@ -166,6 +161,6 @@ TEST_F(GenWorldTest, LevelToolWritesEachLevelBackIdentical) {
                                 (root_ / "a").string() + "' data/" + name + " --save '" +
                                 written.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
-    EXPECT_EQ(ReadAll(written), ReadAll(root_ / "a" / "data" / name)) << name;
+    EXPECT_EQ(ReadText(written), ReadText(root_ / "a" / "data" / name)) << name;
   }
 }

@@ -108,7 +108,7 @@ TEST_F(MapTest, TileDefinitionsRoundTrip) {
   map_.SetCellsLoaded(true);
   map_.SetTileDefinitionsFile("out.def");
   ASSERT_TRUE(map_.SaveTileDefinitions());
-  const std::string first = world_test::ReadText(root_ / "data" / "out.def");
+  const std::string first = ReadText(root_ / "data" / "out.def");
 
   Map again;
   ASSERT_TRUE(again.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
@@ -122,7 +122,7 @@ TEST_F(MapTest, TileDefinitionsRoundTrip) {
   EXPECT_EQ(again.GetTileDef(4)->frequency, TileFrequency::Irregular);
   again.SetCellsLoaded(true);
   ASSERT_TRUE(again.SaveTileDefinitions());
-  EXPECT_EQ(world_test::ReadText(root_ / "data" / "out.def"), first);
+  EXPECT_EQ(ReadText(root_ / "data" / "out.def"), first);
 }
 
 TEST_F(MapTest, CellFileVersionsAndNames) {
@@ -141,7 +141,7 @@ TEST_F(MapTest, CellFileVersionsAndNames) {
       {"bytes.M", {0, 0, 0, 0, 3, 4, 5, 6}, 3, 4, 5, 6},  // upper case: by version
   };
   for (const Case& c : cases) {
-    world_test::WriteBytes(root_ / "data" / c.name, c.bytes);
+    WriteBytes(root_ / "data" / c.name, c.bytes);
     ASSERT_TRUE(map_.LoadCells(c.name)) << c.name;
     EXPECT_EQ(map_.GetCellLayer(0, 0, 0), c.floor0) << c.name;
     EXPECT_EQ(map_.GetCellLayer(1, 0, 0), c.overlay0) << c.name;
@@ -149,12 +149,12 @@ TEST_F(MapTest, CellFileVersionsAndNames) {
     EXPECT_EQ(map_.GetCellLayer(1, 1, 0), c.overlay1) << c.name;
   }
   // Tile numbers outside the tile set refuse the file and keep the cells.
-  world_test::WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
+  WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
   EXPECT_FALSE(map_.LoadCells("bad.map"));
   EXPECT_EQ(map_.GetCellLayer(0, 0, 0), 3);
-  world_test::WriteBytes(root_ / "data" / "neg.map", {1, 0, 0, 0, 0xFF, 0xFF, 0, 0});
+  WriteBytes(root_ / "data" / "neg.map", {1, 0, 0, 0, 0xFF, 0xFF, 0, 0});
   EXPECT_FALSE(map_.LoadCells("neg.map"));
-  world_test::WriteBytes(root_ / "data" / "tiny.map", {2, 0});
+  WriteBytes(root_ / "data" / "tiny.map", {2, 0});
   EXPECT_FALSE(map_.LoadCells("tiny.map"));
 }
 

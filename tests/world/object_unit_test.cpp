@@ -75,7 +75,7 @@ TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
   EXPECT_EQ(hero->useCount, 1);
   list_.Release(hero);
   EXPECT_EQ(hero->useCount, 0);
-  Data("HERO.UNI", world_test::ReadText(root_ / "data" / "hero.uni"));
+  Data("HERO.UNI", ReadText(root_ / "data" / "hero.uni"));
   ObjectType* upper = list_.Acquire("HERO.UNI");
   EXPECT_NE(upper, hero) << "the hash is of the name as written";
   EXPECT_EQ(list_.PrevType(upper), hero);
@@ -121,7 +121,7 @@ class UnitManagerTest : public ObjectTypeTest {
 
 TEST_F(UnitManagerTest, CreationAndSlots) {
   Data("boom.uni", "BITMAP file=big.bmp tileheight=48 tilewidth=64\nANIMATION state=idle numframes=1\n");
-  world_test::WriteBytes(root_ / "data" / "big.bmp", world_test::MakeBmp(64, 48));
+  WriteBytes(root_ / "data" / "big.bmp", world_test::MakeBmp(64, 48));
   int32_t slot = -1;
   ASSERT_TRUE(units_.CreateUnitAtPosition("boom.uni", 100, 100, true, slot));
   const Unit* boom = units_.GetUnit(slot);
