@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/data_files.h"
+#include "core/enum_names.h"
 #include "core/hash.h"
 #include "core/strings.h"
 #include "core/text_reader.h"
@@ -20,20 +21,16 @@
 using world_util::Bounded;
 
 namespace {
-constexpr std::string_view kGameModeNames[kGameModeCount] = {"Normal", "Boss", "CountDown",
-                                                             "Destruction", "EndGame"};
+constexpr EnumNames<GameMode, kGameModeCount> kGameModeNames({"Normal", "Boss", "CountDown", "Destruction",
+                                                              "EndGame"});
 }  // namespace
 
-std::string_view GameModeName(GameMode mode) {
-  const auto i = static_cast<int32_t>(mode);
-  return (i >= 0 && i < kGameModeCount) ? kGameModeNames[i] : std::string_view{};
-}
+std::string_view GameModeName(GameMode mode) { return kGameModeNames.Name(mode); }
 
 GameMode GameModeFromName(std::string_view name) {
-  for (int32_t i = 0; i < kGameModeCount; ++i) {
-    if (StrEqualNoCase(name, kGameModeNames[i])) return static_cast<GameMode>(i);
-  }
-  return GameMode::Normal;
+  GameMode mode = GameMode::Normal;
+  kGameModeNames.FromName(name, mode);
+  return mode;
 }
 
 // ---- World ----

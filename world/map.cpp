@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "core/data_files.h"
+#include "core/enum_names.h"
 #include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/text_writer.h"
@@ -17,14 +18,13 @@
 
 namespace {
 
-constexpr std::string_view kTileTypeNames[kTileTypeCount] = {
+constexpr EnumNames<TileType, kTileTypeCount> kTileTypeNames({
     "none",         "floor",          "fixed",            "obstruction",      "computer",
     "lift",         "shadelb",        "shademid",         "shaderb",          "shadert",
     "wallanglebr",  "wallAngleBLShade", "wallAngleURShade", "wallAngleULShade", "wallAngleBL",
     "wallAngleUR",  "wallAngleUL",
-};
-constexpr std::string_view kTileFrequencyNames[kTileFrequencyCount] = {"none", "often",
-                                                                      "irregular"};
+});
+constexpr EnumNames<TileFrequency, kTileFrequencyCount> kTileFrequencyNames({"none", "often", "irregular"});
 
 std::string DataPath(std::string_view name) { return "data\\" + std::string(name); }
 
@@ -32,34 +32,12 @@ int32_t CeilDiv(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast
 
 }  // namespace
 
-std::string_view TileTypeName(TileType type) {
-  const auto i = static_cast<int32_t>(type);
-  return (i >= 0 && i < kTileTypeCount) ? kTileTypeNames[i] : std::string_view{};
-}
+std::string_view TileTypeName(TileType type) { return kTileTypeNames.Name(type); }
+bool TileTypeFromName(std::string_view name, TileType& type) { return kTileTypeNames.FromName(name, type); }
 
-bool TileTypeFromName(std::string_view name, TileType& type) {
-  for (int32_t i = 0; i < kTileTypeCount; ++i) {
-    if (StrEqualNoCase(name, kTileTypeNames[i])) {
-      type = static_cast<TileType>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string_view TileFrequencyName(TileFrequency frequency) {
-  const auto i = static_cast<int32_t>(frequency);
-  return (i >= 0 && i < kTileFrequencyCount) ? kTileFrequencyNames[i] : std::string_view{};
-}
-
+std::string_view TileFrequencyName(TileFrequency frequency) { return kTileFrequencyNames.Name(frequency); }
 bool TileFrequencyFromName(std::string_view name, TileFrequency& frequency) {
-  for (int32_t i = 0; i < kTileFrequencyCount; ++i) {
-    if (StrEqualNoCase(name, kTileFrequencyNames[i])) {
-      frequency = static_cast<TileFrequency>(i);
-      return true;
-    }
-  }
-  return false;
+  return kTileFrequencyNames.FromName(name, frequency);
 }
 
 bool IsValidCellIndex(int32_t index) { return index >= 0 && index < kCellCount; }
