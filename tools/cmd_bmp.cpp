@@ -22,9 +22,8 @@ int CmdBmp(int argc, char** argv) {
   }
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
   Bitmap bitmap;
-  std::string reason;
-  if (!bitmap.Decode(file, &reason)) {
-    std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], reason.c_str());
+  if (!bitmap.Decode(file)) {
+    std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], bitmap.LastError().c_str());
     return 1;
   }
   bitmap.ConvertTo24Bit();

@@ -11,7 +11,6 @@
 #include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/text_writer.h"
-#include "platform/debug_output.h"
 #include "world/player_stats.h"
 #include "world/random_int.h"
 #include "world/tools_and_weapons.h"
@@ -382,11 +381,11 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
     return ReadMapBitmap(r, s);
   } else if (r.IsRecord("MAPTILEDEFINE")) {
     if (r.GetString("file", text) && !s.map.LoadTileDefinitions(text)) {
-      return s.Fail("tile definitions \"" + text + "\" cannot be loaded");
+      return s.Fail("tile definitions \"" + text + "\" cannot be loaded: " + s.map.LastError());
     }
   } else if (r.IsRecord("MAPTILEDATA")) {
     if (r.GetString("file", text) && !s.map.LoadCells(text)) {
-      return s.Fail("map cells \"" + text + "\" cannot be loaded");
+      return s.Fail("map cells \"" + text + "\" cannot be loaded: " + s.map.LastError());
     }
   } else if (r.IsRecord("VARIABLE")) {
     int32_t hash = 0;
@@ -436,17 +435,11 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
 }  // namespace
 
 bool Level::Load(std::string_view path) {
-  lastError_.clear();
-  if (units_ == nullptr || map_ == nullptr || path.empty()) {
-    lastError_ = "no level to load into";
-    return false;
-  }
+  error_.Clear();
+  if (units_ == nullptr || map_ == nullptr || path.empty()) return error_.Fail("no level to load into");
   const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
   TextReader reader;
-  if (!reader.ReadFromFile(path)) {
-    lastError_ = "\"" + std::string(path) + "\" cannot be read";
-    return false;
-  }
+  if (!reader.ReadFromFile(path)) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
 
   auto state = std::make_unique<LoadState>();
   LoadState& s = *state;
@@ -459,11 +452,7 @@ bool Level::Load(std::string_view path) {
   bool ok = true;
   while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
-  if (!ok) {
-    lastError_ = std::string(path) + ": " + s.error;
-    platform::DebugOutput("Level::Load " + lastError_ + "\n");
-    return false;
-  }
+  if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
 
   // The whole file is good: it replaces the current level.
   ReleaseWorldPicture(backgroundPicture);

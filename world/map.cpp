@@ -10,7 +10,6 @@
 #include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/text_writer.h"
-#include "platform/debug_output.h"
 #include "platform/files.h"
 #include "world/unit.h"
 #include "world/world_util.h"
@@ -101,9 +100,10 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
 }
 
 bool Map::LoadTileDefinitions(std::string_view file) {
+  error_.Clear();
   if (file.empty() || tileDefs_.empty() || file.size() > kMapFileNameMax) return false;
   TextReader reader;
-  if (!reader.ReadFromFile(DataPath(file))) return false;
+  if (!reader.ReadFromFile(DataPath(file))) return error_.Fail(std::string(file) + " cannot be read");
 
   // Everything is read into copies and taken over only when the whole file is good.
   std::vector<TileDef> defs = tileDefs_;
@@ -118,19 +118,16 @@ bool Map::LoadTileDefinitions(std::string_view file) {
       TileDef& def = defs[static_cast<size_t>(number)];
       std::string name;
       if (reader.GetString("type", name) && !TileTypeFromName(name, def.type)) {
-        platform::DebugOutput("Unknown tile type \"" + name + "\" in " + std::string(file) + "\n");
-        return false;
+        return error_.Fail("Unknown tile type \"" + name + "\" in " + std::string(file));
       }
       if (reader.GetString("frequency", name) && !TileFrequencyFromName(name, def.frequency)) {
-        platform::DebugOutput("Unknown tile frequency \"" + name + "\" in " + std::string(file) + "\n");
-        return false;
+        return error_.Fail("Unknown tile frequency \"" + name + "\" in " + std::string(file));
       }
     } else if (reader.IsRecord("DIMENSIONS")) {
       reader.GetInt("mapwidth", width);
       reader.GetInt("mapheight", height);
       if (width < 1 || width > kMapCells || height < 1 || height > kMapCells) {
-        platform::DebugOutput("Map size out of range in " + std::string(file) + "\n");
-        return false;
+        return error_.Fail("Map size out of range in " + std::string(file));
       }
     } else if (reader.IsRecord("TILESETSINFO")) {
       int32_t total = 0;
@@ -150,15 +147,11 @@ bool Map::LoadTileDefinitions(std::string_view file) {
       reader.GetInt("b", set.b);
       if (set.start < 0 || set.total < 0 ||
           static_cast<int64_t>(set.start) + set.total > tileCount_) {
-        platform::DebugOutput("Tile set range outside the tile set in " + std::string(file) + "\n");
-        return false;
+        return error_.Fail("Tile set range outside the tile set in " + std::string(file));
       }
     }
   }
-  if (reader.StoppedOnError()) {
-    platform::DebugOutput("Syntax error in " + std::string(file) + "\n");
-    return false;
-  }
+  if (reader.StoppedOnError()) return error_.Fail("Syntax error in " + std::string(file));
   tileDefs_ = std::move(defs);
   tileSets_ = std::move(sets);
   mapWidth_ = width;
@@ -262,6 +255,7 @@ void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell) {
 }
 
 bool Map::LoadCells(std::string_view file) {
+  error_.Clear();
   if (tileDefinitionsFile_.empty() || file.empty() || tileDefs_.empty() || mapWidth_ == 0 ||
       mapHeight_ == 0 || file.size() > kMapFileNameMax) {
     return false;
@@ -270,15 +264,14 @@ bool Map::LoadCells(std::string_view file) {
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) return false;
   const FileData data = files->LoadFile("data", file);
-  if (!data || data.Size() < 4) return false;
+  if (!data || data.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
   std::vector<MapCell> previous = cells_;
   DecodeCells(data.Bytes(), file.back() == 'm');
   for (int32_t i = 0; i < kCellCount; ++i) {
     const MapCell& cell = cells_[static_cast<size_t>(i)];
     if (!IsValidTile(cell.layer[0]) || !IsValidTile(cell.layer[1])) {
-      platform::DebugOutput("Tile number outside the tile set in " + std::string(file) + "\n");
       cells_ = std::move(previous);
-      return false;
+      return error_.Fail("Tile number outside the tile set in " + std::string(file));
     }
   }
   cellsLoaded_ = true;

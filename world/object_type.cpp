@@ -145,11 +145,6 @@ const TileRect* ObjectType::GetTileRect(int32_t tile) const {
 
 namespace {
 
-bool Fail(std::string_view file, std::string_view why) {
-  platform::DebugOutput("Object type " + std::string(file) + ": " + std::string(why) + "\n");
-  return false;
-}
-
 // Every frame tile and fire tile must name one of the type's tile rectangles
 // (a type without a picture may only use tile 0).
 bool TilesInRange(const ObjectType& type) {
@@ -168,10 +163,12 @@ bool TilesInRange(const ObjectType& type) {
 }  // namespace
 
 bool ObjectType::Load(std::string_view name) {
-  if (name.empty() || useCount != 0) return false;
-  if (name.size() > kTypeFileNameMax) return Fail(name, "file name too long");
+  error_.Clear();
+  if (name.empty()) return error_.Fail("no file named");
+  if (useCount != 0) return error_.Fail("already in use");
+  if (name.size() > kTypeFileNameMax) return error_.Fail("file name too long");
   TextReader reader;
-  if (!reader.ReadFromFile("data\\" + std::string(name))) return Fail(name, "cannot be read");
+  if (!reader.ReadFromFile("data\\" + std::string(name))) return error_.Fail("cannot be read");
 
   UnitState current = UnitState::None;
   int32_t cursor = 0;
@@ -182,15 +179,15 @@ bool ObjectType::Load(std::string_view name) {
         // A second BITMAP replaces the first picture cleanly.
         ReleaseWorldPicture(picture);
         picture = AddWorldPicture(text, text, true);
-        if (picture < 0) return Fail(name, "picture " + text + " cannot be loaded");
+        if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
       reader.GetInt("tileheight", tileHeight);
       reader.GetInt("tilewidth", tileWidth);
       int32_t width = 0, height = 0;
-      if (!GetWorldPictureSize(picture, width, height)) return Fail(name, "BITMAP without a picture");
-      if (tileWidth < 1 || tileHeight < 1) return Fail(name, "tile size below 1");
-      if (tileWidth > width || tileHeight > height) return Fail(name, "tile larger than the picture");
+      if (!GetWorldPictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
+      if (tileWidth < 1 || tileHeight < 1) return error_.Fail("tile size below 1");
+      if (tileWidth > width || tileHeight > height) return error_.Fail("tile larger than the picture");
       tilesAcross = width / tileWidth;
       tilesDown = height / tileHeight;
       tileRects.assign(static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown), TileRect{});
@@ -208,10 +205,10 @@ bool ObjectType::Load(std::string_view name) {
       cursor = 0;
       auto animation = std::make_unique<Animation>();
       if (!reader.GetInt("numframes", animation->numFrames) || animation->numFrames < 1) {
-        return Fail(name, "animation without frames");
+        return error_.Fail("animation without frames");
       }
       // Frames are 16-bit tile numbers of a sheet of at most a few thousand tiles.
-      if (animation->numFrames > 32767) return Fail(name, "too many frames");
+      if (animation->numFrames > 32767) return error_.Fail("too many frames");
       if (reader.GetString("finishstate", text)) {
         UnitState finish = UnitState::None;
         if (UnitStateFromName(text, finish)) animation->finishState = finish;
@@ -250,8 +247,8 @@ bool ObjectType::Load(std::string_view name) {
       if (reader.GetString("file", text)) spawnObject = world_util::Bounded(text, kSpawnObjectMax);
     }
   }
-  if (reader.StoppedOnError()) return Fail(name, "syntax error");
-  if (!TilesInRange(*this)) return Fail(name, "frame tile outside the picture");
+  if (reader.StoppedOnError()) return error_.Fail("syntax error");
+  if (!TilesInRange(*this)) return error_.Fail("frame tile outside the picture");
 
   if (spawnState == UnitState::None) {
     for (int32_t i = 0; i < kUnitStateCount; ++i) {
@@ -295,7 +292,10 @@ ObjectType* ObjectTypeList::Acquire(std::string_view file) {
   for (auto& slot : types_) {
     if (slot) continue;
     auto type = std::make_unique<ObjectType>();
-    if (!type->Load(file)) return nullptr;  // the half-built type frees itself
+    if (!type->Load(file)) {  // the half-built type frees itself
+      platform::DebugOutput("Object type " + std::string(file) + ": " + type->LastError() + "\n");
+      return nullptr;
+    }
     slot = std::move(type);
     return slot.get();
   }

@@ -45,7 +45,10 @@ void WritePpm(const std::filesystem::path& path, int w, int h, const std::vector
 bool DecodeToRgb(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb, int& w, int& h,
                  std::string* reason = nullptr) {
   Bitmap bitmap;
-  if (!bitmap.Decode(file, reason)) return false;
+  if (!bitmap.Decode(file)) {
+    if (reason) *reason = bitmap.LastError();
+    return false;
+  }
   if (!bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) return false;
   w = bitmap.Width();
   h = bitmap.Height();
@@ -117,9 +120,8 @@ TEST(BmpDecode, RefusesOneBitFilesWithAReason) {
                               "' -monochrome -compress none 'BMP3:" + (dir / "mono.bmp").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Bitmap bitmap;
-  std::string reason;
-  EXPECT_FALSE(bitmap.Decode(ReadBytes(dir / "mono.bmp"), &reason));
-  EXPECT_NE(reason.find("bit depth"), std::string::npos) << reason;
+  EXPECT_FALSE(bitmap.Decode(ReadBytes(dir / "mono.bmp")));
+  EXPECT_NE(bitmap.LastError().find("bit depth"), std::string::npos) << bitmap.LastError();
   EXPECT_FALSE(bitmap.HasPixels());
 }
 
@@ -184,12 +186,9 @@ TEST(BmpDecode, DamagedHeaders) {
     std::vector<uint8_t> file = good;
     c.damage(file);
     Bitmap bitmap;
-    std::string reason;
-    EXPECT_EQ(bitmap.Decode(file, &reason), c.accepted) << reason;
+    EXPECT_EQ(bitmap.Decode(file), c.accepted) << bitmap.LastError();
     EXPECT_EQ(bitmap.HasPixels(), c.accepted);
-    if (!c.accepted) {
-      EXPECT_FALSE(reason.empty());
-    }
+    EXPECT_EQ(bitmap.LastError().empty(), c.accepted);  // a reason exactly when refused
   }
 }
 

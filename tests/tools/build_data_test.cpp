@@ -134,8 +134,7 @@ TEST_F(BuiltDataSet, PicturesDecodeWithTheGameDecoder) {
   ASSERT_GE(pictures.size(), 20u);
   for (const std::string& name : pictures) {
     Bitmap bitmap;
-    std::string reason;
-    ASSERT_TRUE(bitmap.Decode(ReadBytes(Data() / name), &reason)) << name << ": " << reason;
+    ASSERT_TRUE(bitmap.Decode(ReadBytes(Data() / name))) << name << ": " << bitmap.LastError();
     EXPECT_TRUE(bitmap.ConvertTo24Bit()) << name;
     const auto size = kSizes.find(name);
     if (size != kSizes.end()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "world/map.h"
 #include "world/unit.h"
 #include "world_fixture.h"
@@ -156,6 +158,32 @@ TEST_F(MapTest, CellFileVersionsAndNames) {
   EXPECT_FALSE(map_.LoadCells("neg.map"));
   WriteBytes(root_ / "data" / "tiny.map", {2, 0});
   EXPECT_FALSE(map_.LoadCells("tiny.map"));
+}
+
+// A refused file leaves its reason for the caller, and the level load that
+// named it passes the reason on.
+TEST_F(MapTest, RefusalsSayWhy) {
+  const std::pair<const char*, const char*> defs[] = {
+      {"TILE number=3 type=wall\n", "Unknown tile type \"wall\" in t.def"},
+      {"TILE number=3 frequency=sometimes\n", "Unknown tile frequency \"sometimes\" in t.def"},
+      {"DIMENSIONS mapwidth=101 mapheight=5\n", "Map size out of range in t.def"},
+      {"TILESETSINFO total=1\nTILESET number=0 start=10 total=7\n", "Tile set range outside the tile set in t.def"},
+  };
+  for (const auto& [text, why] : defs) {
+    Map map;
+    ASSERT_TRUE(map.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    Data("t.def", text);
+    EXPECT_FALSE(map.LoadTileDefinitions("t.def")) << text;
+    EXPECT_EQ(map.LastError(), why) << text;
+  }
+  ASSERT_TRUE(LoadDefs(""));
+  EXPECT_EQ(map_.LastError(), "") << "a good load leaves no reason behind";
+  EXPECT_FALSE(map_.LoadTileDefinitions("none.def"));
+  EXPECT_EQ(map_.LastError(), "none.def cannot be read");
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=1 mapheight=1\n"));
+  WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
+  EXPECT_FALSE(map_.LoadCells("bad.map"));
+  EXPECT_EQ(map_.LastError(), "Tile number outside the tile set in bad.map");
 }
 
 TEST_F(MapTest, Version2WriterAgainstIndependentReader) {
