@@ -88,14 +88,8 @@ std::span<const uint8_t> WaveFile::PcmBytes(uint32_t bytes) const {
 
 std::vector<uint8_t> BuildWaveFile(const platform::PcmFormat& format, std::span<const uint8_t> pcm) {
   std::vector<uint8_t> out;
-  auto u16 = [&out](uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&u16](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
+  auto u16 = [&out](uint32_t v) { AppendLe16(out, v); };
+  auto u32 = [&out](uint32_t v) { AppendLe32(out, v); };
   const uint32_t pad = pcm.size() & 1;
   u32(FourCc("RIFF"));
   u32(static_cast<uint32_t>(4 + 24 + 8 + pcm.size() + pad));

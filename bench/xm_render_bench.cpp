@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "audio/xm_player.h"
+#include "core/byte_order.h"
 
 namespace {
-
-void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 std::vector<uint8_t> MakeModule(int channels) {
   std::vector<uint8_t> f;
@@ -22,16 +19,16 @@ std::vector<uint8_t> MakeModule(int channels) {
   f.resize(37, ' ');
   f.push_back(0x1A);
   f.resize(58, 0);
-  Put(f, 0x0104, 2);
-  Put(f, 276, 4);
-  Put(f, 1, 2);  // song length
-  Put(f, 0, 2);
-  Put(f, channels, 2);
-  Put(f, 1, 2);  // patterns
-  Put(f, 1, 2);  // instruments
-  Put(f, 1, 2);  // linear
-  Put(f, 6, 2);
-  Put(f, 125, 2);
+  AppendLe16(f, 0x0104);
+  AppendLe32(f, 276);
+  AppendLe16(f, 1);  // song length
+  AppendLe16(f, 0);
+  AppendLe16(f, channels);
+  AppendLe16(f, 1);  // patterns
+  AppendLe16(f, 1);  // instruments
+  AppendLe16(f, 1);  // linear
+  AppendLe16(f, 6);
+  AppendLe16(f, 125);
   f.resize(336, 0);
   // One 64-row pattern: a note on every channel every 4 rows, with effects.
   std::vector<uint8_t> packed;
@@ -47,37 +44,40 @@ std::vector<uint8_t> MakeModule(int channels) {
       }
     }
   }
-  Put(f, 9, 4);
+  AppendLe32(f, 9);
   f.push_back(0);
-  Put(f, 64, 2);
-  Put(f, packed.size(), 2);
+  AppendLe16(f, 64);
+  AppendLe16(f, packed.size());
   f.insert(f.end(), packed.begin(), packed.end());
   // One instrument with a volume envelope and one looping 16-bit sample.
   const size_t start = f.size();
-  Put(f, 263, 4);
+  AppendLe32(f, 263);
   f.resize(start + 27, 0);
-  Put(f, 1, 2);
-  Put(f, 40, 4);
+  AppendLe16(f, 1);
+  AppendLe32(f, 40);
   f.resize(start + 129, 0);
   const uint16_t env[][2] = {{0, 64}, {20, 40}, {60, 30}, {200, 0}};
-  for (const auto& p : env) Put(f, p[0], 2), Put(f, p[1], 2);
+  for (const auto& p : env) {
+    AppendLe16(f, p[0]);
+    AppendLe16(f, p[1]);
+  }
   f.resize(start + 225, 0);
   f[start + 225] = 4;
   f[start + 227] = 2;  // sustain point
   f[start + 233] = 3;  // on, sustain
   f.resize(start + 239, 0);
-  Put(f, 500, 2);
+  AppendLe16(f, 500);
   f.resize(start + 263, 0);
   const int frames = 2000;
-  Put(f, frames * 2, 4);
-  Put(f, 0, 4);
-  Put(f, frames * 2, 4);
+  AppendLe32(f, frames * 2);
+  AppendLe32(f, 0);
+  AppendLe32(f, frames * 2);
   f.insert(f.end(), {64, 0, 0x11, 128, 0, 0});
   f.resize(f.size() + 22, 0);
   int previous = 0;
   for (int i = 0; i < frames; ++i) {
     const int v = static_cast<int>(12000 * std::sin(i * 2 * 3.14159265 / 50) + 3000 * std::sin(i * 2 * 3.14159265 / 7));
-    Put(f, static_cast<uint16_t>(v - previous), 2);
+    AppendLe16(f, static_cast<uint16_t>(v - previous));
     previous = v;
   }
   return f;

@@ -395,7 +395,10 @@ bool Game::LoadFixedResources() {
   display.Clear(0, 0, 0);
 
   ToolsAndWeapons& table = GetToolsAndWeapons();
-  if (!table.Load("toolsandweapons.wep")) return false;
+  if (!table.Load("toolsandweapons.wep")) {
+    platform::DebugOutput("toolsandweapons: " + table.LastError() + "\n");
+    return false;
+  }
   if (!AllocPlayerWeapons(GetPlayerStatsPair(), table)) return false;
 
   PictureList& pictures = display.Pictures();

@@ -13,11 +13,6 @@ constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER; larger versions e
 constexpr uint32_t kUncompressed = 0;     // BI_RGB
 
 
-bool Refuse(std::string* reason, const char* text) {
-  if (reason) *reason = text;
-  return false;
-}
-
 // Rows padded to 4 bytes, as every BMP writer stores them.
 int64_t StandardStride(int64_t width, int64_t bits) { return ((width * bits + 31) / 32) * 4; }
 
@@ -33,17 +28,18 @@ int64_t EvenWidthStride(int64_t width, int64_t bits) {
 bool Bitmap::LoadBmp(std::string_view directory, std::string_view name) {
   Free();
   FileData file = GetDataFiles().LoadFile(directory, name);
-  if (!file) return false;
+  if (!file) return error_.Fail("\"" + std::string(name) + "\" cannot be read");
   return Decode(file.Bytes());
 }
 
-bool Bitmap::Decode(std::span<const uint8_t> file, std::string* reason) {
+bool Bitmap::Decode(std::span<const uint8_t> file) {
   Free();
-  if (file.size() < kFileHeaderSize + kInfoHeaderSize) return Refuse(reason, "file too short for a BMP header");
-  if (file[0] != 'B' || file[1] != 'M') return Refuse(reason, "not a BMP file (no \"BM\")");
+  error_.Clear();
+  if (file.size() < kFileHeaderSize + kInfoHeaderSize) return error_.Fail("file too short for a BMP header");
+  if (file[0] != 'B' || file[1] != 'M') return error_.Fail("not a BMP file (no \"BM\")");
   const uint64_t pixelOffset = ReadLe32(file, 10);
   const uint32_t headerSize = ReadLe32(file, 14);
-  if (headerSize < kInfoHeaderSize) return Refuse(reason, "unsupported BMP header version");
+  if (headerSize < kInfoHeaderSize) return error_.Fail("unsupported BMP header version");
   const int32_t width = static_cast<int32_t>(ReadLe32(file, 18));
   const int32_t height = static_cast<int32_t>(ReadLe32(file, 22));
   const uint16_t planes = ReadLe16(file, 26);
@@ -52,12 +48,12 @@ bool Bitmap::Decode(std::span<const uint8_t> file, std::string* reason) {
   const uint64_t imageSize = ReadLe32(file, 34);
   const uint32_t coloursUsed = ReadLe32(file, 46);
 
-  if (width <= 0 || height <= 0) return Refuse(reason, "width and height must be positive");
-  if (width > kMaxDimension || height > kMaxDimension) return Refuse(reason, "picture too large");
+  if (width <= 0 || height <= 0) return error_.Fail("width and height must be positive");
+  if (width > kMaxDimension || height > kMaxDimension) return error_.Fail("picture too large");
   if (bits != 4 && bits != 8 && bits != 16 && bits != 24) {
-    return Refuse(reason, "unsupported bit depth (4, 8, 16 or 24 accepted)");
+    return error_.Fail("unsupported bit depth (4, 8, 16 or 24 accepted)");
   }
-  if (compression != kUncompressed) return Refuse(reason, "compressed BMP files are not supported");
+  if (compression != kUncompressed) return error_.Fail("compressed BMP files are not supported");
 
   // The palette follows the header, whatever its size, with as many entries
   // as the colours-used field says (all of them when it is 0).
@@ -66,7 +62,7 @@ bool Bitmap::Decode(std::span<const uint8_t> file, std::string* reason) {
     const uint32_t maxColours = 1u << bits;
     const uint32_t colours = (coloursUsed == 0 || coloursUsed > maxColours) ? maxColours : coloursUsed;
     const uint64_t paletteAt = kFileHeaderSize + uint64_t{headerSize};
-    if (paletteAt + uint64_t{colours} * 4 > file.size()) return Refuse(reason, "palette runs past the end of the file");
+    if (paletteAt + uint64_t{colours} * 4 > file.size()) return error_.Fail("palette runs past the end of the file");
     palette.assign(size_t{maxColours} * 4, 0);
     for (uint32_t i = 0; i < colours; ++i) {
       const size_t at = static_cast<size_t>(paletteAt) + i * 4;
@@ -85,12 +81,12 @@ bool Bitmap::Decode(std::span<const uint8_t> file, std::string* reason) {
     } else if (bits == 4 && static_cast<uint64_t>(2 * even * height) == imageSize) {
       stride = 2 * even;
     } else {
-      return Refuse(reason, "image size does not match the rows");
+      return error_.Fail("image size does not match the rows");
     }
   }
   const uint64_t dataSize = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
   if (pixelOffset > file.size() || dataSize > file.size() - pixelOffset) {
-    return Refuse(reason, "pixel data runs past the end of the file");
+    return error_.Fail("pixel data runs past the end of the file");
   }
 
   pixels_.assign(static_cast<size_t>(dataSize) + 1, 0);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/load_error.h"
+
 // A decoded BMP picture. After LoadBmp the pixels are the file's rows as
 // stored (bottom-up, `stride` bytes each); ConvertTo24Bit and FlipRows turn
 // them into the 24-bit top-down blue-green-red rows the registry keeps.
@@ -15,8 +17,9 @@ class Bitmap {
   // "directory\name" through DataFiles::LoadFile (archive or loose file).
   bool LoadBmp(std::string_view directory, std::string_view name);
   // Decodes a whole BMP file held in memory. On failure the bitmap is empty
-  // and `reason` (when given) says why the file was refused.
-  bool Decode(std::span<const uint8_t> file, std::string* reason = nullptr);
+  // and LastError() says why the file was refused.
+  bool Decode(std::span<const uint8_t> file);
+  const std::string& LastError() const { return error_.Text(); }
 
   // 4-, 8- and 16-bit pixels become 24-bit rows of width x 3 bytes.
   bool ConvertTo24Bit();
@@ -46,4 +49,5 @@ class Bitmap {
   int32_t stride_ = 0;
   int32_t bitsPerPixel_ = 0;
   int32_t planes_ = 0;
+  LoadError error_;
 };

@@ -299,16 +299,15 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes) {
   return ::chmod(host.c_str(), mode) == 0;
 }
 
-bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes) {
-  std::string target;
-  if (!ResolvePath(gamePath, target)) {
+bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes) {
+  if (hostPath.empty() || hostPath.back() == '/') {
     errno = EINVAL;
     return false;
   }
-  std::string temp = target + ".tmp-XXXXXX";
+  std::string temp = hostPath + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  ::fchmod(fd, 0644);
+  ::fchmod(fd, 0644);  // mkstemp makes 0600; written files are readable like any other
   bool ok = true;
   size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -319,7 +318,7 @@ bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> byt
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), hostPath.c_str()) != 0) ok = false;
   if (!ok) {
     const int saved = errno;
     ::unlink(temp.c_str());
@@ -327,14 +326,28 @@ bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> byt
     return false;
   }
   // Make the rename itself durable.
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
+  const size_t slash = hostPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return true;
+}
+
+bool WriteHostFileAtomically(const std::string& hostPath, std::string_view text) {
+  return WriteHostFileAtomically(
+      hostPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes) {
+  std::string target;
+  if (!ResolvePath(gamePath, target)) {
+    errno = EINVAL;
+    return false;
+  }
+  return WriteHostFileAtomically(target, bytes);
 }
 
 bool WriteFileAtomically(std::string_view gamePath, std::string_view text) {

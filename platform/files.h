@@ -84,9 +84,14 @@ bool GetFileAttributes(std::string_view gamePath, uint32_t& attributes);
 bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
 
 // Writes the bytes to a temporary file beside the target, flushes it to disk
-// and renames it over the target, so a failed write leaves the old file whole.
+// and renames it over the target, so a failed write leaves the old file whole
+// and no temporary file behind. False with errno set on failure. Every file
+// the game and its tools write goes through here.
 bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes);
 bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
+// The same for a host path taken as it is (the data tool's outputs).
+bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);
+bool WriteHostFileAtomically(const std::string& hostPath, std::string_view text);
 
 // The folder of the running program's file, ending in "/".
 bool GetExecutableDirectory(std::string& directory);

@@ -1,8 +1,5 @@
 #include "tools/archive_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +9,7 @@
 #include <map>
 #include <system_error>
 
+#include "core/byte_order.h"
 #include "core/hash.h"
 #include "core/packed_archive.h"
 #include "core/zip_cipher.h"
@@ -29,17 +27,6 @@ constexpr uint16_t kZipVersion = 20;
 constexpr uint32_t kCentralSignature = 0x02014B50u;
 constexpr uint32_t kEndSignature = 0x06054B50u;
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFFu);
-  Put16(out, v >> 16);
-}
-void Patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 bool Compress(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
   uLongf length = compressBound(static_cast<uLong>(data.size()));
@@ -102,37 +89,37 @@ bool Prepare(const std::vector<File>& files, const Options& options, std::vector
 
 void BuildPacked(const std::vector<Prepared>& entries, bool enciphered, std::vector<uint8_t>& out) {
   out.assign(PackedArchive::kTag, PackedArchive::kTag + 4);
-  Put32(out, PackedArchive::kVersion);
-  Put32(out, enciphered ? 1u : 0u);
-  Put32(out, static_cast<uint32_t>(entries.size()));
+  AppendLe32(out, PackedArchive::kVersion);
+  AppendLe32(out, enciphered ? 1u : 0u);
+  AppendLe32(out, static_cast<uint32_t>(entries.size()));
   const size_t tableOffsetAt = out.size();
-  Put32(out, 0);
+  AppendLe32(out, 0);
   std::vector<uint32_t> offsets;
   for (const Prepared& p : entries) {
     offsets.push_back(static_cast<uint32_t>(out.size()));
     out.insert(out.end(), p.stored.begin(), p.stored.end());
   }
-  Patch32(out, tableOffsetAt, static_cast<uint32_t>(out.size()));
+  WriteLe32(out, tableOffsetAt, static_cast<uint32_t>(out.size()));
   for (size_t i = 0; i < entries.size(); ++i) {
     const Prepared& p = entries[i];
-    Put32(out, HashName(p.file->name));
-    Put32(out, static_cast<uint32_t>(p.stored.size()));
-    Put32(out, static_cast<uint32_t>(p.file->data.size()));
-    Put32(out, offsets[i]);
+    AppendLe32(out, HashName(p.file->name));
+    AppendLe32(out, static_cast<uint32_t>(p.stored.size()));
+    AppendLe32(out, static_cast<uint32_t>(p.file->data.size()));
+    AppendLe32(out, offsets[i]);
   }
 }
 
 void PutZipCommon(std::vector<uint8_t>& out, const Prepared& p, bool enciphered) {
-  Put16(out, kZipVersion);  // version needed
-  Put16(out, enciphered ? ZipIndex::kFlagEnciphered : 0u);
-  Put16(out, ZipIndex::kMethodZlib);
-  Put16(out, kZipTime);
-  Put16(out, kZipDate);
-  Put32(out, p.crc);
-  Put32(out, static_cast<uint32_t>(p.stored.size()));
-  Put32(out, static_cast<uint32_t>(p.file->data.size()));
-  Put16(out, static_cast<uint32_t>(p.file->name.size()));
-  Put16(out, 0);  // extra field length
+  AppendLe16(out, kZipVersion);  // version needed
+  AppendLe16(out, enciphered ? ZipIndex::kFlagEnciphered : 0u);
+  AppendLe16(out, ZipIndex::kMethodZlib);
+  AppendLe16(out, kZipTime);
+  AppendLe16(out, kZipDate);
+  AppendLe32(out, p.crc);
+  AppendLe32(out, static_cast<uint32_t>(p.stored.size()));
+  AppendLe32(out, static_cast<uint32_t>(p.file->data.size()));
+  AppendLe16(out, static_cast<uint32_t>(p.file->name.size()));
+  AppendLe16(out, 0);  // extra field length
 }
 
 void BuildZip(const std::vector<Prepared>& entries, bool enciphered, std::vector<uint8_t>& out) {
@@ -140,7 +127,7 @@ void BuildZip(const std::vector<Prepared>& entries, bool enciphered, std::vector
   std::vector<uint32_t> offsets;
   for (const Prepared& p : entries) {
     offsets.push_back(static_cast<uint32_t>(out.size()));
-    Put32(out, ZipIndex::kLocalHeaderSignature);
+    AppendLe32(out, ZipIndex::kLocalHeaderSignature);
     PutZipCommon(out, p, enciphered);
     out.insert(out.end(), p.file->name.begin(), p.file->name.end());
     out.insert(out.end(), p.stored.begin(), p.stored.end());
@@ -148,25 +135,25 @@ void BuildZip(const std::vector<Prepared>& entries, bool enciphered, std::vector
   const uint32_t centralOffset = static_cast<uint32_t>(out.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const Prepared& p = entries[i];
-    Put32(out, kCentralSignature);
-    Put16(out, kZipVersion);  // version made by
+    AppendLe32(out, kCentralSignature);
+    AppendLe16(out, kZipVersion);  // version made by
     PutZipCommon(out, p, enciphered);
-    Put16(out, 0);  // comment length
-    Put16(out, 0);  // disk number
-    Put16(out, 0);  // internal attributes
-    Put32(out, 0);  // external attributes
-    Put32(out, offsets[i]);
+    AppendLe16(out, 0);  // comment length
+    AppendLe16(out, 0);  // disk number
+    AppendLe16(out, 0);  // internal attributes
+    AppendLe32(out, 0);  // external attributes
+    AppendLe32(out, offsets[i]);
     out.insert(out.end(), p.file->name.begin(), p.file->name.end());
   }
   const uint32_t centralSize = static_cast<uint32_t>(out.size()) - centralOffset;
-  Put32(out, kEndSignature);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put32(out, centralSize);
-  Put32(out, centralOffset);
-  Put16(out, 0);  // comment length
+  AppendLe32(out, kEndSignature);
+  AppendLe16(out, 0);
+  AppendLe16(out, 0);
+  AppendLe16(out, static_cast<uint32_t>(entries.size()));
+  AppendLe16(out, static_cast<uint32_t>(entries.size()));
+  AppendLe32(out, centralSize);
+  AppendLe32(out, centralOffset);
+  AppendLe16(out, 0);  // comment length
 }
 
 }  // namespace
@@ -286,33 +273,6 @@ bool CollectFiles(const fs::path& root, const std::vector<std::string>& args, st
     files.push_back(std::move(f));
   }
   return true;
-}
-
-bool WriteFileReplacing(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  std::string temp = path.string() + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = path.string() + ": cannot create a temporary file";
-    return false;
-  }
-  ::fchmod(fd, 0644);
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = path.string() + ": write failed";
-  }
-  return ok;
 }
 
 }  // namespace archive

@@ -36,8 +36,4 @@ bool BuildArchive(std::vector<File> files, const Options& options, std::vector<u
 bool CollectFiles(const std::filesystem::path& root, const std::vector<std::string>& args,
                   std::vector<File>& files, std::string& error);
 
-// Written to a temporary file beside the target and renamed over it.
-bool WriteFileReplacing(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                        std::string& error);
-
 }  // namespace archive

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/bitmap.h"
+#include "platform/files.h"
 #include "tools/commands.h"
 
 int CmdBmp(int argc, char** argv) {
@@ -21,9 +22,8 @@ int CmdBmp(int argc, char** argv) {
   }
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
   Bitmap bitmap;
-  std::string reason;
-  if (!bitmap.Decode(file, &reason)) {
-    std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], reason.c_str());
+  if (!bitmap.Decode(file)) {
+    std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], bitmap.LastError().c_str());
     return 1;
   }
   bitmap.ConvertTo24Bit();
@@ -38,19 +38,8 @@ int CmdBmp(int argc, char** argv) {
       ppm += static_cast<char>(row[x * 3]);
     }
   }
-  const std::string temp = std::string(argv[2]) + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(ppm.data(), static_cast<std::streamsize>(ppm.size()));
-    if (!out) {
-      std::fprintf(stderr, "bmp: cannot write %s\n", argv[2]);
-      std::remove(temp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(temp.c_str(), argv[2]) != 0) {
+  if (!platform::WriteHostFileAtomically(argv[2], ppm)) {
     std::fprintf(stderr, "bmp: cannot write %s\n", argv[2]);
-    std::remove(temp.c_str());
     return 1;
   }
   return 0;

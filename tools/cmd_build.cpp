@@ -1,4 +1,5 @@
 // skarnwar-data build: makes the game's data set from the sources in data/.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -106,6 +107,7 @@ int CmdBuild(int argc, char** argv) {
   const std::string_view config = kDefaultConfig;
   if (!gen::WriteFileAtomic(out / "config.txt",
                             std::span(reinterpret_cast<const uint8_t*>(config.data()), config.size()))) {
+    std::fprintf(stderr, "build: cannot write %s: %s\n", (out / "config.txt").c_str(), std::strerror(errno));
     return 1;
   }
   std::printf("build: %d files in %s\n", ctx.files_written + 1, out.c_str());

@@ -7,6 +7,7 @@
 #include "core/data_files.h"
 #include "tools/archive_writer.h"
 #include "tools/commands.h"
+#include "tools/gen_common.h"
 
 namespace {
 
@@ -39,6 +40,6 @@ int CmdPack(int argc, char** argv) {
   std::vector<uint8_t> bytes;
   if (!archive::CollectFiles(root, names, files, error)) return Fail(error);
   if (!archive::BuildArchive(std::move(files), options, bytes, error)) return Fail(error);
-  if (!archive::WriteFileReplacing(out, bytes, error)) return Fail(error);
+  if (!gen::WriteFileAtomic(out, bytes)) return Fail(out + ": write failed");
   return 0;
 }

@@ -2,17 +2,16 @@
 // disk with the game's own decoders and writes it as a plain PCM WAVE file.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "audio/ogg_file.h"
 #include "audio/wave_file.h"
 #include "core/data_files.h"
+#include "platform/files.h"
 #include "tools/commands.h"
 
 namespace {
@@ -27,24 +26,6 @@ bool ReadImage(const char* path, FileData& out) {
   buffer[bytes.size()] = '\0';
   out = FileData(std::move(buffer), static_cast<uint32_t>(bytes.size()));
   return true;
-}
-
-// Written beside the target and renamed over it, so a failed write leaves the old file.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, path, error);
-  if (error) std::filesystem::remove(temp, error);
-  return !error;
 }
 
 bool DecodeOgg(FileData image, platform::PcmFormat& format, std::vector<uint8_t>& pcm) {
@@ -92,7 +73,7 @@ int CmdSound(int argc, char** argv) {
     std::fprintf(stderr, "sound: %s is not a playable %s file\n", argv[1], isOgg ? "Ogg Vorbis" : "RIFF WAVE");
     return 1;
   }
-  if (!WriteFileAtomically(argv[2], BuildWaveFile(format, pcm))) {
+  if (!platform::WriteHostFileAtomically(argv[2], BuildWaveFile(format, pcm))) {
     std::fprintf(stderr, "sound: cannot write %s\n", argv[2]);
     return 1;
   }

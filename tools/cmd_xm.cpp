@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "audio/wave_file.h"
 #include "audio/xm_player.h"
+#include "core/byte_order.h"
+#include "platform/files.h"
 #include "tools/commands.h"
 
 namespace {
@@ -27,40 +29,12 @@ int Usage() {
   return 2;
 }
 
-void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm) {
-  const uint32_t data_bytes = static_cast<uint32_t>(pcm.size() * 2);
-  std::vector<uint8_t> h;
-  h.insert(h.end(), {'R', 'I', 'F', 'F'});
-  PutLe(h, 36 + data_bytes, 4);
-  h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(h, 16, 4);
-  PutLe(h, 1, 2);
-  PutLe(h, kChannels, 2);
-  PutLe(h, kRate, 4);
-  PutLe(h, kRate * kChannels * 2, 4);
-  PutLe(h, kChannels * 2, 2);
-  PutLe(h, 16, 2);
-  h.insert(h.end(), {'d', 'a', 't', 'a'});
-  PutLe(h, data_bytes, 4);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
-    for (int16_t s : pcm) {
-      const uint8_t le[2] = {static_cast<uint8_t>(s & 0xFF), static_cast<uint8_t>((s >> 8) & 0xFF)};
-      out.write(reinterpret_cast<const char*>(le), 2);
-    }
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(pcm.size() * 2);
+  for (int16_t sample : pcm) AppendLe16(bytes, static_cast<uint16_t>(sample));
+  const platform::PcmFormat format = platform::PcmFormat::Pcm(kChannels, kRate, 16);
+  return platform::WriteHostFileAtomically(path, BuildWaveFile(format, bytes));
 }
 
 }  // namespace

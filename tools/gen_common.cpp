@@ -1,6 +1,7 @@
 #include "tools/gen_common.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <map>
 #include <sstream>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace gen {
 
@@ -24,30 +27,15 @@ void Bytes::Text(std::string_view text, size_t size, char pad) {
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      std::fprintf(stderr, "build: cannot write %s\n", temp.c_str());
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.good()) {
-      std::fprintf(stderr, "build: write failed for %s\n", temp.c_str());
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::fprintf(stderr, "build: cannot rename %s: %s\n", temp.c_str(), ec.message().c_str());
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return platform::WriteHostFileAtomically(path.string(), bytes);
 }
 
 bool WriteOutput(BuildContext& ctx, std::string_view name, std::span<const uint8_t> bytes) {
-  if (!WriteFileAtomic(ctx.out / std::string(name), bytes)) return false;
+  const std::filesystem::path path = ctx.out / std::string(name);
+  if (!WriteFileAtomic(path, bytes)) {
+    std::fprintf(stderr, "build: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
   ++ctx.files_written;
   if (ctx.verbose) std::printf("  %s (%zu bytes)\n", std::string(name).c_str(), bytes.size());
   return true;

@@ -8,19 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_order.h"
+
 namespace gen {
 
 // Little-endian byte buffer.
 class Bytes {
  public:
   void U8(uint32_t v) { data_.push_back(static_cast<uint8_t>(v)); }
-  void U16(uint32_t v) { U8(v & 0xFF); U8((v >> 8) & 0xFF); }
-  void U32(uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
+  void U16(uint32_t v) { AppendLe16(data_, v); }
+  void U32(uint32_t v) { AppendLe32(data_, v); }
   void F32(float v);
   // Text padded with zeros (or cut) to exactly size bytes.
   void Text(std::string_view text, size_t size, char pad = '\0');
   void Append(std::span<const uint8_t> bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
-  void PatchU16(size_t at, uint32_t v) { data_[at] = v & 0xFF; data_[at + 1] = (v >> 8) & 0xFF; }
+  void PatchU16(size_t at, uint32_t v) { WriteLe16(data_, at, v); }
   size_t Size() const { return data_.size(); }
   const std::vector<uint8_t>& Data() const { return data_; }
 
@@ -42,6 +44,8 @@ struct BuildContext {
 // Writes bytes to out/name through a temporary file renamed over the target.
 bool WriteOutput(BuildContext& ctx, std::string_view name, std::span<const uint8_t> bytes);
 bool WriteOutput(BuildContext& ctx, std::string_view name, std::string_view text);
+// Any file a tool writes: its folders made, then platform::WriteHostFileAtomically
+// (the old file stays whole on failure). False with errno set; the caller reports.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // A source text under the source tree; false (with a message) when unreadable.

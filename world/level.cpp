@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/data_files.h"
+#include "core/enum_names.h"
 #include "core/hash.h"
 #include "core/strings.h"
 #include "core/text_reader.h"
@@ -20,20 +21,16 @@
 using world_util::Bounded;
 
 namespace {
-constexpr std::string_view kGameModeNames[kGameModeCount] = {"Normal", "Boss", "CountDown",
-                                                             "Destruction", "EndGame"};
+constexpr EnumNames<GameMode, kGameModeCount> kGameModeNames({"Normal", "Boss", "CountDown", "Destruction",
+                                                              "EndGame"});
 }  // namespace
 
-std::string_view GameModeName(GameMode mode) {
-  const auto i = static_cast<int32_t>(mode);
-  return (i >= 0 && i < kGameModeCount) ? kGameModeNames[i] : std::string_view{};
-}
+std::string_view GameModeName(GameMode mode) { return kGameModeNames.Name(mode); }
 
 GameMode GameModeFromName(std::string_view name) {
-  for (int32_t i = 0; i < kGameModeCount; ++i) {
-    if (StrEqualNoCase(name, kGameModeNames[i])) return static_cast<GameMode>(i);
-  }
-  return GameMode::Normal;
+  GameMode mode = GameMode::Normal;
+  kGameModeNames.FromName(name, mode);
+  return mode;
 }
 
 // ---- World ----
@@ -390,11 +387,11 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
     return ReadMapBitmap(r, s);
   } else if (r.IsRecord("MAPTILEDEFINE")) {
     if (r.GetString("file", text) && !s.map.LoadTileDefinitions(text)) {
-      return s.Fail("tile definitions \"" + text + "\" cannot be loaded");
+      return s.Fail("tile definitions \"" + text + "\" cannot be loaded: " + s.map.LastError());
     }
   } else if (r.IsRecord("MAPTILEDATA")) {
     if (r.GetString("file", text) && !s.map.LoadCells(text)) {
-      return s.Fail("map cells \"" + text + "\" cannot be loaded");
+      return s.Fail("map cells \"" + text + "\" cannot be loaded: " + s.map.LastError());
     }
   } else if (r.IsRecord("VARIABLE")) {
     int32_t hash = 0;
@@ -450,17 +447,11 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
 }  // namespace
 
 bool Level::Load(std::string_view path) {
-  lastError_.clear();
-  if (units_ == nullptr || map_ == nullptr || path.empty()) {
-    lastError_ = "no level to load into";
-    return false;
-  }
+  error_.Clear();
+  if (units_ == nullptr || map_ == nullptr || path.empty()) return error_.Fail("no level to load into");
   const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
   TextReader reader;
-  if (!reader.ReadFromFile(path)) {
-    lastError_ = "\"" + std::string(path) + "\" cannot be read";
-    return false;
-  }
+  if (!reader.ReadFromFile(path)) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
 
   auto state = std::make_unique<LoadState>();
   LoadState& s = *state;
@@ -473,11 +464,7 @@ bool Level::Load(std::string_view path) {
   bool ok = true;
   while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
-  if (!ok) {
-    lastError_ = std::string(path) + ": " + s.error;
-    platform::DebugOutput("Level::Load " + lastError_ + "\n");
-    return false;
-  }
+  if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
 
   // The whole file is good: it replaces the current level.
   ReleaseWorldPicture(backgroundPicture);

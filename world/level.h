@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/global.h"
+#include "core/load_error.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/world_hooks.h"
@@ -142,7 +143,7 @@ class Level : public LevelData {
   // map, units and player statistics stay as they were; the reason is in LastError().
   bool Load(std::string_view path);
   bool Save(std::string_view path, bool isSave);
-  const std::string& LastError() const { return lastError_; }
+  const std::string& LastError() const { return error_.Text(); }
 
   void MarkDoorTiles(int32_t unitSlot, bool open);
   void RefreshDoorTiles();
@@ -156,7 +157,7 @@ class Level : public LevelData {
  private:
   UnitManager* units_ = nullptr;
   Map* map_ = nullptr;
-  std::string lastError_;
+  LoadError error_;
 };
 
 void StoreScriptVariable(uint32_t hash, int32_t value);

@@ -6,10 +6,10 @@
 
 #include "core/byte_order.h"
 #include "core/data_files.h"
+#include "core/enum_names.h"
 #include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/text_writer.h"
-#include "platform/debug_output.h"
 #include "platform/files.h"
 #include "world/unit.h"
 #include "world/world_util.h"
@@ -17,54 +17,26 @@
 
 namespace {
 
-constexpr std::string_view kTileTypeNames[kTileTypeCount] = {
+constexpr EnumNames<TileType, kTileTypeCount> kTileTypeNames({
     "none",         "floor",          "fixed",            "obstruction",      "computer",
     "lift",         "shadelb",        "shademid",         "shaderb",          "shadert",
     "wallanglebr",  "wallAngleBLShade", "wallAngleURShade", "wallAngleULShade", "wallAngleBL",
     "wallAngleUR",  "wallAngleUL",
-};
-constexpr std::string_view kTileFrequencyNames[kTileFrequencyCount] = {"none", "often",
-                                                                      "irregular"};
+});
+constexpr EnumNames<TileFrequency, kTileFrequencyCount> kTileFrequencyNames({"none", "often", "irregular"});
 
 std::string DataPath(std::string_view name) { return "data\\" + std::string(name); }
 
 int32_t CeilDiv(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) + b - 1) / b); }
 
-void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-
 }  // namespace
 
-std::string_view TileTypeName(TileType type) {
-  const auto i = static_cast<int32_t>(type);
-  return (i >= 0 && i < kTileTypeCount) ? kTileTypeNames[i] : std::string_view{};
-}
+std::string_view TileTypeName(TileType type) { return kTileTypeNames.Name(type); }
+bool TileTypeFromName(std::string_view name, TileType& type) { return kTileTypeNames.FromName(name, type); }
 
-bool TileTypeFromName(std::string_view name, TileType& type) {
-  for (int32_t i = 0; i < kTileTypeCount; ++i) {
-    if (StrEqualNoCase(name, kTileTypeNames[i])) {
-      type = static_cast<TileType>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string_view TileFrequencyName(TileFrequency frequency) {
-  const auto i = static_cast<int32_t>(frequency);
-  return (i >= 0 && i < kTileFrequencyCount) ? kTileFrequencyNames[i] : std::string_view{};
-}
-
+std::string_view TileFrequencyName(TileFrequency frequency) { return kTileFrequencyNames.Name(frequency); }
 bool TileFrequencyFromName(std::string_view name, TileFrequency& frequency) {
-  for (int32_t i = 0; i < kTileFrequencyCount; ++i) {
-    if (StrEqualNoCase(name, kTileFrequencyNames[i])) {
-      frequency = static_cast<TileFrequency>(i);
-      return true;
-    }
-  }
-  return false;
+  return kTileFrequencyNames.FromName(name, frequency);
 }
 
 bool IsValidCellIndex(int32_t index) { return index >= 0 && index < kCellCount; }
@@ -128,9 +100,10 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
 }
 
 bool Map::LoadTileDefinitions(std::string_view file) {
+  error_.Clear();
   if (file.empty() || tileDefs_.empty() || file.size() > kMapFileNameMax) return false;
   TextReader reader;
-  if (!reader.ReadFromFile(DataPath(file))) return false;
+  if (!reader.ReadFromFile(DataPath(file))) return error_.Fail(std::string(file) + " cannot be read");
 
   // Everything is read into copies and taken over only when the whole file is good.
   std::vector<TileDef> defs = tileDefs_;
@@ -145,12 +118,10 @@ bool Map::LoadTileDefinitions(std::string_view file) {
       TileDef& def = defs[static_cast<size_t>(number)];
       std::string name;
       if (reader.GetString("type", name) && !TileTypeFromName(name, def.type)) {
-        platform::DebugOutput("Unknown tile type \"" + name + "\" in " + std::string(file) + "\n");
-        return false;
+        return error_.Fail("Unknown tile type \"" + name + "\" in " + std::string(file));
       }
       if (reader.GetString("frequency", name) && !TileFrequencyFromName(name, def.frequency)) {
-        platform::DebugOutput("Unknown tile frequency \"" + name + "\" in " + std::string(file) + "\n");
-        return false;
+        return error_.Fail("Unknown tile frequency \"" + name + "\" in " + std::string(file));
       }
     } else if (reader.IsRecord("DIMENSIONS")) {
       // Each key on its own: a record may give one of them, and a later record
@@ -159,9 +130,8 @@ bool Map::LoadTileDefinitions(std::string_view file) {
       for (auto [key, size] : {std::pair{"mapwidth", &width}, std::pair{"mapheight", &height}}) {
         if (!reader.GetInt(key, value)) continue;
         if (value < 1 || value > kMapCells) {
-          platform::DebugOutput(std::string("Map ") + key + " " + std::to_string(value) +
-                                " outside 1 to 100 in " + std::string(file) + "\n");
-          return false;
+          return error_.Fail(std::string("Map ") + key + " " + std::to_string(value) +
+                             " outside 1 to 100 in " + std::string(file));
         }
         *size = value;
       }
@@ -183,15 +153,11 @@ bool Map::LoadTileDefinitions(std::string_view file) {
       reader.GetInt("b", set.b);
       if (set.start < 0 || set.total < 0 ||
           static_cast<int64_t>(set.start) + set.total > tileCount_) {
-        platform::DebugOutput("Tile set range outside the tile set in " + std::string(file) + "\n");
-        return false;
+        return error_.Fail("Tile set range outside the tile set in " + std::string(file));
       }
     }
   }
-  if (reader.StoppedOnError()) {
-    platform::DebugOutput("Syntax error in " + std::string(file) + "\n");
-    return false;
-  }
+  if (reader.StoppedOnError()) return error_.Fail("Syntax error in " + std::string(file));
   tileDefs_ = std::move(defs);
   tileSets_ = std::move(sets);
   mapWidth_ = width;
@@ -242,8 +208,8 @@ std::vector<uint8_t> Map::EncodeCells() const {
   if (mapWidth_ <= 0 || mapHeight_ <= 0) return out;
   const int32_t count = mapWidth_ * mapHeight_;
   out.reserve(4 + static_cast<size_t>(count) * 4);
-  PutLe16(out, kCellFileVersion);
-  PutLe16(out, 0);
+  AppendLe16(out, kCellFileVersion);
+  AppendLe16(out, 0);
   // The map's rectangle row by row; for a 100-wide map that is plain index order.
   for (int32_t k = 0; k < count; ++k) {
     const MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
@@ -251,9 +217,9 @@ std::vector<uint8_t> Map::EncodeCells() const {
     const int32_t overlay = cell.layer[1];
     // The reader refuses tile numbers outside the tile set: so does the writer.
     if (!IsValidTile(floor) || !IsValidTile(overlay)) return {};
-    PutLe16(out, static_cast<uint32_t>(floor));
+    AppendLe16(out, static_cast<uint32_t>(floor));
     // The last cell always carries its overlay word, so the reader can look after every floor.
-    if (overlay != 0 || k == count - 1) PutLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);
+    if (overlay != 0 || k == count - 1) AppendLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);
   }
   return out;
 }
@@ -296,6 +262,7 @@ void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell) {
 }
 
 bool Map::LoadCells(std::string_view file) {
+  error_.Clear();
   if (tileDefinitionsFile_.empty() || file.empty() || tileDefs_.empty() || mapWidth_ == 0 ||
       mapHeight_ == 0 || file.size() > kMapFileNameMax) {
     return false;
@@ -304,15 +271,14 @@ bool Map::LoadCells(std::string_view file) {
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) return false;
   const FileData data = files->LoadFile("data", file);
-  if (!data || data.Size() < 4) return false;
+  if (!data || data.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
   std::vector<MapCell> previous = cells_;
   DecodeCells(data.Bytes(), file.back() == 'm');
   for (int32_t i = 0; i < kCellCount; ++i) {
     const MapCell& cell = cells_[static_cast<size_t>(i)];
     if (!IsValidTile(cell.layer[0]) || !IsValidTile(cell.layer[1])) {
-      platform::DebugOutput("Tile number outside the tile set in " + std::string(file) + "\n");
       cells_ = std::move(previous);
-      return false;
+      return error_.Fail("Tile number outside the tile set in " + std::string(file));
     }
   }
   cellsLoaded_ = true;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/load_error.h"
+
 class Unit;
 
 inline constexpr int32_t kMapCells = 100;              // cells across and down the grid
@@ -65,10 +67,12 @@ class Map {
   void Reset();
   bool CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
                 int32_t tileHeight, int32_t tileWidth, int32_t screenWidth, int32_t screenHeight);
+  // The loads change nothing on failure; LastError() says why.
   bool LoadTileDefinitions(std::string_view file);
   bool SaveTileDefinitions() const;
   bool LoadCells(std::string_view file);
   bool SaveCells() const;
+  const std::string& LastError() const { return error_.Text(); }
 
   // The cell file's bytes for the current cells, and their parsing. LoadCells and
   // SaveCells go through these; the editors and tests may use them directly.
@@ -148,6 +152,7 @@ class Map {
   int32_t worldHeight_ = kDefaultWorldSize;
   int32_t worldWidth_ = kDefaultWorldSize;
   std::vector<TileSet> tileSets_;
+  LoadError error_;
 };
 
 // The tile under a unit's box that blocks it, or 0. x and y of -1 mean the

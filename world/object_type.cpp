@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/enum_names.h"
 #include "core/hash.h"
 #include "core/strings.h"
 #include "core/text_reader.h"
@@ -13,16 +14,16 @@
 
 namespace {
 
-constexpr std::string_view kUnitStateNames[kUnitStateCount] = {
+constexpr EnumNames<UnitState, kUnitStateCount> kUnitStateNames({
     "none",        "idle",         "spawning",    "dying",        "dead",        "moveup",
     "moveupleft",  "moveupright",  "movedown",    "movedownleft", "movedownright", "moveleft",
     "moveright",   "remove",       "open",        "opening",      "closing",     "closed",
     "random",      "dieup",        "dieupright",  "dieright",     "diedownright", "diedown",
     "diedownleft", "dieleft",      "dieupleft",   "firing",       "inactive",
-};
-constexpr std::string_view kObjectKindNames[kObjectKindCount] = {
+});
+constexpr EnumNames<ObjectKind, kObjectKindCount> kObjectKindNames({
     "none", "explosion", "projectile", "friendly", "character", "pickup", "door", "spawn", "trigger",
-};
+});
 // Which kinds may meet, by ObjectKind value; symmetric.
 constexpr bool kCollisionMatrix[kObjectKindCount][kObjectKindCount] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},  // none
@@ -35,63 +36,45 @@ constexpr bool kCollisionMatrix[kObjectKindCount][kObjectKindCount] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},  // spawn
     {0, 0, 0, 1, 0, 0, 0, 0, 0},  // trigger
 };
-constexpr std::string_view kUnitStatNames[kUnitStatCount] = {
+constexpr EnumNames<UnitStat, kUnitStatCount> kUnitStatNames({
     "health", "deviation", "ricochets", "speed", "collideable", "openswithkey", "locked",
     "invisible", "triggerable", "fireflash",
-};
-constexpr std::string_view kAITypeNames[kAITypeCount] = {
+});
+constexpr EnumNames<AIType, kAITypeCount> kAITypeNames({
     "none", "alien", "boss1", "boss2", "boss3", "boss4", "egg", "dome", "hostage", "barrel",
-};
+});
 constexpr AITypeFlags kAITypeFlags[kAITypeCount] = {
     {false, false}, {true, true},   {true, false},  {true, false},  {true, false},
     {true, false},  {false, false}, {false, false}, {false, false}, {false, false},
 };
-constexpr std::string_view kActionNames[kActionCount] = {
+constexpr EnumNames<Action, kActionCount> kActionNames({
     "Nothing",         "GiveScanner",    "Give1Key",      "Give10Keys",  "Give1AmmoClip",
     "Give10000Credits", "Give1000Credits", "Give100Credits", "Give1Life",  "Give1FirstAid",
     "GiveBluePass",    "Hurt5",          "Hurt10",        "Hurt20",      "Hurt30",
     "Hurt40",          "Hurt50",         "Kill",
-};
-constexpr std::string_view kSpecialUnitNames[kSpecialUnitCount] = {"Nothing", "Player", "GunFire",
-                                                                   "Boss"};
-
-template <class Enum, size_t N>
-bool FromName(const std::string_view (&names)[N], std::string_view name, Enum& out) {
-  for (size_t i = 0; i < N; ++i) {
-    if (StrEqualNoCase(name, names[i])) {
-      out = static_cast<Enum>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
-template <class Enum, size_t N>
-std::string_view ToName(const std::string_view (&names)[N], Enum value) {
-  const auto i = static_cast<int64_t>(value);
-  return (i >= 0 && i < static_cast<int64_t>(N)) ? names[i] : std::string_view{};
-}
+});
+constexpr EnumNames<SpecialUnit, kSpecialUnitCount> kSpecialUnitNames({"Nothing", "Player", "GunFire", "Boss"});
 
 }  // namespace
 
 bool UnitStateFromName(std::string_view name, UnitState& state) {
-  return FromName(kUnitStateNames, name, state);
+  return kUnitStateNames.FromName(name, state);
 }
 bool UnitStateName(UnitState state, std::string_view& name) {
-  const std::string_view found = ToName(kUnitStateNames, state);
+  const std::string_view found = kUnitStateNames.Name(state);
   if (found.empty()) return false;
   name = found;
   return true;
 }
-std::string_view UnitStateName(UnitState state) { return ToName(kUnitStateNames, state); }
+std::string_view UnitStateName(UnitState state) { return kUnitStateNames.Name(state); }
 bool IsMoveState(UnitState state) {
   return state >= UnitState::MoveUp && state <= UnitState::MoveRight;
 }
 
 bool ObjectKindFromName(std::string_view name, ObjectKind& kind) {
-  return FromName(kObjectKindNames, name, kind);
+  return kObjectKindNames.FromName(name, kind);
 }
-std::string_view ObjectKindName(ObjectKind kind) { return ToName(kObjectKindNames, kind); }
+std::string_view ObjectKindName(ObjectKind kind) { return kObjectKindNames.Name(kind); }
 bool KindsCanCollide(ObjectKind a, ObjectKind b) {
   const auto i = static_cast<int32_t>(a);
   const auto j = static_cast<int32_t>(b);
@@ -99,25 +82,25 @@ bool KindsCanCollide(ObjectKind a, ObjectKind b) {
   return kCollisionMatrix[i][j];
 }
 
-std::string_view UnitStatName(UnitStat stat) { return ToName(kUnitStatNames, stat); }
+std::string_view UnitStatName(UnitStat stat) { return kUnitStatNames.Name(stat); }
 bool UnitStatFromName(std::string_view name, UnitStat& stat) {
-  return FromName(kUnitStatNames, name, stat);
+  return kUnitStatNames.FromName(name, stat);
 }
 
 AITypeFlags GetAITypeFlags(AIType type) {
   const auto i = static_cast<int32_t>(type);
   return (i >= 0 && i < kAITypeCount) ? kAITypeFlags[i] : AITypeFlags{false, false};
 }
-bool AITypeFromName(std::string_view name, AIType& type) { return FromName(kAITypeNames, name, type); }
-std::string_view AITypeName(AIType type) { return ToName(kAITypeNames, type); }
+bool AITypeFromName(std::string_view name, AIType& type) { return kAITypeNames.FromName(name, type); }
+std::string_view AITypeName(AIType type) { return kAITypeNames.Name(type); }
 
-bool FindAction(std::string_view name, Action& action) { return FromName(kActionNames, name, action); }
-std::string_view ActionName(Action action) { return ToName(kActionNames, action); }
+bool FindAction(std::string_view name, Action& action) { return kActionNames.FromName(name, action); }
+std::string_view ActionName(Action action) { return kActionNames.Name(action); }
 
 bool SpecialUnitFromName(std::string_view name, SpecialUnit& special) {
-  return FromName(kSpecialUnitNames, name, special);
+  return kSpecialUnitNames.FromName(name, special);
 }
-std::string_view SpecialUnitName(SpecialUnit special) { return ToName(kSpecialUnitNames, special); }
+std::string_view SpecialUnitName(SpecialUnit special) { return kSpecialUnitNames.Name(special); }
 
 // ---- ObjectType ----
 
@@ -162,11 +145,6 @@ const TileRect* ObjectType::GetTileRect(int32_t tile) const {
 
 namespace {
 
-bool Fail(std::string_view file, std::string_view why) {
-  platform::DebugOutput("Object type " + std::string(file) + ": " + std::string(why) + "\n");
-  return false;
-}
-
 // Every frame tile and fire tile must name one of the type's tile rectangles
 // (a type without a picture may only use tile 0).
 bool TilesInRange(const ObjectType& type) {
@@ -185,10 +163,12 @@ bool TilesInRange(const ObjectType& type) {
 }  // namespace
 
 bool ObjectType::Load(std::string_view name) {
-  if (name.empty() || useCount != 0) return false;
-  if (name.size() > kTypeFileNameMax) return Fail(name, "file name too long");
+  error_.Clear();
+  if (name.empty()) return error_.Fail("no file named");
+  if (useCount != 0) return error_.Fail("already in use");
+  if (name.size() > kTypeFileNameMax) return error_.Fail("file name too long");
   TextReader reader;
-  if (!reader.ReadFromFile("data\\" + std::string(name))) return Fail(name, "cannot be read");
+  if (!reader.ReadFromFile("data\\" + std::string(name))) return error_.Fail("cannot be read");
 
   UnitState current = UnitState::None;
   int32_t cursor = 0;
@@ -199,15 +179,15 @@ bool ObjectType::Load(std::string_view name) {
         // A second BITMAP replaces the first picture cleanly.
         ReleaseWorldPicture(picture);
         picture = AddWorldPicture(text, text, true);
-        if (picture < 0) return Fail(name, "picture " + text + " cannot be loaded");
+        if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
       reader.GetInt("tileheight", tileHeight);
       reader.GetInt("tilewidth", tileWidth);
       int32_t width = 0, height = 0;
-      if (!GetWorldPictureSize(picture, width, height)) return Fail(name, "BITMAP without a picture");
-      if (tileWidth < 1 || tileHeight < 1) return Fail(name, "tile size below 1");
-      if (tileWidth > width || tileHeight > height) return Fail(name, "tile larger than the picture");
+      if (!GetWorldPictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
+      if (tileWidth < 1 || tileHeight < 1) return error_.Fail("tile size below 1");
+      if (tileWidth > width || tileHeight > height) return error_.Fail("tile larger than the picture");
       tilesAcross = width / tileWidth;
       tilesDown = height / tileHeight;
       tileRects.assign(static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown), TileRect{});
@@ -225,10 +205,10 @@ bool ObjectType::Load(std::string_view name) {
       cursor = 0;
       auto animation = std::make_unique<Animation>();
       if (!reader.GetInt("numframes", animation->numFrames) || animation->numFrames < 1) {
-        return Fail(name, "animation without frames");
+        return error_.Fail("animation without frames");
       }
       // Frames are 16-bit tile numbers of a sheet of at most a few thousand tiles.
-      if (animation->numFrames > 32767) return Fail(name, "too many frames");
+      if (animation->numFrames > 32767) return error_.Fail("too many frames");
       if (reader.GetString("finishstate", text)) {
         UnitState finish = UnitState::None;
         if (UnitStateFromName(text, finish)) animation->finishState = finish;
@@ -255,7 +235,7 @@ bool ObjectType::Load(std::string_view name) {
       if (reader.GetString("aitype", text)) AITypeFromName(text, aiType);
     } else if (reader.IsRecord("STATS")) {
       for (int32_t i = 0; i < kUnitStatCount; ++i) {
-        reader.GetInt(kUnitStatNames[i], defaultStats[static_cast<size_t>(i)]);
+        reader.GetInt(kUnitStatNames.Name(static_cast<UnitStat>(i)), defaultStats[static_cast<size_t>(i)]);
       }
     } else if (reader.IsRecord("COLLISION")) {
       if (reader.GetString("action", text)) FindAction(text, collisionAction);
@@ -267,8 +247,8 @@ bool ObjectType::Load(std::string_view name) {
       if (reader.GetString("file", text)) spawnObject = world_util::Bounded(text, kSpawnObjectMax);
     }
   }
-  if (reader.StoppedOnError()) return Fail(name, "syntax error");
-  if (!TilesInRange(*this)) return Fail(name, "frame tile outside the picture");
+  if (reader.StoppedOnError()) return error_.Fail("syntax error");
+  if (!TilesInRange(*this)) return error_.Fail("frame tile outside the picture");
 
   if (spawnState == UnitState::None) {
     for (int32_t i = 0; i < kUnitStateCount; ++i) {
@@ -312,7 +292,10 @@ ObjectType* ObjectTypeList::Acquire(std::string_view file) {
   for (auto& slot : types_) {
     if (slot) continue;
     auto type = std::make_unique<ObjectType>();
-    if (!type->Load(file)) return nullptr;  // the half-built type frees itself
+    if (!type->Load(file)) {  // the half-built type frees itself
+      platform::DebugOutput("Object type " + std::string(file) + ": " + type->LastError() + "\n");
+      return nullptr;
+    }
     slot = std::move(type);
     return slot.get();
   }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/load_error.h"
+
 // ---- The name tables of object types and units ----
 
 enum class UnitState : int32_t {
@@ -103,7 +105,9 @@ class ObjectType {
   ObjectType(const ObjectType&) = delete;
   ObjectType& operator=(const ObjectType&) = delete;
 
+  // On failure LastError() says why; the type is left for the caller to free.
   bool Load(std::string_view file);
+  const std::string& LastError() const { return error_.Text(); }
   void Free();
   bool HasAnimation(UnitState state) const;
   const Animation* GetAnimation(UnitState state) const;  // null when none
@@ -129,6 +133,9 @@ class ObjectType {
   UnitStats defaultStats{};
   UnitState spawnState = UnitState::None;
   std::string spawnObject;
+
+ private:
+  LoadError error_;
 };
 
 bool GetStateAnimation(const Animation*& animation, const ObjectType* type, UnitState state);

@@ -1,9 +1,10 @@
 #include "world/player_stats.h"
 
+#include "core/enum_names.h"
 #include "world/tools_and_weapons.h"
 
 namespace {
-constexpr std::string_view kPlayerVariableNames[kPlayerVariableCount] = {
+constexpr EnumNames<int32_t, kPlayerVariableCount> kPlayerVariableNames({
     "Ammo",           "Keys",           "Money",
     "Lives",          "Score",          "Kills",
     "Shots",          "Doors",          "HasScanner",
@@ -11,13 +12,10 @@ constexpr std::string_view kPlayerVariableNames[kPlayerVariableCount] = {
     "InvunerableTimer", "PlayerWarnedToGetFirstAid", "PlayerWarnedToGetKeys",
     "IsFiring",       "HasFired",       "CurrentWeapon",
     "FireTimer",      "Passes",         "RetreatFiring",
-};
+});
 }  // namespace
 
-std::string_view PlayerVariableName(int32_t index) {
-  return (index >= 0 && index < kPlayerVariableCount) ? kPlayerVariableNames[index]
-                                                       : std::string_view{};
-}
+std::string_view PlayerVariableName(int32_t index) { return kPlayerVariableNames.Name(index); }
 
 void PlayerStats::Reset(const ToolsAndWeapons* table) {
   for (int32_t& flag : ownedWeapons) flag = 0;

@@ -5,16 +5,10 @@
 
 #include "core/strings.h"
 #include "core/text_reader.h"
-#include "platform/debug_output.h"
 #include "world/player_stats.h"
 #include "world/world_util.h"
 
 namespace {
-
-bool Fail(std::string_view why) {
-  platform::DebugOutput("toolsandweapons: " + std::string(why) + "\n");
-  return false;
-}
 
 bool StartsToken(char c) {
   return (c >= '!' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -39,9 +33,10 @@ bool IsUsableWeaponKey(std::string_view name) {
 }
 
 bool ToolsAndWeapons::Load(std::string_view file) {
-  if (file.empty()) return false;
+  error_.Clear();
+  if (file.empty()) return error_.Fail("no file named");
   TextReader reader;
-  if (!reader.ReadFromFile("data\\" + std::string(file))) return Fail("cannot be read");
+  if (!reader.ReadFromFile("data\\" + std::string(file))) return error_.Fail("cannot be read");
 
   std::vector<Weapon> weapons;
   std::vector<Tool> tools;
@@ -49,10 +44,10 @@ bool ToolsAndWeapons::Load(std::string_view file) {
   while (reader.NextRecord()) {
     if (reader.IsRecord("WEAPONS") || reader.IsRecord("TOOLS")) {
       const bool isWeapons = reader.IsRecord("WEAPONS");
-      if (isWeapons ? !weapons.empty() : !tools.empty()) return Fail("table given twice");
+      if (isWeapons ? !weapons.empty() : !tools.empty()) return error_.Fail("table given twice");
       int32_t total = 0;
       reader.GetInt("total", total);
-      if (total < 1 || total > (isWeapons ? kMaxWeapons : kMaxTools)) return Fail("total out of range");
+      if (total < 1 || total > (isWeapons ? kMaxWeapons : kMaxTools)) return error_.Fail("total out of range");
       // Fields a record lacks, and entries no record fills, start empty and zero.
       if (isWeapons) {
         weapons.assign(static_cast<size_t>(total), Weapon{});
@@ -61,7 +56,7 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       }
       counter = 0;
     } else if (reader.IsRecord("WEAPON")) {
-      if (weapons.empty() || counter >= weapons.size()) return Fail("WEAPON outside the table");
+      if (weapons.empty() || counter >= weapons.size()) return error_.Fail("WEAPON outside the table");
       Weapon& w = weapons[counter];
       std::string text;
       if (reader.GetString("name", text)) w.name = world_util::Bounded(text, kWeaponNameMax);
@@ -76,14 +71,14 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       reader.GetBool("pitchvary", w.pitchVary);
       // Owned weapons are saved under their names: each must read back as itself.
       if (!w.name.empty()) {
-        if (!IsUsableWeaponKey(w.name)) return Fail("weapon name \"" + w.name + "\" cannot be a save key");
+        if (!IsUsableWeaponKey(w.name)) return error_.Fail("weapon name \"" + w.name + "\" cannot be a save key");
         for (size_t i = 0; i < counter; ++i) {
-          if (StrEqualNoCase(weapons[i].name, w.name)) return Fail("weapon name \"" + w.name + "\" given twice");
+          if (StrEqualNoCase(weapons[i].name, w.name)) return error_.Fail("weapon name \"" + w.name + "\" given twice");
         }
       }
       ++counter;
     } else if (reader.IsRecord("TOOL")) {
-      if (tools.empty() || counter >= tools.size()) return Fail("TOOL outside the table");
+      if (tools.empty() || counter >= tools.size()) return error_.Fail("TOOL outside the table");
       Tool& t = tools[counter];
       std::string text;
       if (reader.GetString("name", text)) t.name = world_util::Bounded(text, kToolNameMax);
@@ -92,9 +87,9 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       ++counter;
     }
   }
-  if (reader.StoppedOnError()) return Fail("syntax error");
+  if (reader.StoppedOnError()) return error_.Fail("syntax error");
   // Every player owns weapon 0, so a table without weapons cannot be played.
-  if (weapons.empty()) return Fail("no weapons");
+  if (weapons.empty()) return error_.Fail("no weapons");
   weapons_ = std::move(weapons);
   tools_ = std::move(tools);
   return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/global.h"
+#include "core/load_error.h"
 
 inline constexpr int32_t kMaxWeapons = 128;
 inline constexpr int32_t kMaxTools = 128;
@@ -37,8 +38,9 @@ struct Tool {
 // The weapon and tool table read from "toolsandweapons.wep".
 class ToolsAndWeapons {
  public:
-  // A failed load leaves the table as it was before.
+  // A failed load leaves the table as it was before; LastError() says why.
   bool Load(std::string_view file);
+  const std::string& LastError() const { return error_.Text(); }
 
   int32_t WeaponCount() const { return static_cast<int32_t>(weapons_.size()); }
   int32_t ToolCount() const { return static_cast<int32_t>(tools_.size()); }
@@ -55,6 +57,7 @@ class ToolsAndWeapons {
  private:
   std::vector<Weapon> weapons_;
   std::vector<Tool> tools_;
+  LoadError error_;
 };
 
 inline ToolsAndWeapons& GetToolsAndWeapons() { return Global<ToolsAndWeapons>(); }

@@ -1,16 +1,17 @@
 #include "world/unit.h"
 
+#include "core/enum_names.h"
 #include "core/hash.h"
 
 namespace {
 int32_t g_unitsInUse = 0;
 
-constexpr std::string_view kAIStateNames[kAIStateCount] = {
+constexpr EnumNames<AIState, kAIStateCount> kAIStateNames({
     "Error", "None", "Thinking", "SmartTraveling", "DumbTraveling", "DumbWondering",
     "LookingAround", "Firing",
-};
-constexpr std::string_view kAIHighStateNames[kAIHighStateCount] = {"dormant", "retreat", "charge",
-                                                                   "standoff", "fire"};
+});
+constexpr EnumNames<AIHighState, kAIHighStateCount> kAIHighStateNames({"dormant", "retreat", "charge",
+                                                                        "standoff", "fire"});
 }  // namespace
 
 Unit::Unit() {
@@ -45,15 +46,9 @@ bool Unit::SetName(std::string_view name) {
   return true;
 }
 
-std::string_view AIStateName(AIState state) {
-  const auto i = static_cast<int32_t>(state);
-  return (i >= 0 && i < kAIStateCount) ? kAIStateNames[i] : std::string_view{};
-}
+std::string_view AIStateName(AIState state) { return kAIStateNames.Name(state); }
 
-std::string_view AIHighStateName(AIHighState state) {
-  const auto i = static_cast<int32_t>(state);
-  return (i >= 0 && i < kAIHighStateCount) ? kAIHighStateNames[i] : std::string_view{};
-}
+std::string_view AIHighStateName(AIHighState state) { return kAIHighStateNames.Name(state); }
 
 void AIData::Free() {
   unitIndex = -1;

@@ -7,6 +7,7 @@
 
 #include "audio/sound_buffer.h"
 #include "audio/wave_file.h"
+#include "core/byte_order.h"
 #include "sound_test_files.h"
 
 namespace {
@@ -34,10 +35,11 @@ void SetLastGranule(std::vector<uint8_t>& ogg, uint64_t granule) {
   for (size_t i = 0; i + 4 <= ogg.size(); ++i) {
     if (std::memcmp(&ogg[i], "OggS", 4) == 0) page = i;
   }
-  for (int b = 0; b < 8; ++b) ogg[page + 6 + b] = static_cast<uint8_t>(granule >> (8 * b));
+  WriteLe32(ogg, page + 6, static_cast<uint32_t>(granule));
+  WriteLe32(ogg, page + 10, static_cast<uint32_t>(granule >> 32));
   std::memset(&ogg[page + 22], 0, 4);
   const uint32_t crc = OggCrc(&ogg[page], ogg.size() - page);
-  for (int b = 0; b < 4; ++b) ogg[page + 22 + b] = static_cast<uint8_t>(crc >> (8 * b));
+  WriteLe32(ogg, page + 22, crc);
 }
 
 class OggFileTest : public ::testing::Test {
@@ -51,14 +53,14 @@ class OggFileTest : public ::testing::Test {
   std::vector<uint8_t> MakeOgg(const std::string& name, uint16_t channels, uint32_t rate, uint32_t frames,
                                bool noise = false) {
     const auto wav = dir.Path() / (name + ".source.wav");
-    sound_test::WriteFile(wav, BuildWaveFile(platform::PcmFormat::Pcm(channels, rate, 16),
+    WriteBytes(wav, BuildWaveFile(platform::PcmFormat::Pcm(channels, rate, 16),
                                              noise ? sound_test::Noise16(frames, channels)
                                                    : sound_test::Tone16(frames, channels, rate, 440.0)));
-    EXPECT_TRUE(sound_test::EncodeOgg(wav, dir.Sound(name)));
-    return sound_test::ReadFile(dir.Sound(name));
+    EXPECT_TRUE(sound_test::EncodeOgg(wav, sound_test::SoundPath(dir, name)));
+    return ReadBytes(sound_test::SoundPath(dir, name));
   }
 
-  sound_test::ScratchDirectory dir;
+  ScratchDir dir{"data/sound"};
 };
 
 TEST_F(OggFileTest, DecodesLikeTheReferenceDecoder) {
@@ -68,7 +70,7 @@ TEST_F(OggFileTest, DecodesLikeTheReferenceDecoder) {
   } cases[] = {{2, 44100, 20000}, {1, 22050, 7001}};
   for (const auto& c : cases) {
     const std::vector<uint8_t> file = MakeOgg("tone.ogg", c.channels, c.rate, c.frames);
-    const std::vector<uint8_t> reference = sound_test::DecodeOggReference(dir.Sound("tone.ogg"));
+    const std::vector<uint8_t> reference = sound_test::DecodeOggReference(sound_test::SoundPath(dir, "tone.ogg"));
     ASSERT_FALSE(reference.empty());
 
     OggFile ogg;
@@ -89,7 +91,7 @@ TEST_F(OggFileTest, DecodesLikeTheReferenceDecoder) {
 
 TEST_F(OggFileTest, OggEffectLoadsIntoASoundBuffer) {
   MakeOgg("mono.ogg", 1, 22050, 5000);
-  const std::vector<uint8_t> reference = sound_test::DecodeOggReference(dir.Sound("mono.ogg"));
+  const std::vector<uint8_t> reference = sound_test::DecodeOggReference(sound_test::SoundPath(dir, "mono.ogg"));
   ScopedGlobal<DataFiles> files;
   platform::SoundDevice device;
   ASSERT_TRUE(device.Open(platform::SoundBackend::kManual));
@@ -102,7 +104,7 @@ TEST_F(OggFileTest, OggEffectLoadsIntoASoundBuffer) {
   EXPECT_EQ(slot.Buffer().ReadAll(), reference);
 
   // Upper case "OGG" is not the Ogg ending: read as RIFF WAVE, which it is not.
-  std::filesystem::copy_file(dir.Sound("mono.ogg"), dir.Sound("upper.OGG"));
+  std::filesystem::copy_file(sound_test::SoundPath(dir, "mono.ogg"), sound_test::SoundPath(dir, "upper.OGG"));
   EXPECT_FALSE(slot.Load(device, "upper.OGG", 0));
 }
 

@@ -16,7 +16,7 @@ class SoundBufferTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(device.Open(platform::SoundBackend::kManual)); }
 
-  sound_test::ScratchDirectory dir;
+  ScratchDir dir{"data/sound"};
   ScopedGlobal<DataFiles> files;
   platform::SoundDevice device;
 };
@@ -34,7 +34,7 @@ TEST_F(SoundBufferTest, LoadsWaveEffectsOfEveryShape) {
   for (const Case& c : cases) {
     std::vector<uint8_t> pcm(c.dataBytes);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<uint8_t>(i * 7);
-    sound_test::WriteFile(dir.Sound("fx.wav"), Riff({{"fmt ", FmtData(c.channels, c.rate, c.bits)}, {"data", pcm}}));
+    WriteBytes(sound_test::SoundPath(dir, "fx.wav"), Riff({{"fmt ", FmtData(c.channels, c.rate, c.bits)}, {"data", pcm}}));
     SoundBuffer slot;
     ASSERT_TRUE(slot.Load(device, "FX.wav", platform::kBufferCtrlFrequency)) << c.channels << "/" << c.bits;
     EXPECT_EQ(slot.Size(), c.bufferBytes);
@@ -62,7 +62,7 @@ TEST_F(SoundBufferTest, RefusesEffectsItCannotPlayAndStaysEmpty) {
       {"not a sound", {'h', 'e', 'l', 'l', 'o'}},
   };
   for (const Case& c : cases) {
-    sound_test::WriteFile(dir.Sound("bad.wav"), c.file);
+    WriteBytes(sound_test::SoundPath(dir, "bad.wav"), c.file);
     SoundBuffer slot;
     EXPECT_FALSE(slot.Load(device, "bad.wav", 0)) << c.what;
     EXPECT_FALSE(slot.IsLoaded()) << c.what;
@@ -76,7 +76,7 @@ TEST_F(SoundBufferTest, RefusesEffectsItCannotPlayAndStaysEmpty) {
 }
 
 TEST_F(SoundBufferTest, FrequencyIsLimitedAndRecorded) {
-  sound_test::WriteFile(dir.Sound("a.wav"), sound_test::SimpleWave(1, 22050, 16, std::vector<uint8_t>(40)));
+  WriteBytes(sound_test::SoundPath(dir, "a.wav"), sound_test::SimpleWave(1, 22050, 16, std::vector<uint8_t>(40)));
   SoundBuffer slot;
   ASSERT_TRUE(slot.Load(device, "a.wav", platform::kBufferCtrlFrequency));
   ASSERT_TRUE(slot.SetFrequency(10));
@@ -87,7 +87,7 @@ TEST_F(SoundBufferTest, FrequencyIsLimitedAndRecorded) {
 }
 
 TEST_F(SoundBufferTest, PlayingAPlayingBufferRestartsIt) {
-  sound_test::WriteFile(dir.Sound("a.wav"), sound_test::SimpleWave(1, 44100, 16, std::vector<uint8_t>(400)));
+  WriteBytes(sound_test::SoundPath(dir, "a.wav"), sound_test::SimpleWave(1, 44100, 16, std::vector<uint8_t>(400)));
   SoundBuffer slot;
   ASSERT_TRUE(slot.Load(device, "a.wav", 0));
   ASSERT_TRUE(slot.Play(false));
@@ -101,7 +101,7 @@ TEST_F(SoundBufferTest, PlayingAPlayingBufferRestartsIt) {
 }
 
 TEST_F(SoundBufferTest, FillChecksItsSize) {
-  sound_test::WriteFile(dir.Sound("a.wav"), sound_test::SimpleWave(1, 44100, 8, std::vector<uint8_t>(8, 0x80)));
+  WriteBytes(sound_test::SoundPath(dir, "a.wav"), sound_test::SimpleWave(1, 44100, 8, std::vector<uint8_t>(8, 0x80)));
   SoundBuffer slot;
   ASSERT_TRUE(slot.Load(device, "a.wav", 0));
   const std::vector<uint8_t> nine(9, 1), three(3, 2);

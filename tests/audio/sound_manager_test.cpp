@@ -17,7 +17,7 @@ constexpr uint32_t kLongFrames = 10000;
 
 std::vector<uint8_t> Ramp16(uint32_t frames) {
   std::vector<uint8_t> pcm;
-  for (uint32_t i = 0; i < frames; ++i) sound_test::Put16(pcm, i * 3);
+  for (uint32_t i = 0; i < frames; ++i) AppendLe16(pcm, i * 3);
   return pcm;
 }
 
@@ -31,7 +31,7 @@ class SoundManagerTest : public ::testing::Test {
   }
 
   void WriteEffect(const std::string& name, uint32_t frames, uint32_t rate = 44100) {
-    sound_test::WriteFile(dir.Sound(name), sound_test::SimpleWave(1, rate, 16, Ramp16(frames)));
+    WriteBytes(sound_test::SoundPath(dir, name), sound_test::SimpleWave(1, rate, 16, Ramp16(frames)));
   }
 
   void Mix(uint32_t frames) { sound->GetDevice()->Mix(frames); }
@@ -42,7 +42,7 @@ class SoundManagerTest : public ::testing::Test {
     return play;
   }
 
-  sound_test::ScratchDirectory dir;
+  ScratchDir dir{"data/sound"};
   ScopedGlobal<DataFiles> files;
   ScopedGlobal<SoundManager> sound;
 };
@@ -197,8 +197,8 @@ TEST_F(SoundManagerTest, NameRule) {
 TEST_F(SoundManagerTest, OggRequestsOfEitherCaseShareASlot) {
   ASSERT_TRUE(sound_test::HaveTool("oggenc")) << "needs oggenc (Debian package vorbis-tools)";
   const auto wav = dir.Path() / "ricochet.source.wav";
-  sound_test::WriteFile(wav, sound_test::SimpleWave(1, 22050, 16, sound_test::Tone16(2000, 1, 22050, 300)));
-  ASSERT_TRUE(sound_test::EncodeOgg(wav, dir.Sound("Ricochet.ogg")));
+  WriteBytes(wav, sound_test::SimpleWave(1, 22050, 16, sound_test::Tone16(2000, 1, 22050, 300)));
+  ASSERT_TRUE(sound_test::EncodeOgg(wav, sound_test::SoundPath(dir, "Ricochet.ogg")));
   sound->SetWavFlag(false);
   ASSERT_EQ(sound->PlaySound("Ricochet.wav", false, true), 0);
   EXPECT_EQ(sound->Slot(0).Name(), "Ricochet.ogg");
@@ -210,8 +210,8 @@ TEST_F(SoundManagerTest, OggRequestsOfEitherCaseShareASlot) {
 TEST_F(SoundManagerTest, RestoreAllBringsEveryBufferBackAtItsCursor) {
   ASSERT_TRUE(sound_test::HaveTool("oggenc")) << "needs oggenc (Debian package vorbis-tools)";
   const auto wav = dir.Path() / "fx.source.wav";
-  sound_test::WriteFile(wav, sound_test::SimpleWave(2, 44100, 16, sound_test::Tone16(8000, 2, 44100, 500)));
-  ASSERT_TRUE(sound_test::EncodeOgg(wav, dir.Sound("fx.ogg")));
+  WriteBytes(wav, sound_test::SimpleWave(2, 44100, 16, sound_test::Tone16(8000, 2, 44100, 500)));
+  ASSERT_TRUE(sound_test::EncodeOgg(wav, sound_test::SoundPath(dir, "fx.ogg")));
 
   ASSERT_EQ(sound->PlaySound("long.wav", false, false), 0);
   Mix(100);

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the sound tests: a scratch working directory, a tiny RIFF WAVE
+// Helpers of the sound tests: where effects go in the scratch folder, a tiny RIFF WAVE
 // writer that can also write damaged files, and Ogg Vorbis files made with
 // the system's encoder.
 #include <unistd.h>
@@ -14,38 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
+#include "support/scratch_dir.h"
+
 namespace sound_test {
 
-// Runs the test inside a fresh directory (the game resolves "data\sound\..." from the working directory).
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "skarnwar-snd-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    std::filesystem::create_directories(path_ / "data" / "sound");
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path Sound(const std::string& name) const { return path_ / "data" / "sound" / name; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
+// Where the game looks for an effect: data\sound\ under the scratch folder
+// (made with ScratchDir dir{"data/sound"}).
+inline std::filesystem::path SoundPath(const ScratchDir& dir, const std::string& name) {
+  return dir / "data" / "sound" / name;
 }
 
 struct Chunk {
@@ -62,13 +39,13 @@ inline std::vector<uint8_t> FmtData(uint16_t channels, uint32_t rate, uint16_t b
                                     std::optional<uint16_t> blockAlign = {}, bool withExtra = false) {
   std::vector<uint8_t> d;
   const uint16_t align = blockAlign.value_or(static_cast<uint16_t>(channels * bits / 8));
-  Put16(d, 1);
-  Put16(d, channels);
-  Put32(d, rate);
-  Put32(d, rate * align);
-  Put16(d, align);
-  Put16(d, bits);
-  if (withExtra) Put16(d, 0x1234);
+  AppendLe16(d, 1);
+  AppendLe16(d, channels);
+  AppendLe32(d, rate);
+  AppendLe32(d, rate * align);
+  AppendLe16(d, align);
+  AppendLe16(d, bits);
+  if (withExtra) AppendLe16(d, 0x1234);
   return d;
 }
 
@@ -76,12 +53,12 @@ inline std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks, const char* f
   std::vector<uint8_t> body(form, form + 4);
   for (const Chunk& c : chunks) {
     body.insert(body.end(), c.id.begin(), c.id.end());
-    Put32(body, c.size.value_or(static_cast<uint32_t>(c.data.size())));
+    AppendLe32(body, c.size.value_or(static_cast<uint32_t>(c.data.size())));
     body.insert(body.end(), c.data.begin(), c.data.end());
     if (c.pad && c.data.size() % 2) body.push_back(0);
   }
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  Put32(out, static_cast<uint32_t>(body.size()));
+  AppendLe32(out, static_cast<uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -91,7 +68,7 @@ inline std::vector<uint8_t> Tone16(uint32_t frames, uint16_t channels, uint32_t 
   std::vector<uint8_t> out;
   for (uint32_t i = 0; i < frames; ++i) {
     const double v = std::sin(2 * M_PI * hz * i / rate) * 12000.0;
-    for (uint16_t c = 0; c < channels; ++c) Put16(out, static_cast<uint16_t>(static_cast<int16_t>(c ? -v : v)));
+    for (uint16_t c = 0; c < channels; ++c) AppendLe16(out, static_cast<uint16_t>(static_cast<int16_t>(c ? -v : v)));
   }
   return out;
 }
@@ -102,7 +79,7 @@ inline std::vector<uint8_t> Noise16(uint32_t frames, uint16_t channels) {
   uint32_t state = 12345;
   for (uint32_t i = 0; i < frames * channels; ++i) {
     state = state * 1103515245u + 12345u;
-    Put16(out, (state >> 16) & 0x3FFF);
+    AppendLe16(out, (state >> 16) & 0x3FFF);
   }
   return out;
 }
@@ -110,16 +87,6 @@ inline std::vector<uint8_t> Noise16(uint32_t frames, uint16_t channels) {
 inline std::vector<uint8_t> SimpleWave(uint16_t channels, uint32_t rate, uint16_t bits,
                                        const std::vector<uint8_t>& pcm) {
   return Riff({{"fmt ", FmtData(channels, rate, bits)}, {"data", pcm}});
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline bool HaveTool(const char* name) {
@@ -137,7 +104,7 @@ inline std::vector<uint8_t> DecodeOggReference(const std::filesystem::path& ogg)
   const std::filesystem::path raw = ogg.string() + ".raw";
   const std::string command = "oggdec -Q --raw -b 16 -e 0 -s 1 -o '" + raw.string() + "' '" + ogg.string() + "'";
   if (std::system(command.c_str()) != 0) return {};
-  return ReadFile(raw);
+  return ReadBytes(raw);
 }
 
 }  // namespace sound_test

@@ -22,18 +22,18 @@ std::vector<uint8_t> Header(uint16_t channels, uint32_t rate, uint32_t dataBytes
 
 TEST(SoundToolTest, WritesPlainWaveFromWaveAndOgg) {
   ASSERT_TRUE(sound_test::HaveTool("oggenc") && sound_test::HaveTool("oggdec")) << "needs vorbis-tools";
-  sound_test::ScratchDirectory dir;
+  ScratchDir dir{"data/sound"};
   const std::vector<uint8_t> pcm = sound_test::Tone16(3001, 2, 32000, 440);
   // A LIST chunk and an odd 18-byte fmt are not copied; the frames are.
   const auto wav = dir.Path() / "in.wav";
-  sound_test::WriteFile(wav, sound_test::Riff({{"LIST", {1, 2, 3, 4}}, {"fmt ", sound_test::FmtData(2, 32000, 16, {}, true)}, {"data", pcm}}));
+  WriteBytes(wav, sound_test::Riff({{"LIST", {1, 2, 3, 4}}, {"fmt ", sound_test::FmtData(2, 32000, 16, {}, true)}, {"data", pcm}}));
   ASSERT_EQ(RunSound(wav, dir.Path() / "out.wav"), 0);
-  EXPECT_EQ(sound_test::ReadFile(dir.Path() / "out.wav"), sound_test::SimpleWave(2, 32000, 16, pcm));
+  EXPECT_EQ(ReadBytes(dir.Path() / "out.wav"), sound_test::SimpleWave(2, 32000, 16, pcm));
 
   const auto ogg = dir.Path() / "in.ogg";
   ASSERT_TRUE(sound_test::EncodeOgg(wav, ogg));
   ASSERT_EQ(RunSound(ogg, dir.Path() / "ogg.wav"), 0);
-  const std::vector<uint8_t> out = sound_test::ReadFile(dir.Path() / "ogg.wav");
+  const std::vector<uint8_t> out = ReadBytes(dir.Path() / "ogg.wav");
   const std::vector<uint8_t> reference = sound_test::DecodeOggReference(ogg);
   ASSERT_EQ(out.size(), 44 + reference.size());
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 44), Header(2, 32000, static_cast<uint32_t>(reference.size())));
@@ -41,9 +41,9 @@ TEST(SoundToolTest, WritesPlainWaveFromWaveAndOgg) {
 }
 
 TEST(SoundToolTest, RefusesDamagedInputAndKeepsTheOldOutput) {
-  sound_test::ScratchDirectory dir;
+  ScratchDir dir{"data/sound"};
   const auto out = dir.Path() / "out.wav";
-  sound_test::WriteFile(out, {'o', 'l', 'd'});
+  WriteBytes(out, {'o', 'l', 'd'});
   const struct {
     const char* what;
     std::vector<uint8_t> file;
@@ -53,9 +53,9 @@ TEST(SoundToolTest, RefusesDamagedInputAndKeepsTheOldOutput) {
       {"broken Ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0}},
   };
   for (const auto& c : cases) {
-    sound_test::WriteFile(dir.Path() / "in", c.file);
+    WriteBytes(dir.Path() / "in", c.file);
     EXPECT_NE(RunSound(dir.Path() / "in", out), 0) << c.what;
-    EXPECT_EQ(sound_test::ReadFile(out), (std::vector<uint8_t>{'o', 'l', 'd'})) << c.what;
+    EXPECT_EQ(ReadBytes(out), (std::vector<uint8_t>{'o', 'l', 'd'})) << c.what;
   }
   EXPECT_NE(RunSound(dir.Path() / "missing", out), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "audio/xm_module.h"
 #include "audio/xm_player.h"
+#include "core/byte_order.h"
 #include "audio/xm_test_writer.h"
 
 namespace {
@@ -213,10 +214,7 @@ TEST(XmLoader, RefusesDamagedModules) {
     std::function<void(std::vector<uint8_t>&)> patch;
   };
   const auto header16 = [](size_t offset, uint16_t v) {
-    return [=](std::vector<uint8_t>& f) {
-      f[offset] = static_cast<uint8_t>(v);
-      f[offset + 1] = static_cast<uint8_t>(v >> 8);
-    };
+    return [=](std::vector<uint8_t>& f) { WriteLe16(f, offset, v); };
   };
   const std::vector<Case> cases = {
       {"bad ID", [](xmtest::Module& m) { m.id = "Extended Modula: "; }, nullptr},

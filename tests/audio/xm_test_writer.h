@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/xm_module.h"
+#include "core/byte_order.h"
 
 namespace xmtest {
 
@@ -63,9 +64,6 @@ inline XmCell C(uint8_t note, uint8_t ins = 0, uint8_t vol = 0, uint8_t eff = 0,
 // Note number for the cell: octave 0..7, semitone 0..11 (C-4 = 49).
 inline uint8_t Note(int octave, int semitone) { return static_cast<uint8_t>(octave * 12 + semitone + 1); }
 
-inline void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 inline void PutText(std::vector<uint8_t>& out, const std::string& s, size_t n) {
   for (size_t i = 0; i < n; ++i) out.push_back(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
 }
@@ -81,8 +79,8 @@ inline std::vector<uint8_t> PackPattern(const Pattern& p, int channels) {
 inline void PutEnvelopePoints(std::vector<uint8_t>& out, const Envelope& e) {
   for (int i = 0; i < 12; ++i) {
     const auto pt = i < static_cast<int>(e.points.size()) ? e.points[i] : std::pair<uint16_t, uint16_t>{0, 0};
-    Put(out, pt.first, 2);
-    Put(out, pt.second, 2);
+    AppendLe16(out, pt.first);
+    AppendLe16(out, pt.second);
   }
 }
 
@@ -92,34 +90,34 @@ inline std::vector<uint8_t> Write(const Module& m) {
   PutText(out, "test module", 20);
   out.push_back(0x1A);
   PutText(out, "xmtest", 20);
-  Put(out, 0x0104, 2);
-  Put(out, m.header_size, 4);
-  Put(out, m.orders.size(), 2);
-  Put(out, m.restart, 2);
-  Put(out, m.channels, 2);
-  Put(out, m.patterns.size(), 2);
-  Put(out, m.instruments.size(), 2);
-  Put(out, m.flags, 2);
-  Put(out, m.tempo, 2);
-  Put(out, m.bpm, 2);
+  AppendLe16(out, 0x0104);
+  AppendLe32(out, m.header_size);
+  AppendLe16(out, m.orders.size());
+  AppendLe16(out, m.restart);
+  AppendLe16(out, m.channels);
+  AppendLe16(out, m.patterns.size());
+  AppendLe16(out, m.instruments.size());
+  AppendLe16(out, m.flags);
+  AppendLe16(out, m.tempo);
+  AppendLe16(out, m.bpm);
   for (int i = 0; i < 256; ++i) out.push_back(i < static_cast<int>(m.orders.size()) ? m.orders[i] : 0);
   for (const Pattern& p : m.patterns) {
     const std::vector<uint8_t> packed = PackPattern(p, m.channels);
-    Put(out, 9, 4);
+    AppendLe32(out, 9);
     out.push_back(0);
-    Put(out, p.rows, 2);
-    Put(out, packed.size(), 2);
+    AppendLe16(out, p.rows);
+    AppendLe16(out, packed.size());
     out.insert(out.end(), packed.begin(), packed.end());
   }
   for (const Instrument& ins : m.instruments) {
     const size_t start = out.size();
     const uint32_t size = ins.header_size ? ins.header_size : (ins.samples.empty() ? 29 : 263);
-    Put(out, size, 4);
+    AppendLe32(out, size);
     PutText(out, "instrument", 22);
     out.push_back(0);
-    Put(out, ins.samples.size(), 2);
+    AppendLe16(out, ins.samples.size());
     if (!ins.samples.empty() && size >= 34) {
-      Put(out, 40, 4);
+      AppendLe32(out, 40);
       out.insert(out.end(), ins.map.begin(), ins.map.end());
       PutEnvelopePoints(out, ins.volume);
       PutEnvelopePoints(out, ins.pan);
@@ -137,14 +135,14 @@ inline std::vector<uint8_t> Write(const Module& m) {
       out.push_back(ins.vibrato_sweep);
       out.push_back(ins.vibrato_depth);
       out.push_back(ins.vibrato_rate);
-      Put(out, ins.fadeout, 2);
+      AppendLe16(out, ins.fadeout);
     }
     while (out.size() < start + size) out.push_back(0);
     for (const Sample& s : ins.samples) {
       const uint32_t unit = s.sixteen ? 2 : 1;
-      Put(out, s.pcm.size() * unit, 4);
-      Put(out, s.loop_start * unit, 4);
-      Put(out, s.loop_length * unit, 4);
+      AppendLe32(out, s.pcm.size() * unit);
+      AppendLe32(out, s.loop_start * unit);
+      AppendLe32(out, s.loop_length * unit);
       out.push_back(s.volume);
       out.push_back(static_cast<uint8_t>(s.finetune));
       out.push_back(static_cast<uint8_t>(s.loop_type | (s.sixteen ? 0x10 : 0)));
@@ -159,7 +157,11 @@ inline std::vector<uint8_t> Write(const Module& m) {
         const int value = s.sixteen ? v : (v >> 8);
         const int delta = value - previous;
         previous = value;
-        Put(out, static_cast<uint64_t>(delta), s.sixteen ? 2 : 1);
+        if (s.sixteen) {
+          AppendLe16(out, static_cast<uint32_t>(delta));
+        } else {
+          out.push_back(static_cast<uint8_t>(delta));
+        }
       }
     }
   }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

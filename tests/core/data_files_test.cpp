@@ -7,27 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/byte_order.h"
 #include "core/hash.h"
 #include "core/packed_archive.h"
 #include "core/zip_cipher.h"
 #include "core/zip_index.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 std::vector<uint8_t> Zlib(const std::string& text) {
   uLongf length = compressBound(static_cast<uLong>(text.size()));
@@ -58,10 +47,10 @@ struct PackedLayout {
 
 std::vector<uint8_t> MakePacked(const PackedLayout& layout) {
   std::vector<uint8_t> out = Bytes("QORA");
-  Put32(out, 1);
-  Put32(out, layout.encipher ? 1 : 0);
-  Put32(out, static_cast<uint32_t>(layout.entries.size()));
-  Put32(out, 0);
+  AppendLe32(out, 1);
+  AppendLe32(out, layout.encipher ? 1 : 0);
+  AppendLe32(out, static_cast<uint32_t>(layout.entries.size()));
+  AppendLe32(out, 0);
   std::vector<std::vector<uint32_t>> table;
   for (const auto& e : layout.entries) {
     std::vector<uint8_t> stored = Zlib(e.text);
@@ -71,9 +60,9 @@ std::vector<uint8_t> MakePacked(const PackedLayout& layout) {
                      static_cast<uint32_t>(out.size())});
     out.insert(out.end(), stored.begin(), stored.end());
   }
-  Set32(out, 16, static_cast<uint32_t>(out.size()));
+  WriteLe32(out, 16, static_cast<uint32_t>(out.size()));
   for (const auto& row : table) {
-    for (uint32_t v : row) Put32(out, v);
+    for (uint32_t v : row) AppendLe32(out, v);
   }
   return out;
 }
@@ -81,23 +70,23 @@ std::vector<uint8_t> MakePacked(const PackedLayout& layout) {
 // One ZIP local header and its data.
 void AddZipEntry(std::vector<uint8_t>& out, const std::string& name, const std::vector<uint8_t>& data,
                  uint16_t method, uint32_t uncompressed, uint16_t flags = 0, int nameLength = -1) {
-  Put32(out, 0x04034B50);
-  Put16(out, 20);
-  Put16(out, flags);
-  Put16(out, method);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, static_cast<uint32_t>(data.size()));
-  Put32(out, uncompressed);
-  Put16(out, nameLength < 0 ? static_cast<uint32_t>(name.size()) : static_cast<uint32_t>(nameLength));
-  Put16(out, 0);
+  AppendLe32(out, 0x04034B50);
+  AppendLe16(out, 20);
+  AppendLe16(out, flags);
+  AppendLe16(out, method);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
+  AppendLe32(out, static_cast<uint32_t>(data.size()));
+  AppendLe32(out, uncompressed);
+  AppendLe16(out, nameLength < 0 ? static_cast<uint32_t>(name.size()) : static_cast<uint32_t>(nameLength));
+  AppendLe16(out, 0);
   out.insert(out.end(), name.begin(), name.end());
   out.insert(out.end(), data.begin(), data.end());
 }
 
 // What follows the last entry in a real archive: the central directory.
 void AddCentralDirectory(std::vector<uint8_t>& out) {
-  Put32(out, 0x02014B50);
+  AppendLe32(out, 0x02014B50);
   out.insert(out.end(), 42, 0);
 }
 
@@ -229,7 +218,7 @@ TEST(DataFilesTest, DamagedPackedArchivesAreRefused) {
   };
   auto with32 = [&](size_t at, uint32_t v) {
     std::vector<uint8_t> b = good;
-    Set32(b, at, v);
+    WriteLe32(b, at, v);
     return b;
   };
   const Case cases[] = {
@@ -299,7 +288,7 @@ TEST(DataFilesTest, DamagedZipArchivesAreRefused) {
          std::vector<uint8_t> z;
          AddZipEntry(z, "a.txt", Bytes("abc"), 0, 3);
          AddCentralDirectory(z);
-         Set32(z, 18, 0xFFFFFFF0);
+         WriteLe32(z, 18, 0xFFFFFFF0);
          return z;
        }()},
       {"truncated header", std::vector<uint8_t>{0x50, 0x4B, 0x03, 0x04, 20, 0}},

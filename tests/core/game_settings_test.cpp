@@ -6,7 +6,7 @@
 
 #include "core/settings.h"
 #include "core/text_reader.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

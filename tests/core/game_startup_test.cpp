@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/instance_lock.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,16 +22,6 @@ namespace {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(SKARNWAR_BINARY_DIR) / "test-work" / (std::string(info->name()) + "-" +
-                                                         std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    lockDir_ = dir_ / "lock";
-    fs::create_directories(lockDir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the game in the directory; its standard error goes to a file.
   int Run(const std::string& extraEnv = "") {
@@ -41,15 +32,11 @@ class ProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string ReadFile(const std::string& name) const { return ReadText(dir_ / name); }
 
-  fs::path dir_;
-  fs::path lockDir_;
+  ScratchDir scratch_{{"lock"}, ScratchDir::Enter::kNo};
+  const fs::path dir_ = scratch_.Path();
+  const fs::path lockDir_ = dir_ / "lock";
 };
 
 TEST_F(ProgramTest, MissingArchiveIsReportedAndTheProgramEnds) {

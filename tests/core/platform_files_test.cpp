@@ -1,13 +1,20 @@
 // The file layer under the loaders: game paths, listings, atomic writes.
 #include "platform/files.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -94,6 +101,73 @@ TEST(PlatformFilesTest, AtomicWriteReplacesWholeOrNotAtAll) {
   for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Target.txt", "adir"}));
+}
+
+// Every file below the working directory with its contents.
+std::map<std::string, std::string> Tree() {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
+    files[e.path().generic_string()] = e.is_regular_file() ? ReadText(e.path()) : "<folder>";
+  }
+  return files;
+}
+
+// A file size limit for the process while it lives: writes past it fail
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST(PlatformFilesTest, HostAtomicWriteFailsWithoutTouchingTheOldFile) {
+  ScratchDir dir;
+  const std::string big(64 * 1024, 'n');
+  struct Case {
+    const char* what;
+    std::string target;
+    std::function<bool()> write;
+  };
+  const Case cases[] = {
+      {"a folder in the way", "adir", [] { return platform::WriteHostFileAtomically("adir", "new"); }},
+      {"the folder is missing", "nodir/x.txt",
+       [] { return platform::WriteHostFileAtomically("nodir/x.txt", "new"); }},
+      {"a path naming a folder", "adir/", [] { return platform::WriteHostFileAtomically("adir/", "new"); }},
+      {"an empty path", "", [] { return platform::WriteHostFileAtomically("", "new"); }},
+      {"the write stops part-way", "old.txt",
+       [&big] {
+         FileSizeLimit limit(1024);
+         return platform::WriteHostFileAtomically("old.txt", big);
+       }},
+  };
+  WriteText("adir/inner.txt", "old");
+  WriteText("old.txt", "old");
+  const auto before = Tree();
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_FALSE(c.write()) << c.what;
+    EXPECT_NE(errno, 0) << c.what;
+    EXPECT_EQ(Tree(), before) << c.what;  // the old files whole, no temporary file left
+  }
+  // The same write without the limit goes through and replaces the file.
+  ASSERT_TRUE(platform::WriteHostFileAtomically("old.txt", big));
+  EXPECT_EQ(ReadText("old.txt"), big);
+  EXPECT_EQ(Tree().size(), before.size());
 }
 
 }  // namespace

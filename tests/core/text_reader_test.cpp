@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data_files.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

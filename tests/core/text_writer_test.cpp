@@ -9,7 +9,7 @@
 
 #include "core/data_files.h"
 #include "core/text_reader.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

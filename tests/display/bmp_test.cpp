@@ -16,30 +16,7 @@
 
 namespace {
 
-using testsupport::Put16;
-using testsupport::Put32;
-using testsupport::ReadFile;
 using testsupport::Rgb;
-using testsupport::WriteFile;
-
-// A scratch folder of this process, removed when the test ends.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& name)
-      : dir_(std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" /
-             (name + "_" + std::to_string(getpid()))) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
-
- private:
-  std::filesystem::path dir_;
-};
 
 bool HaveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
@@ -61,14 +38,17 @@ void WritePpm(const std::filesystem::path& path, int w, int h, const std::vector
   std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
   std::vector<uint8_t> bytes(head.begin(), head.end());
   bytes.insert(bytes.end(), rgb.begin(), rgb.end());
-  WriteFile(path, bytes);
+  WriteBytes(path, bytes);
 }
 
 // Decoded as the registry keeps pictures: 24-bit, top row first, as red-green-blue.
 bool DecodeToRgb(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb, int& w, int& h,
                  std::string* reason = nullptr) {
   Bitmap bitmap;
-  if (!bitmap.Decode(file, reason)) return false;
+  if (!bitmap.Decode(file)) {
+    if (reason) *reason = bitmap.LastError();
+    return false;
+  }
   if (!bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) return false;
   w = bitmap.Width();
   h = bitmap.Height();
@@ -102,7 +82,7 @@ const ProducerCase kProducerCases[] = {
 
 TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
   if (!HaveConvert()) GTEST_SKIP() << "ImageMagick convert is not installed";
-  const ScratchFolder dir("bmp_producer");
+  const ScratchDir dir({}, ScratchDir::Enter::kNo);
   int index = 0;
   for (const ProducerCase& c : kProducerCases) {
     const std::string tag = std::to_string(c.bits) + "-bit " + std::to_string(c.width) + "x" +
@@ -116,7 +96,7 @@ TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
     const std::string command = "convert '" + ppm.string() + "' " + c.options +
                                 " -compress none 'BMP3:" + bmp.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::vector<uint8_t> file = ReadFile(bmp);
+    const std::vector<uint8_t> file = ReadBytes(bmp);
     ASSERT_GE(file.size(), 30u);
     ASSERT_EQ(file[28], c.bits) << "the producer chose another depth";
 
@@ -134,15 +114,14 @@ TEST(BmpDecode, MatchesTheSourceAndSdlOnFilesFromImageMagick) {
 
 TEST(BmpDecode, RefusesOneBitFilesWithAReason) {
   if (!HaveConvert()) GTEST_SKIP() << "ImageMagick convert is not installed";
-  const ScratchFolder dir("bmp_mono");
+  const ScratchDir dir({}, ScratchDir::Enter::kNo);
   WritePpm(dir / "src.ppm", 9, 4, SourcePixels(9, 4, 2));
   const std::string command = "convert '" + (dir / "src.ppm").string() +
                               "' -monochrome -compress none 'BMP3:" + (dir / "mono.bmp").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Bitmap bitmap;
-  std::string reason;
-  EXPECT_FALSE(bitmap.Decode(ReadFile(dir / "mono.bmp"), &reason));
-  EXPECT_NE(reason.find("bit depth"), std::string::npos) << reason;
+  EXPECT_FALSE(bitmap.Decode(ReadBytes(dir / "mono.bmp")));
+  EXPECT_NE(bitmap.LastError().find("bit depth"), std::string::npos) << bitmap.LastError();
   EXPECT_FALSE(bitmap.HasPixels());
 }
 
@@ -151,16 +130,16 @@ TEST(BmpDecode, SixteenBitPixelsAreWidened) {
   std::vector<uint8_t> file(54 + 4, 0);
   file[0] = 'B';
   file[1] = 'M';
-  Put32(file, 2, uint32_t(file.size()));
-  Put32(file, 10, 54);
-  Put32(file, 14, 40);
-  Put32(file, 18, 2);
-  Put32(file, 22, 1);
-  Put16(file, 26, 1);
-  Put16(file, 28, 16);
-  Put32(file, 34, 4);
-  Put16(file, 54, 0x7c00);
-  Put16(file, 56, 0x001f);
+  WriteLe32(file, 2, uint32_t(file.size()));
+  WriteLe32(file, 10, 54);
+  WriteLe32(file, 14, 40);
+  WriteLe32(file, 18, 2);
+  WriteLe32(file, 22, 1);
+  WriteLe16(file, 26, 1);
+  WriteLe16(file, 28, 16);
+  WriteLe32(file, 34, 4);
+  WriteLe16(file, 54, 0x7c00);
+  WriteLe16(file, 56, 0x001f);
   std::vector<uint8_t> ours, sdl;
   int w = 0, h = 0;
   ASSERT_TRUE(DecodeToRgb(file, ours, w, h));
@@ -180,22 +159,22 @@ const HeaderCase kHeaderCases[] = {
     {"the good file", [](std::vector<uint8_t>&) {}, true},
     {"shorter than its header", [](std::vector<uint8_t>& b) { b.resize(53); }, false},
     {"no BM", [](std::vector<uint8_t>& b) { b[1] = 'X'; }, false},
-    {"old 12-byte header", [](std::vector<uint8_t>& b) { Put32(b, 14, 12); }, false},
-    {"header size past the end", [](std::vector<uint8_t>& b) { Put32(b, 14, 0xfffffff0u); }, false},
-    {"width 0", [](std::vector<uint8_t>& b) { Put32(b, 18, 0); }, false},
-    {"negative width", [](std::vector<uint8_t>& b) { Put32(b, 18, uint32_t(-4)); }, false},
-    {"negative height", [](std::vector<uint8_t>& b) { Put32(b, 22, uint32_t(-3)); }, false},
-    {"huge width", [](std::vector<uint8_t>& b) { Put32(b, 18, 100000); Put32(b, 34, 0); }, false},
+    {"old 12-byte header", [](std::vector<uint8_t>& b) { WriteLe32(b, 14, 12); }, false},
+    {"header size past the end", [](std::vector<uint8_t>& b) { WriteLe32(b, 14, 0xfffffff0u); }, false},
+    {"width 0", [](std::vector<uint8_t>& b) { WriteLe32(b, 18, 0); }, false},
+    {"negative width", [](std::vector<uint8_t>& b) { WriteLe32(b, 18, uint32_t(-4)); }, false},
+    {"negative height", [](std::vector<uint8_t>& b) { WriteLe32(b, 22, uint32_t(-3)); }, false},
+    {"huge width", [](std::vector<uint8_t>& b) { WriteLe32(b, 18, 100000); WriteLe32(b, 34, 0); }, false},
     {"largest size on a tiny file", [](std::vector<uint8_t>& b) {
-       Put32(b, 18, 16384); Put32(b, 22, 16384); Put32(b, 34, 0); }, false},
-    {"32 bits per pixel", [](std::vector<uint8_t>& b) { Put16(b, 28, 32); }, false},
-    {"1 bit per pixel", [](std::vector<uint8_t>& b) { Put16(b, 28, 1); }, false},
-    {"run-length compressed", [](std::vector<uint8_t>& b) { Put32(b, 30, 1); }, false},
-    {"pixel offset past the end", [](std::vector<uint8_t>& b) { Put32(b, 10, 0xffffffffu); }, false},
+       WriteLe32(b, 18, 16384); WriteLe32(b, 22, 16384); WriteLe32(b, 34, 0); }, false},
+    {"32 bits per pixel", [](std::vector<uint8_t>& b) { WriteLe16(b, 28, 32); }, false},
+    {"1 bit per pixel", [](std::vector<uint8_t>& b) { WriteLe16(b, 28, 1); }, false},
+    {"run-length compressed", [](std::vector<uint8_t>& b) { WriteLe32(b, 30, 1); }, false},
+    {"pixel offset past the end", [](std::vector<uint8_t>& b) { WriteLe32(b, 10, 0xffffffffu); }, false},
     {"pixel data cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, false},
-    {"image size not matching the rows", [](std::vector<uint8_t>& b) { Put32(b, 34, 13); }, false},
-    {"image size 0 means the standard rows", [](std::vector<uint8_t>& b) { Put32(b, 34, 0); }, true},
-    {"colours used above 256", [](std::vector<uint8_t>& b) { Put32(b, 46, 300); }, true},
+    {"image size not matching the rows", [](std::vector<uint8_t>& b) { WriteLe32(b, 34, 13); }, false},
+    {"image size 0 means the standard rows", [](std::vector<uint8_t>& b) { WriteLe32(b, 34, 0); }, true},
+    {"colours used above 256", [](std::vector<uint8_t>& b) { WriteLe32(b, 46, 300); }, true},
 };
 
 TEST(BmpDecode, DamagedHeaders) {
@@ -207,12 +186,9 @@ TEST(BmpDecode, DamagedHeaders) {
     std::vector<uint8_t> file = good;
     c.damage(file);
     Bitmap bitmap;
-    std::string reason;
-    EXPECT_EQ(bitmap.Decode(file, &reason), c.accepted) << reason;
+    EXPECT_EQ(bitmap.Decode(file), c.accepted) << bitmap.LastError();
     EXPECT_EQ(bitmap.HasPixels(), c.accepted);
-    if (!c.accepted) {
-      EXPECT_FALSE(reason.empty());
-    }
+    EXPECT_EQ(bitmap.LastError().empty(), c.accepted);  // a reason exactly when refused
   }
 }
 
@@ -222,14 +198,14 @@ TEST(BmpDecode, PaletteFollowsTheHeaderAndHonoursColoursUsed) {
   std::vector<uint8_t> file(offset + 4, 0);
   file[0] = 'B';
   file[1] = 'M';
-  Put32(file, 10, offset);
-  Put32(file, 14, header);
-  Put32(file, 18, 3);
-  Put32(file, 22, 1);
-  Put16(file, 26, 1);
-  Put16(file, 28, 8);
-  Put32(file, 34, 4);
-  Put32(file, 46, colours);
+  WriteLe32(file, 10, offset);
+  WriteLe32(file, 14, header);
+  WriteLe32(file, 18, 3);
+  WriteLe32(file, 22, 1);
+  WriteLe16(file, 26, 1);
+  WriteLe16(file, 28, 8);
+  WriteLe32(file, 34, 4);
+  WriteLe32(file, 46, colours);
   const uint8_t entries[3][4] = {{1, 2, 3, 0}, {10, 20, 30, 0}, {100, 110, 120, 0}};
   for (uint32_t i = 0; i < colours; ++i)
     for (int k = 0; k < 4; ++k) file[14 + header + i * 4 + k] = entries[i][k];
@@ -248,13 +224,13 @@ TEST(BmpDecode, EvenWidthRowsAreReadWhenTheImageSizeSaysSo) {
   std::vector<uint8_t> file(54 + 1024 + 20, 0);
   file[0] = 'B';
   file[1] = 'M';
-  Put32(file, 10, 54 + 1024);
-  Put32(file, 14, 40);
-  Put32(file, 18, 9);
-  Put32(file, 22, 2);
-  Put16(file, 26, 1);
-  Put16(file, 28, 8);
-  Put32(file, 34, 20);
+  WriteLe32(file, 10, 54 + 1024);
+  WriteLe32(file, 14, 40);
+  WriteLe32(file, 18, 9);
+  WriteLe32(file, 22, 2);
+  WriteLe16(file, 26, 1);
+  WriteLe16(file, 28, 8);
+  WriteLe32(file, 34, 20);
   Bitmap bitmap;
   ASSERT_TRUE(bitmap.Decode(file));
   EXPECT_EQ(bitmap.Stride(), 10);
@@ -275,15 +251,15 @@ TEST(BmpDecode, FlipRowsReversesTheRows) {
 }
 
 TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
-  const ScratchFolder dir("bmp_tool");
+  const ScratchDir dir({}, ScratchDir::Enter::kNo);
   const std::vector<uint8_t> file =
       testsupport::MakeBmp24(3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}});
-  WriteFile(dir / "in.bmp", file);
+  WriteBytes(dir / "in.bmp", file);
   const std::string tool = SKARNWAR_DATA_EXE;
   const std::string ok = tool + " bmp '" + (dir / "in.bmp").string() + "' '" +
                          (dir / "out.ppm").string() + "'";
   ASSERT_EQ(std::system(ok.c_str()), 0);
-  const std::vector<uint8_t> ppm = ReadFile(dir / "out.ppm");
+  const std::vector<uint8_t> ppm = ReadBytes(dir / "out.ppm");
   const std::string head = "P6\n3 2\n255\n";
   ASSERT_EQ(ppm.size(), head.size() + 18);
   EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + long(head.size())), head);
@@ -291,13 +267,13 @@ TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
   EXPECT_EQ(ppm.back(), 18);
 
   std::vector<uint8_t> bad = file;
-  Put32(bad, 30, 2);
-  WriteFile(dir / "bad.bmp", bad);
+  WriteLe32(bad, 30, 2);
+  WriteBytes(dir / "bad.bmp", bad);
   const std::string refused = tool + " bmp '" + (dir / "bad.bmp").string() + "' '" +
                               (dir / "bad.ppm").string() + "' 2>'" + (dir / "err.txt").string() + "'";
   const int status = std::system(refused.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-  const std::vector<uint8_t> err = ReadFile(dir / "err.txt");
+  const std::vector<uint8_t> err = ReadBytes(dir / "err.txt");
   EXPECT_NE(std::string(err.begin(), err.end()).find("compressed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.ppm"));
 }

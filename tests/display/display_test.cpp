@@ -13,8 +13,6 @@ namespace {
 
 using testsupport::DisplayScope;
 using testsupport::Rgb;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
 
 constexpr int kPicW = 10, kPicH = 8;
 
@@ -33,7 +31,7 @@ uint8_t Channel(uint32_t argb, int shift) { return uint8_t(argb >> shift); }
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(scratch_.Path() / "data" / "pic.bmp",
+    WriteBytes(scratch_.Path() / "data" / "pic.bmp",
               testsupport::MakeBmp24(kPicW, kPicH, GradientPicture()));
   }
   void Start(bool supersize = false) {
@@ -47,7 +45,7 @@ class DisplayTest : public ::testing::Test {
   }
   Display& D() { return display_->Get(); }
 
-  ScratchDir scratch_{"display"};
+  ScratchDir scratch_{"data"};
   std::unique_ptr<DisplayScope> display_;
   int32_t slot_ = -1;
 };
@@ -155,7 +153,7 @@ TEST_F(DisplayTest, LogicalScreenIsHalfTheOutput) {
 }
 
 TEST_F(DisplayTest, MagentaIsTransparentAndNearMagentaIsNot) {
-  WriteFile(scratch_.Path() / "data" / "key.bmp",
+  WriteBytes(scratch_.Path() / "data" / "key.bmp",
             testsupport::MakeBmp24(2, 1, {{255, 0, 255}, {255, 1, 255}}));
   Start();
   const int32_t key = D().Pictures().Add("key", "key");
@@ -248,7 +246,7 @@ TEST_F(DisplayTest, SoftwareRendererIsNotVsyncPaced) {
 }
 
 TEST(DisplayFrameRate, CountsFramesPerSecond) {
-  ScratchDir scratch("display_rate");
+  ScratchDir scratch{"data"};
   DisplayScope live;
   ASSERT_TRUE(live.Ok());
   Display& l = live.Get();
@@ -267,7 +265,7 @@ TEST(DisplayFrameRate, CountsFramesPerSecond) {
 }
 
 TEST(DisplayInit, RefusesAnOverlongTitleWithTheWindowError) {
-  ScratchDir scratch("display_title");
+  ScratchDir scratch{"data"};
   DisplayScope scope(false, /*init=*/false);
   Display& d = scope.Get();
   d.SetFullscreenFlag(false);
@@ -280,12 +278,12 @@ TEST(DisplayInit, RefusesAnOverlongTitleWithTheWindowError) {
 // window has no icon and start-up goes on.
 TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
   {
-    ScratchDir scratch("display_icon");
+    ScratchDir scratch{"data"};
     std::vector<Rgb> pixels = testsupport::Solid(3, 2, {0, 128, 255});
     pixels[0] = {10, 20, 30};    // top left
     pixels[5] = {255, 0, 255};   // bottom right: the key colour
     pixels[3] = {255, 0, 254};   // close to the key is not the key
-    WriteFile(scratch.Path() / "data" / "icon101.bmp", testsupport::MakeBmp24(3, 2, pixels));
+    WriteBytes(scratch.Path() / "data" / "icon101.bmp", testsupport::MakeBmp24(3, 2, pixels));
     DisplayScope scope;
     ASSERT_TRUE(scope.Ok());
     const platform::Window& window = scope.Get().GetWindow();
@@ -294,7 +292,7 @@ TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
                                             0xFFFF00FEu, 0xFF0080FFu, 0x00FF00FFu};
     EXPECT_EQ(window.IconPixels(), expected);
   }
-  ScratchDir scratch("display_no_icon");
+  ScratchDir scratch{"data"};
   DisplayScope scope;
   ASSERT_TRUE(scope.Ok());
   EXPECT_TRUE(scope.Get().GetWindow().IconPixels().empty());
@@ -303,11 +301,11 @@ TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
 // A frame to look at: a picture, text in two fonts and a half-done fade, written
 // to the build folder as display_frame.ppm.
 TEST(DisplayScreenshot, PictureTextAndHalfFade) {
-  ScratchDir scratch("display_shot");
+  ScratchDir scratch{"data"};
   std::vector<Rgb> sky;
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x) sky.push_back({uint8_t(x + 60), uint8_t(y * 2), uint8_t(255 - y)});
-  WriteFile(scratch.Path() / "data" / "sky.bmp", testsupport::MakeBmp24(160, 120, sky));
+  WriteBytes(scratch.Path() / "data" / "sky.bmp", testsupport::MakeBmp24(160, 120, sky));
   testsupport::WriteShapedFont(scratch.Path() / "data", "tinyfont", 4, 6, {255, 255, 0});
   testsupport::WriteShapedFont(scratch.Path() / "data", "skarnfont", 12, 18, {0, 255, 255});
   DisplayScope scope;

@@ -11,14 +11,11 @@
 namespace {
 
 using testsupport::DisplayScope;
-using testsupport::Put32;
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
 
 void PutFloat(std::vector<uint8_t>& b, size_t at, float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
-  Put32(b, at, bits);
+  WriteLe32(b, at, bits);
 }
 
 TEST(GlyphFile, CornersRoundHalfUpFromThirtyTwoBitFloats) {
@@ -44,12 +41,12 @@ struct BadGlyphCase {
 const BadGlyphCase kBadGlyphFiles[] = {
     {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
     {"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-    {"version 2", [](std::vector<uint8_t>& b) { Put32(b, 4, 2); }},
+    {"version 2", [](std::vector<uint8_t>& b) { WriteLe32(b, 4, 2); }},
     {"glyph right of the bitmap", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 8, 1.5f); }},
     {"glyph above the bitmap", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 4, -0.5f); }},
     {"right edge left of the left edge", [](std::vector<uint8_t>& b) {
        PutFloat(b, 8, 0.5f); PutFloat(b, 8 + 8, 0.25f); }},
-    {"not a number", [](std::vector<uint8_t>& b) { Put32(b, 8, 0x7fc00000u); }},
+    {"not a number", [](std::vector<uint8_t>& b) { WriteLe32(b, 8, 0x7fc00000u); }},
 };
 
 TEST(GlyphFile, DamagedFilesAreRefusedAndChangeNothing) {
@@ -69,14 +66,14 @@ class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto data = scratch_.Path() / "data";
-    WriteFile(data / "errorimage.bmp", testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {255, 0, 0})));
+    WriteBytes(data / "errorimage.bmp", testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {255, 0, 0})));
     // Font 0: 8 x 10 cells. Font 3 "skarnfont" and font 2 "skarnfont_2" share one bitmap.
     testsupport::WriteFixedFont(data, "tinyfont", "tinyfont", 8, 10);
     testsupport::WriteFixedFont(data, "skarnfont", "skarnfont", 6, 12);
-    WriteFile(data / "skarnfont_2.bfd", testsupport::MakeGlyphFile(95 * 6, 12, 6));
+    WriteBytes(data / "skarnfont_2.bfd", testsupport::MakeGlyphFile(95 * 6, 12, 6));
     // Font 1 has a 24-bit bitmap: fonts must be palettised.
-    WriteFile(data / "greenfont.bmp", testsupport::MakeBmp24(95, 1, testsupport::Solid(95, 1, {0, 255, 0})));
-    WriteFile(data / "greenfont.bfd", testsupport::MakeGlyphFile(95, 1, 1));
+    WriteBytes(data / "greenfont.bmp", testsupport::MakeBmp24(95, 1, testsupport::Solid(95, 1, {0, 255, 0})));
+    WriteBytes(data / "greenfont.bfd", testsupport::MakeGlyphFile(95, 1, 1));
     display_ = std::make_unique<DisplayScope>();
     ASSERT_TRUE(display_->Ok());
     Display& d = display_->Get();
@@ -88,7 +85,7 @@ class FontTest : public ::testing::Test {
   }
   Display& D() { return display_->Get(); }
 
-  ScratchDir scratch_{"fonts"};
+  ScratchDir scratch_{"data"};
   std::unique_ptr<DisplayScope> display_;
 };
 

@@ -9,22 +9,20 @@
 
 namespace {
 
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
 
 class PictureListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto data = scratch_.Path() / "data";
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "hud.bmp"}) {
-      WriteFile(data / name, testsupport::MakeBmp24(3, 2, testsupport::Solid(3, 2, {9, 8, 7})));
+      WriteBytes(data / name, testsupport::MakeBmp24(3, 2, testsupport::Solid(3, 2, {9, 8, 7})));
     }
     // Loaded as a BMP whatever its extension.
-    WriteFile(data / "hud.bin", testsupport::MakeBmp24(5, 4, testsupport::Solid(5, 4, {1, 1, 1})));
+    WriteBytes(data / "hud.bin", testsupport::MakeBmp24(5, 4, testsupport::Solid(5, 4, {1, 1, 1})));
   }
   PictureList& Pictures() { return display_->Pictures(); }
 
-  ScratchDir scratch_{"pictures"};
+  ScratchDir scratch_{"data"};
   ScopedGlobal<DataFiles> files_;
   ScopedGlobal<Display> display_;
 };
@@ -77,7 +75,7 @@ TEST_F(PictureListTest, FileNamesAndSizesWithoutADisplay) {
 }
 
 TEST_F(PictureListTest, KeptPixelsAreTopDownAndTransparencyIsTheColourKey) {
-  WriteFile(scratch_.Path() / "data" / "sprite.bmp",
+  WriteBytes(scratch_.Path() / "data" / "sprite.bmp",
             testsupport::MakeBmp24(2, 2, {{255, 0, 255}, {1, 2, 3}, {4, 5, 6}, {255, 0, 254}}));
   const int32_t slot = Pictures().Add("sprite", "sprite", /*keepPixels=*/true);
   const Picture* p = Pictures().Get(slot);
@@ -115,7 +113,7 @@ TEST_F(PictureListTest, TheRegistryHoldsAHundredAndTwentyEightPictures) {
 
 TEST_F(PictureListTest, ListFileFillsSlotsInOrder) {
   const std::string text = "w1 w2 w3 w4 w5 w6\nfirst a.bmp 0 0 0 0\nsecond b 0 0 2 1\n";
-  WriteFile(scratch_.Path() / "list.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  WriteBytes(scratch_.Path() / "list.txt", std::vector<uint8_t>(text.begin(), text.end()));
   PictureList& list = Pictures();
   EXPECT_TRUE(list.ReadListFile(""));
   EXPECT_FALSE(list.ReadListFile("nothere.txt"));

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the display and animated-picture tests: a scratch working
-// directory with a data folder, small BMP and glyph-file writers, and a
+// Helpers shared by the display and animated-picture tests: small BMP and
+// glyph-file writers (the scratch folder is support/scratch_dir.h), and a
 // display running on SDL's dummy video driver.
 #include <unistd.h>
 
@@ -13,54 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/global.h"
 #include "display/display.h"
 #include "platform/window.h"
+#include "support/scratch_dir.h"
 
 namespace testsupport {
-
-// Makes an empty folder under the build tree, with "data" inside, and makes
-// it the working directory until destroyed.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& name) {
-    old_ = std::filesystem::current_path();
-    // One folder per process: ctest runs tests side by side.
-    dir_ = std::filesystem::path(SKARNWAR_BINARY_DIR) / "test_scratch" /
-           (name + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "data");
-    std::filesystem::current_path(dir_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  const std::filesystem::path& Path() const { return dir_; }
-
- private:
-  std::filesystem::path old_, dir_;
-};
-
-inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
-inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
 
 // Colours as 0xRRGGBB.
 struct Rgb {
@@ -74,14 +34,14 @@ inline std::vector<uint8_t> MakeBmp24(int w, int h, const std::vector<Rgb>& pixe
   std::vector<uint8_t> b(54 + size_t(stride) * h, 0);
   b[0] = 'B';
   b[1] = 'M';
-  Put32(b, 2, uint32_t(b.size()));
-  Put32(b, 10, 54);
-  Put32(b, 14, 40);
-  Put32(b, 18, uint32_t(w));
-  Put32(b, 22, uint32_t(h));
-  Put16(b, 26, 1);
-  Put16(b, 28, 24);
-  Put32(b, 34, uint32_t(stride * h));
+  WriteLe32(b, 2, uint32_t(b.size()));
+  WriteLe32(b, 10, 54);
+  WriteLe32(b, 14, 40);
+  WriteLe32(b, 18, uint32_t(w));
+  WriteLe32(b, 22, uint32_t(h));
+  WriteLe16(b, 26, 1);
+  WriteLe16(b, 28, 24);
+  WriteLe32(b, 34, uint32_t(stride * h));
   for (int y = 0; y < h; ++y) {
     uint8_t* row = b.data() + 54 + size_t(h - 1 - y) * stride;
     for (int x = 0; x < w; ++x) {
@@ -101,14 +61,14 @@ inline std::vector<uint8_t> MakeBmp8(int w, int h, const std::vector<Rgb>& palet
   std::vector<uint8_t> b(offset + size_t(stride) * h, 0);
   b[0] = 'B';
   b[1] = 'M';
-  Put32(b, 2, uint32_t(b.size()));
-  Put32(b, 10, uint32_t(offset));
-  Put32(b, 14, 40);
-  Put32(b, 18, uint32_t(w));
-  Put32(b, 22, uint32_t(h));
-  Put16(b, 26, 1);
-  Put16(b, 28, 8);
-  Put32(b, 34, uint32_t(stride * h));
+  WriteLe32(b, 2, uint32_t(b.size()));
+  WriteLe32(b, 10, uint32_t(offset));
+  WriteLe32(b, 14, 40);
+  WriteLe32(b, 18, uint32_t(w));
+  WriteLe32(b, 22, uint32_t(h));
+  WriteLe16(b, 26, 1);
+  WriteLe16(b, 28, 8);
+  WriteLe32(b, 34, uint32_t(stride * h));
   for (size_t i = 0; i < palette.size() && i < 256; ++i) {
     b[54 + i * 4] = palette[i].b;
     b[54 + i * 4 + 1] = palette[i].g;
@@ -126,15 +86,15 @@ inline std::vector<Rgb> Solid(int w, int h, Rgb colour) { return std::vector<Rgb
 // the whole bitmap high, characters 32..126 in order.
 inline std::vector<uint8_t> MakeGlyphFile(int bitmapWidth, int bitmapHeight, int cell) {
   std::vector<uint8_t> b(1528, 0);
-  Put32(b, 0, 0x42464446);
-  Put32(b, 4, 1);
+  WriteLe32(b, 0, 0x42464446);
+  WriteLe32(b, 4, 1);
   for (int i = 0; i < 95; ++i) {
     const float v[4] = {float(i * cell) / bitmapWidth, 0.0f, float((i + 1) * cell) / bitmapWidth,
                         float(bitmapHeight) / bitmapHeight};
     for (int k = 0; k < 4; ++k) {
       uint32_t bits;
       std::memcpy(&bits, &v[k], 4);
-      Put32(b, 8 + size_t(i) * 16 + k * 4, bits);
+      WriteLe32(b, 8 + size_t(i) * 16 + k * 4, bits);
     }
   }
   return b;
@@ -151,8 +111,8 @@ inline void WriteFixedFont(const std::filesystem::path& dataDir, const std::stri
     for (int x = 0; x < w; ++x) indexes[size_t(y) * w + x] = uint8_t(1 + (x / cell) % 2);
   }
   const std::vector<Rgb> palette = {{255, 0, 255}, ink, {ink.r, uint8_t(ink.g / 2), ink.b}};
-  WriteFile(dataDir / (bitmapName + ".bmp"), MakeBmp8(w, height, palette, indexes));
-  WriteFile(dataDir / (glyphName + ".bfd"), MakeGlyphFile(w, height, cell));
+  WriteBytes(dataDir / (bitmapName + ".bmp"), MakeBmp8(w, height, palette, indexes));
+  WriteBytes(dataDir / (glyphName + ".bfd"), MakeGlyphFile(w, height, cell));
 }
 
 // 3 x 5 letter shapes (rows top first, bit 2 the left column) for fonts a
@@ -188,8 +148,8 @@ inline void WriteShapedFont(const std::filesystem::path& dataDir, const std::str
       }
     }
   }
-  WriteFile(dataDir / (name + ".bmp"), MakeBmp8(w, height, {{255, 0, 255}, ink}, indexes));
-  WriteFile(dataDir / (name + ".bfd"), MakeGlyphFile(w, height, cell));
+  WriteBytes(dataDir / (name + ".bmp"), MakeBmp8(w, height, {{255, 0, 255}, ink}, indexes));
+  WriteBytes(dataDir / (name + ".bfd"), MakeGlyphFile(w, height, cell));
 }
 
 // SDL, the data files and a display on the dummy video driver, windowed.

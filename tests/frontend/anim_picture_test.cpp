@@ -11,23 +11,21 @@
 
 namespace {
 
-using testsupport::ScratchDir;
-using testsupport::WriteFile;
 
 class AnimPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A 16 x 8 sheet, loaded headless: sizes come from the decoded pixels.
-    WriteFile(scratch_.Path() / "data" / "sheet.bmp",
+    WriteBytes(scratch_.Path() / "data" / "sheet.bmp",
               testsupport::MakeBmp24(16, 8, testsupport::Solid(16, 8, {1, 2, 3})));
     // Slot 0 is the error image, as at start-up; an animation on slot 0 never counts as loaded.
-    WriteFile(scratch_.Path() / "data" / "errorimage.bmp",
+    WriteBytes(scratch_.Path() / "data" / "errorimage.bmp",
               testsupport::MakeBmp24(2, 2, testsupport::Solid(2, 2, {255, 0, 0})));
     ASSERT_EQ(Pictures().Add("errorImage", "errorimage.bmp"), 0);
   }
   PictureList& Pictures() { return display_->Pictures(); }
 
-  ScratchDir scratch_{"anim"};
+  ScratchDir scratch_{"data"};
   ScopedGlobal<DataFiles> files_;
   ScopedGlobal<Display> display_;
 };
@@ -39,7 +37,7 @@ TEST_F(AnimPictureTest, LoadsTilesFramesAndThePicture) {
       "TILE tile=1\r\n"
       "FRAME tile=1\r\nFRAME tile=0\r\nFRAME tile=1\r\n"
       "OTHER skipped=1\r\n";
-  WriteFile(scratch_.Path() / "data" / "walker.aff", std::vector<uint8_t>(text.begin(), text.end()));
+  WriteBytes(scratch_.Path() / "data" / "walker.aff", std::vector<uint8_t>(text.begin(), text.end()));
   AnimPicture anim;
   ASSERT_TRUE(anim.Load("walker.aff"));
   EXPECT_TRUE(anim.IsLoaded());
@@ -133,11 +131,11 @@ TEST_F(AnimPictureTest, NamesAndFiles) {
   EXPECT_FALSE(anim.Load("nothere.aff"));
   // "data\" and the name must fit 63 characters.
   const std::string longName = std::string(55, 'a') + ".aff";
-  WriteFile(scratch_.Path() / "data" / longName, std::vector<uint8_t>{'x'});
+  WriteBytes(scratch_.Path() / "data" / longName, std::vector<uint8_t>{'x'});
   EXPECT_FALSE(anim.Load(longName));
   const std::string fits = std::string(54, 'a') + ".aff";
   const std::string text = "ANIMATION numtiles=1 numframes=1 time=1\r\n";
-  WriteFile(scratch_.Path() / "data" / fits, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteBytes(scratch_.Path() / "data" / fits, std::vector<uint8_t>(text.begin(), text.end()));
   EXPECT_TRUE(anim.Load(fits));
   // Loading again releases what the first load held.
   ASSERT_TRUE(anim.LoadFromText("ANIMATION numtiles=1 numframes=1 time=1 file=sheet\r\n"));

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scratch_dir.h"
+
 namespace {
 
 using Result = platform::InstanceLock::Result;
@@ -39,16 +41,8 @@ class ScopedEnv {
 
 class InstanceLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("skarnwar-lock-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    env_.emplace("SKARNWAR_LOCK_DIR", dir_.c_str());
-  }
-  void TearDown() override {
-    env_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { env_.emplace("SKARNWAR_LOCK_DIR", dir_.c_str()); }
+  void TearDown() override { env_.reset(); }
 
   // Runs body in a child process; its exit code.
   template <class F>
@@ -65,7 +59,8 @@ class InstanceLockTest : public ::testing::Test {
     return static_cast<int>(lock.Acquire("Skarnwar"));
   }
 
-  std::filesystem::path dir_;
+  ScratchDir scratch_{{}, ScratchDir::Enter::kNo};
+  const std::filesystem::path dir_ = scratch_.Path();
   std::optional<ScopedEnv> env_;
 };
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "display/display.h"
 #include "display/font_set.h"
 #include "frontend/anim_picture.h"
+#include "support/scratch_dir.h"
 #include "world/tools_and_weapons.h"
 
 namespace {
@@ -33,27 +35,10 @@ namespace fs = std::filesystem;
 
 const fs::path kSourceData = fs::path(SKARNWAR_SOURCE_DIR) / "data";
 
-fs::path TempDir(const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() / ("skarnwar_build_" + tag + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 int RunBuild(const fs::path& out, const fs::path& source) {
   const std::string command = std::string("\"") + SKARNWAR_DATA_EXE + "\" build -o \"" + out.string() + "\" -s \"" +
                               source.string() + "\" >/dev/null 2>&1";
   return std::system(command.c_str());
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ReadText(const fs::path& path) {
-  const std::vector<uint8_t> bytes = ReadBytes(path);
-  return {bytes.begin(), bytes.end()};
 }
 
 // Every file under root, by its path relative to root.
@@ -77,35 +62,32 @@ std::vector<std::string> FilesWithExtension(const fs::path& dir, const std::stri
 class BuiltDataSet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new fs::path(TempDir("set"));
-    build_result_ = RunBuild(*root_, kSourceData);
+    root_ = std::make_unique<ScratchDir>(std::initializer_list<std::string_view>{}, ScratchDir::Enter::kNo);
+    build_result_ = RunBuild(root_->Path(), kSourceData);
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*root_);
-    delete root_;
-    root_ = nullptr;
+    root_.reset();
   }
   void SetUp() override {
     ASSERT_EQ(build_result_, 0) << "the build of data/ failed";
     previous_ = fs::current_path();
-    fs::current_path(*root_);
+    fs::current_path(root_->Path());
   }
   void TearDown() override { fs::current_path(previous_); }
 
   static fs::path Data() { return *root_ / "data"; }
 
-  static inline fs::path* root_ = nullptr;
+  static inline std::unique_ptr<ScratchDir> root_;
   static inline int build_result_ = -1;
   fs::path previous_;
   ScopedGlobal<DataFiles> files_;
 };
 
 TEST_F(BuiltDataSet, SameSourcesGiveSameBytes) {
-  const fs::path second = TempDir("again");
-  ASSERT_EQ(RunBuild(second, kSourceData), 0);
-  const auto first_tree = Tree(*root_);
-  const auto second_tree = Tree(second);
-  fs::remove_all(second);
+  const ScratchDir second({}, ScratchDir::Enter::kNo);
+  ASSERT_EQ(RunBuild(second.Path(), kSourceData), 0);
+  const auto first_tree = Tree(root_->Path());
+  const auto second_tree = Tree(second.Path());
   ASSERT_EQ(first_tree.size(), second_tree.size());
   for (const auto& [name, bytes] : first_tree) {
     const auto it = second_tree.find(name);
@@ -152,8 +134,7 @@ TEST_F(BuiltDataSet, PicturesDecodeWithTheGameDecoder) {
   ASSERT_GE(pictures.size(), 20u);
   for (const std::string& name : pictures) {
     Bitmap bitmap;
-    std::string reason;
-    ASSERT_TRUE(bitmap.Decode(ReadBytes(Data() / name), &reason)) << name << ": " << reason;
+    ASSERT_TRUE(bitmap.Decode(ReadBytes(Data() / name))) << name << ": " << bitmap.LastError();
     EXPECT_TRUE(bitmap.ConvertTo24Bit()) << name;
     const auto size = kSizes.find(name);
     if (size != kSizes.end()) {
@@ -304,7 +285,8 @@ TEST(BuildDataErrors, AFaultySourceFailsTheBuild) {
       {"voice before an effect", "sound/effects.txt", "effect pistol.wav", "voice wave=sine\neffect pistol.wav"},
   };
   for (const Case& c : kCases) {
-    const fs::path source = TempDir("bad");
+    const ScratchDir scratch({}, ScratchDir::Enter::kNo);
+    const fs::path& source = scratch.Path();
     fs::copy(kSourceData, source / "data", fs::copy_options::recursive);
     const fs::path file = source / "data" / c.file;
     std::string text = ReadText(file);
@@ -313,9 +295,9 @@ TEST(BuildDataErrors, AFaultySourceFailsTheBuild) {
     text.replace(at, std::strlen(c.find), c.replace);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     EXPECT_NE(RunBuild(source / "out", source / "data"), 0) << c.what;
-    fs::remove_all(source);
   }
-  EXPECT_NE(RunBuild(TempDir("nosource") / "out", "/nonexistent/skarnwar/data"), 0);
+  const ScratchDir scratch({}, ScratchDir::Enter::kNo);
+  EXPECT_NE(RunBuild(scratch / "out", "/nonexistent/skarnwar/data"), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "core/data_files.h"
@@ -21,15 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::map<std::string, std::string> ReadTree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadText(entry.path());
   return files;
 }
 
@@ -64,7 +60,7 @@ TEST_F(GenWorldTest, EveryObjectTypeLoads) {
   ASSERT_TRUE(Build(root_ / "a"));
   MakeGame();
   // Types the levels never place (the boss's minions, spare pickups) must load too.
-  const std::string names = ReadAll(root_ / "a" / "data" / "objectnames.txt");
+  const std::string names = ReadText(root_ / "a" / "data" / "objectnames.txt");
   ASSERT_FALSE(names.empty());
   size_t start = 0, count = 0;
   while (start < names.size()) {
@@ -89,6 +85,9 @@ struct LevelCase {
   const char* next;  // what its exit loads, or null for the last deck
   bool boss;
 };
+
+// How test listings show a case: by its file, not its bytes (which hold pointers).
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.file; }
 
 class GenWorldLevelTest : public GenWorldTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -130,19 +129,24 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
 
   // The game writes the level back byte for byte as it was made.
   ASSERT_TRUE(level_->Save("data\\resaved.lev", false));
-  EXPECT_EQ(ReadAll(root_ / "a" / "data" / "resaved.lev"), ReadAll(root_ / "a" / "data" / c.file));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / "resaved.lev"), ReadText(root_ / "a" / "data" / c.file));
   ASSERT_TRUE(map.SaveTileDefinitions());
   ASSERT_TRUE(map.SaveCells());
   const std::string cells = map.CellFile(), defs = map.TileDefinitionsFile();
   Build(root_ / "b");
-  EXPECT_EQ(ReadAll(root_ / "a" / "data" / cells), ReadAll(root_ / "b" / "data" / cells));
-  EXPECT_EQ(ReadAll(root_ / "a" / "data" / defs), ReadAll(root_ / "b" / "data" / defs));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / cells), ReadText(root_ / "b" / "data" / cells));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / defs), ReadText(root_ / "b" / "data" / defs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
                          ::testing::Values(LevelCase{"level1.lev", "level2.lev", false},
                                            LevelCase{"level2.lev", "level3.lev", false},
-                                           LevelCase{"level3.lev", nullptr, true}));
+                                           LevelCase{"level3.lev", nullptr, true}),
+                         // Named by the level file ("level1"), so the names stay the same run to run.
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                           const std::string file = info.param.file;
+                           return file.substr(0, file.find('.'));
+                         });
 
 }  // namespace
 
@@ -157,6 +161,6 @@ TEST_F(GenWorldTest, LevelToolWritesEachLevelBackIdentical) {
                                 (root_ / "a").string() + "' data/" + name + " --save '" +
                                 written.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
-    EXPECT_EQ(ReadAll(written), ReadAll(root_ / "a" / "data" / name)) << name;
+    EXPECT_EQ(ReadText(written), ReadText(root_ / "a" / "data" / name)) << name;
   }
 }

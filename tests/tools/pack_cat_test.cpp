@@ -8,7 +8,7 @@
 #include "core/data_files.h"
 #include "core/packed_archive.h"
 #include "core/zip_index.h"
-#include "../core/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

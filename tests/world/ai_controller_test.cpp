@@ -36,8 +36,8 @@ class AITest : public WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
-    world_test::WriteBytes(root_ / "data" / "small.bmp", world_test::MakeBmp(16, 16));
-    world_test::WriteBytes(root_ / "data" / "big.bmp", world_test::MakeBmp(64, 64));
+    WriteBytes(root_ / "data" / "small.bmp", world_test::MakeBmp(16, 16));
+    WriteBytes(root_ / "data" / "big.bmp", world_test::MakeBmp(64, 64));
     Data("alien.uni", UnitFile("small.bmp", 16, "character", "alien", 60));
     Data("hero.uni", UnitFile("small.bmp", 16, "friendly", "none", 0));
     Data("enemy9.uni", UnitFile("small.bmp", 16, "character", "alien", 60));

@@ -7,7 +7,6 @@
 
 namespace {
 
-using world_test::ReadText;
 using world_test::WorldFixture;
 
 class LevelTest : public WorldFixture {
@@ -275,7 +274,7 @@ TEST_F(LevelTest, ASaveNamedWithADotIsASave) {
 }
 
 TEST_F(LevelTest, DoorMarksFollowDoorStates) {
-  world_test::WriteBytes(root_ / "data" / "door.bmp", world_test::MakeBmp(32, 16));
+  WriteBytes(root_ / "data" / "door.bmp", world_test::MakeBmp(32, 16));
   Data("door.uni", "BITMAP file=door.bmp tileheight=16 tilewidth=32\nOBJECTTYPE type=door\n"
                    "ANIMATION state=closed numframes=1\nANIMATION state=open numframes=1\n"
                    "SPAWN state=closed\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "world/map.h"
@@ -134,7 +135,7 @@ TEST_F(MapTest, DimensionsMergeAcrossKeysAndRecords) {
   }
   // The two keys in two records make a map whose cells load.
   ASSERT_TRUE(LoadDefs("DIMENSIONS mapheight=1\nTILE number=2 type=floor\nDIMENSIONS mapwidth=2\n"));
-  world_test::WriteBytes(root_ / "data" / "two.map", {2, 0, 0, 0, 2, 0, 3, 0, 0, 0x80});
+  WriteBytes(root_ / "data" / "two.map", {2, 0, 0, 0, 2, 0, 3, 0, 0, 0x80});
   ASSERT_TRUE(map_.LoadCells("two.map"));
   EXPECT_EQ(map_.GetCellLayer(0, 1, 0), 3);
 }
@@ -178,7 +179,7 @@ TEST_F(MapTest, TileDefinitionsRoundTrip) {
   map_.SetCellsLoaded(true);
   map_.SetTileDefinitionsFile("out.def");
   ASSERT_TRUE(map_.SaveTileDefinitions());
-  const std::string first = world_test::ReadText(root_ / "data" / "out.def");
+  const std::string first = ReadText(root_ / "data" / "out.def");
 
   Map again;
   ASSERT_TRUE(again.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
@@ -192,7 +193,7 @@ TEST_F(MapTest, TileDefinitionsRoundTrip) {
   EXPECT_EQ(again.GetTileDef(4)->frequency, TileFrequency::Irregular);
   again.SetCellsLoaded(true);
   ASSERT_TRUE(again.SaveTileDefinitions());
-  EXPECT_EQ(world_test::ReadText(root_ / "data" / "out.def"), first);
+  EXPECT_EQ(ReadText(root_ / "data" / "out.def"), first);
 }
 
 TEST_F(MapTest, CellFileVersionsAndNames) {
@@ -211,7 +212,7 @@ TEST_F(MapTest, CellFileVersionsAndNames) {
       {"bytes.M", {0, 0, 0, 0, 3, 4, 5, 6}, 3, 4, 5, 6},  // upper case: by version
   };
   for (const Case& c : cases) {
-    world_test::WriteBytes(root_ / "data" / c.name, c.bytes);
+    WriteBytes(root_ / "data" / c.name, c.bytes);
     ASSERT_TRUE(map_.LoadCells(c.name)) << c.name;
     EXPECT_EQ(map_.GetCellLayer(0, 0, 0), c.floor0) << c.name;
     EXPECT_EQ(map_.GetCellLayer(1, 0, 0), c.overlay0) << c.name;
@@ -219,13 +220,39 @@ TEST_F(MapTest, CellFileVersionsAndNames) {
     EXPECT_EQ(map_.GetCellLayer(1, 1, 0), c.overlay1) << c.name;
   }
   // Tile numbers outside the tile set refuse the file and keep the cells.
-  world_test::WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
+  WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
   EXPECT_FALSE(map_.LoadCells("bad.map"));
   EXPECT_EQ(map_.GetCellLayer(0, 0, 0), 3);
-  world_test::WriteBytes(root_ / "data" / "neg.map", {1, 0, 0, 0, 0xFF, 0xFF, 0, 0});
+  WriteBytes(root_ / "data" / "neg.map", {1, 0, 0, 0, 0xFF, 0xFF, 0, 0});
   EXPECT_FALSE(map_.LoadCells("neg.map"));
-  world_test::WriteBytes(root_ / "data" / "tiny.map", {2, 0});
+  WriteBytes(root_ / "data" / "tiny.map", {2, 0});
   EXPECT_FALSE(map_.LoadCells("tiny.map"));
+}
+
+// A refused file leaves its reason for the caller, and the level load that
+// named it passes the reason on.
+TEST_F(MapTest, RefusalsSayWhy) {
+  const std::pair<const char*, const char*> defs[] = {
+      {"TILE number=3 type=wall\n", "Unknown tile type \"wall\" in t.def"},
+      {"TILE number=3 frequency=sometimes\n", "Unknown tile frequency \"sometimes\" in t.def"},
+      {"DIMENSIONS mapwidth=101 mapheight=5\n", "Map mapwidth 101 outside 1 to 100 in t.def"},
+      {"TILESETSINFO total=1\nTILESET number=0 start=10 total=7\n", "Tile set range outside the tile set in t.def"},
+  };
+  for (const auto& [text, why] : defs) {
+    Map map;
+    ASSERT_TRUE(map.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    Data("t.def", text);
+    EXPECT_FALSE(map.LoadTileDefinitions("t.def")) << text;
+    EXPECT_EQ(map.LastError(), why) << text;
+  }
+  ASSERT_TRUE(LoadDefs(""));
+  EXPECT_EQ(map_.LastError(), "") << "a good load leaves no reason behind";
+  EXPECT_FALSE(map_.LoadTileDefinitions("none.def"));
+  EXPECT_EQ(map_.LastError(), "none.def cannot be read");
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=1 mapheight=1\n"));
+  WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
+  EXPECT_FALSE(map_.LoadCells("bad.map"));
+  EXPECT_EQ(map_.LastError(), "Tile number outside the tile set in bad.map");
 }
 
 TEST_F(MapTest, Version2WriterAgainstIndependentReader) {

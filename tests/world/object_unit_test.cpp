@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <string_view>
+
 #include "platform/random.h"
+#include "world/level.h"
+#include "world/map.h"
 #include "world/object_type.h"
 #include "world/unit.h"
 #include "world_fixture.h"
@@ -75,7 +81,7 @@ TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
   EXPECT_EQ(hero->useCount, 1);
   list_.Release(hero);
   EXPECT_EQ(hero->useCount, 0);
-  Data("HERO.UNI", world_test::ReadText(root_ / "data" / "hero.uni"));
+  Data("HERO.UNI", ReadText(root_ / "data" / "hero.uni"));
   ObjectType* upper = list_.Acquire("HERO.UNI");
   EXPECT_NE(upper, hero) << "the hash is of the name as written";
   EXPECT_EQ(list_.PrevType(upper), hero);
@@ -87,6 +93,41 @@ TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
     ASSERT_NE(Load("t" + std::to_string(i) + ".uni", ""), nullptr);
   }
   EXPECT_EQ(Load("t64.uni", ""), nullptr) << "the 65th type";
+}
+
+// Every table a file's names are read with: each value has a name and the
+// name, in any letter case, gives the value back.
+TEST(ObjectTables, EveryNameReadsBackInAnyCase) {
+  const auto upper = [](std::string_view name) {
+    std::string text(name);
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto check = [&upper]<class Enum>(const char* table, int count, auto name, auto fromName) {
+    for (int i = 0; i < count; ++i) {
+      const std::string_view text = name(static_cast<Enum>(i));
+      ASSERT_FALSE(text.empty()) << table << " " << i;
+      Enum value{};
+      EXPECT_TRUE(fromName(upper(text), value)) << table << " " << text;
+      EXPECT_EQ(static_cast<int>(value), i) << table << " " << text;
+    }
+    EXPECT_TRUE(name(static_cast<Enum>(count)).empty()) << table;
+  };
+  check.operator()<UnitState>("unit states", kUnitStateCount, [](UnitState v) { return UnitStateName(v); },
+                              UnitStateFromName);
+  check.operator()<ObjectKind>("object kinds", kObjectKindCount, ObjectKindName, ObjectKindFromName);
+  check.operator()<UnitStat>("unit stats", kUnitStatCount, UnitStatName, UnitStatFromName);
+  check.operator()<AIType>("AI types", kAITypeCount, AITypeName, AITypeFromName);
+  check.operator()<Action>("actions", kActionCount, ActionName, FindAction);
+  check.operator()<SpecialUnit>("special units", kSpecialUnitCount, SpecialUnitName, SpecialUnitFromName);
+  check.operator()<TileType>("tile types", kTileTypeCount, TileTypeName, TileTypeFromName);
+  check.operator()<TileFrequency>("tile frequencies", kTileFrequencyCount, TileFrequencyName,
+                                  TileFrequencyFromName);
+  check.operator()<GameMode>("game modes", kGameModeCount, GameModeName,
+                             [](std::string_view text, GameMode& mode) {
+                               mode = GameModeFromName(text);
+                               return true;
+                             });
 }
 
 TEST(ObjectTables, NamesAndMatrix) {
@@ -121,7 +162,7 @@ class UnitManagerTest : public ObjectTypeTest {
 
 TEST_F(UnitManagerTest, CreationAndSlots) {
   Data("boom.uni", "BITMAP file=big.bmp tileheight=48 tilewidth=64\nANIMATION state=idle numframes=1\n");
-  world_test::WriteBytes(root_ / "data" / "big.bmp", world_test::MakeBmp(64, 48));
+  WriteBytes(root_ / "data" / "big.bmp", world_test::MakeBmp(64, 48));
   int32_t slot = -1;
   ASSERT_TRUE(units_.CreateUnitAtPosition("boom.uni", 100, 100, true, slot));
   const Unit* boom = units_.GetUnit(slot);

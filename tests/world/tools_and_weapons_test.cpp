@@ -15,32 +15,38 @@ class WeaponTableTest : public WorldFixture {};
 TEST_F(WeaponTableTest, TableFiles) {
   struct Case {
     const char* text;
-    bool ok;
+    const char* why;  // what LastError() holds; null when the table is taken
   } cases[] = {
-      {"WEAPONS total=2\nWEAPON name=A\nWEAPON name=B\nWEAPON name=C\n", false},
-      {"WEAPONS total=2\nWEAPON name=A\n", true},
-      {"WEAPONS total=1\nWEAPON name=A\nWEAPONS total=1\n", false},
-      {"WEAPONS total=0\n", false},
-      {"WEAPONS total=129\n", false},
-      {"WEAPON name=A\n", false},
-      {"TOOLS total=1\nTOOL name=T\n", false},  // no weapon table
-      {"", false},
-      {"WEAPONS total=1\nWEAPON name=\"Big gun\"\n", false},  // not a save key
-      {"WEAPONS total=1\nWEAPON name=Ammo\n", false},         // a PLAYERSTATS key
-      {"WEAPONS total=1\nWEAPON name=player\n", false},
-      {"WEAPONS total=2\nWEAPON name=Gun\nWEAPON name=GUN\n", false},
-      {"WEAPONS total=1\nWEAPON name=Gun\nTOOLS total=1\nTOOL name=T\nTOOL name=U\n", false},
+      {"WEAPONS total=2\nWEAPON name=A\nWEAPON name=B\nWEAPON name=C\n", "WEAPON outside the table"},
+      {"WEAPONS total=2\nWEAPON name=A\n", nullptr},
+      {"WEAPONS total=1\nWEAPON name=A\nWEAPONS total=1\n", "table given twice"},
+      {"WEAPONS total=0\n", "total out of range"},
+      {"WEAPONS total=129\n", "total out of range"},
+      {"WEAPON name=A\n", "WEAPON outside the table"},
+      {"TOOLS total=1\nTOOL name=T\n", "no weapons"},
+      {"", "no weapons"},
+      {"WEAPONS total=1\nWEAPON name=\"Big gun\"\n", "cannot be a save key"},
+      {"WEAPONS total=1\nWEAPON name=Ammo\n", "cannot be a save key"},  // a PLAYERSTATS key
+      {"WEAPONS total=1\nWEAPON name=player\n", "cannot be a save key"},
+      {"WEAPONS total=2\nWEAPON name=Gun\nWEAPON name=GUN\n", "given twice"},
+      {"WEAPONS total=1\nWEAPON name=Gun\nTOOLS total=1\nTOOL name=T\nTOOL name=U\n", "TOOL outside the table"},
   };
   for (const Case& c : cases) {
     Data("t.wep", "WEAPONS total=1\nWEAPON name=Old repeattime=7\n");
     ToolsAndWeapons table;
     ASSERT_TRUE(table.Load("t.wep"));
     Data("t.wep", c.text);
-    EXPECT_EQ(table.Load("t.wep"), c.ok) << c.text;
-    if (!c.ok) {
+    EXPECT_EQ(table.Load("t.wep"), c.why == nullptr) << c.text;
+    if (c.why != nullptr) {
+      EXPECT_NE(table.LastError().find(c.why), std::string::npos) << c.text << ": " << table.LastError();
       EXPECT_EQ(table.GetWeapon(0)->name, "Old") << "a refused table keeps the old one";
+    } else {
+      EXPECT_EQ(table.LastError(), "") << c.text;
     }
   }
+  ToolsAndWeapons missing;
+  EXPECT_FALSE(missing.Load("nosuch.wep"));
+  EXPECT_EQ(missing.LastError(), "cannot be read");
   WriteWeapons();
   ToolsAndWeapons table;
   ASSERT_TRUE(table.Load("toolsandweapons.wep"));

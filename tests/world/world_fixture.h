@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/data_files.h"
+#include "support/scratch_dir.h"
 #include "world/level.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
@@ -18,29 +20,12 @@
 
 namespace world_test {
 
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteText(const std::filesystem::path& path, std::string_view text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A plain 24-bit bottom-up BMP, all one grey.
 inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height) {
   const int32_t stride = (width * 3 + 3) / 4 * 4;
   const uint32_t pixels = static_cast<uint32_t>(stride * height);
   std::vector<uint8_t> b(54 + pixels, 0x80);
-  auto put32 = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
+  auto put32 = [&b](size_t at, uint32_t v) { WriteLe32(b, at, v); };
   b[0] = 'B';
   b[1] = 'M';
   put32(2, static_cast<uint32_t>(b.size()));
@@ -64,12 +49,6 @@ inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height) {
 class WorldFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/skarnwar-world-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(root_);
-    std::filesystem::create_directories(root_ / "data");
     files_ = std::make_unique<ScopedGlobal<DataFiles>>();
   }
   void TearDown() override {
@@ -79,9 +58,6 @@ class WorldFixture : public ::testing::Test {
     stats_.reset();
     table_.reset();
     files_.reset();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   void Data(std::string_view name, std::string_view text) { WriteText(root_ / "data" / name, text); }
@@ -178,8 +154,8 @@ class WorldFixture : public ::testing::Test {
 
   Map& GameMap() { return (*world_)->map; }
 
-  std::filesystem::path root_;
-  std::filesystem::path previous_;
+  ScratchDir scratch_{"data"};  // the working directory while the test runs
+  const std::filesystem::path root_ = scratch_.Path();
   std::unique_ptr<ScopedGlobal<DataFiles>> files_;
   std::unique_ptr<ScopedGlobal<ToolsAndWeapons>> table_;
   std::unique_ptr<ScopedGlobal<PlayerStatsPair>> stats_;
