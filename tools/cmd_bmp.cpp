@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 #include "tools/commands.h"
 
 int CmdBmp(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 
 #include <algorithm>
 #include <cstring>
