@@ -32,7 +32,9 @@ int64_t EvenWidthStride(int64_t width, int64_t bits) {
 
 bool Bitmap::LoadBmp(std::string_view directory, std::string_view name) {
   Free();
-  FileData file = GetDataFiles().LoadFile(directory, name);
+  DataFiles* files = GlobalOrNull<DataFiles>();
+  if (files == nullptr) return false;  // nothing to load from
+  FileData file = files->LoadFile(directory, name);
   if (!file) return false;
   return Decode(file.Bytes());
 }
