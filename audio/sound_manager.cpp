@@ -10,10 +10,6 @@
 
 namespace {
 
-// The second program makes its effects without frequency control and plays
-// them at their own rate.
-constexpr bool kEffectPitchControl = !kDirectDrawProgram;
-
 constexpr size_t kNameBufferChars = 256;
 constexpr uint32_t kPitchDrawLimit = 0x3FFFFFFC;  // five equal buckets below this
 constexpr uint32_t kPitchBucketSize = 0x0CCCCCCC;

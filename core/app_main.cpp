@@ -6,6 +6,7 @@
 #include "audio/stream_output.h"
 #include "audio/xm_player.h"
 #include "core/app_error.h"
+#include "core/application.h"
 #include "core/chat_connection.h"
 #include "core/data_files.h"
 #include "core/game.h"
@@ -13,7 +14,7 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "platform/window.h"
-#include "world/level.h"
+#include "world/world.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 
@@ -46,7 +47,10 @@ int RunProgram(int argc, char** argv) {
   auto globals = std::make_unique<ProcessGlobals>();
   Game& game = globals->game.Get();
   int exitCode = 0;
-  if (game.Init(StartupOptions{})) exitCode = game.RunMessageLoop();
+  {
+    Application application(game);
+    if (application.Start(StartupOptions{})) exitCode = application.RunMessageLoop();
+  }
   game.Shutdown();
   globals.reset();
   return exitCode;

@@ -4,22 +4,23 @@
 #include <ctime>
 
 #include "audio/sound_manager.h"
-#include "audio/xm_player.h"
 #include "audio/stream_output.h"
+#include "audio/xm_player.h"
 #include "core/app_error.h"
 #include "core/data_files.h"
+#include "core/game_services.h"
 #include "core/input.h"
-#include "core/text_reader.h"
+#include "core/variant.h"
 #include "display/display.h"
-#include "frontend/anim_picture.h"
+#include "editors/editor_screens.h"
+#include "frontend/frontend_screens.h"
+#include "frontend/placeholder_screen.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/instance_lock.h"
 #include "platform/key_codes.h"
 #include "platform/random.h"
 #include "platform/window.h"
-#include "world/level.h"
-#include "world/world_hooks.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 
@@ -27,12 +28,9 @@ namespace {
 
 constexpr char kWindowClass[] = "Skarnwar";
 constexpr char kSettingsFile[] = "config.txt";
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
 constexpr int kPrioritySoundLevel = 2;
 constexpr float kMouseSensitivity = 0.5f;
 constexpr uint32_t kScreenTimeLimitMs = 30;
-constexpr uint32_t kTargetFrameMs = 16;  // about 60 frames a second when nothing paces us
 
 // Held for the life of the process, like a named mutex.
 platform::InstanceLock g_instanceLock;
@@ -66,13 +64,36 @@ std::string BuildWindowTitle() {
   return std::string("Skarnwar 2005 Nethrax - ") + date;
 }
 
-Game::Game() {
-  pictureSlots_.fill(-1);
+namespace {
+
+// The first frame's screen: the fixed resources, then the splash.
+class FixedResourcesScreen final : public Screen {
+ public:
+  explicit FixedResourcesScreen(Game& game) : game_(game) {}
+  void Frame(ScreenContext&, uint32_t, bool) override {
+    // A failure is retried every frame; the debugger hears of each new one once.
+    const std::string previous = game_.FixedResourcesError();
+    if (!game_.LoadFixedResources() && game_.FixedResourcesError() != previous) {
+      platform::DebugOutput("init failed: " + game_.FixedResourcesError() + "\n");
+    }
+  }
+
+ private:
+  Game& game_;
+};
+
+}  // namespace
+
+Game::Game() : screens_(std::make_unique<PlaceholderScreen>()) {
+  screens_.Set(ScreenId::Init, &screens_.Add(std::make_unique<FixedResourcesScreen>(*this)));
+  screens_.Set(ScreenId::NoScreen, nullptr);
+  RegisterFrontendScreens(screens_);
+  RegisterEditorScreens(screens_);
   frameTimer_.Reset();
   frameTimer_.Init();
   cursorRow_ = 0;
   statusLine_.clear();
-  terminalRedraw_ = true;
+  frontend_.terminal.redraw = true;
 }
 
 Game::~Game() = default;
@@ -95,8 +116,6 @@ bool Game::Init(const StartupOptions& options) {
 
   Display& display = GetDisplay();
   display.SetFullscreenFlag(true);
-  active_ = false;
-  ready_ = false;
 
   if (options.previousInstance) return false;
 
@@ -128,10 +147,6 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report(text, true);
   }
   appError.SetWindow(&display.GetWindow(), title_);
-  if (display.IsInitialised()) {
-    GetWorldHooks().screenWidth = display.GetWidth();
-    GetWorldHooks().screenHeight = display.GetHeight();
-  }
   // The mouse-button check has no counterpart here: the system cannot tell.
 
   if (!input.Init(0, 0, 0, 0)) {
@@ -139,7 +154,6 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report(appError.Message(), true);
   }
 
-  active_ = true;
   int left = 0, top = 0, width = kWindowWidth, height = kWindowHeight;
   if (display.GetWindow().IsOpen()) {
     display.GetWindow().GetPosition(left, top);
@@ -163,8 +177,19 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report(appError.Message(), true);
   }
 
-  ready_ = active_;
-  return active_;
+  // What the world reaches of the rooms above it, and the level's context.
+  services_ = std::make_unique<GameWorldServices>(
+      display, input, &sound, &GetXmPlayer(), platform::GetClock(),
+      [this](ScreenId id) { SetScreen(id); });
+  servicesScope_ = std::make_unique<ScopedWorldServices>(*services_);
+  LevelContext context;
+  context.units = &units_;
+  context.map = &GetWorld().map;
+  context.stats = &GetPlayerStatsPair();
+  context.weapons = &GetToolsAndWeapons();
+  context.services = services_.get();
+  level_.SetContext(context);
+  return true;
 }
 
 void Game::Shutdown() {
@@ -174,109 +199,7 @@ void Game::Shutdown() {
   if (Input* input = GlobalOrNull<Input>()) input->Release();
 }
 
-int Game::RunMessageLoop() {
-  platform::MessagePump& pump = platform::GetMessagePump();
-  platform::Message message;
-  for (;;) {
-    if (active_) {
-      if (pump.Peek(message)) {
-        if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
-        HandleMessage(message);
-      } else {
-        Frame(false);
-        PaceFrame();
-      }
-    } else if (pump.Wait(message, -1)) {
-      if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
-      HandleMessage(message);
-    }
-  }
-}
-
-void Game::PaceFrame() {
-  // Presentation with vsync paces the frames; otherwise hold about 60 a second
-  // instead of spinning a core.
-  const Display& display = GetDisplay();
-  const uint64_t now = platform::GetClock().Milliseconds();
-  if (display.IsInitialised() && !display.IsVsyncPaced()) {
-    const uint64_t spent = now - lastFrameEndMs_;
-    if (spent < kTargetFrameMs) platform::SleepMs(static_cast<uint32_t>(kTargetFrameMs - spent));
-  }
-  lastFrameEndMs_ = platform::GetClock().Milliseconds();
-}
-
-void Game::HandleMessage(const platform::Message& message) {
-  using platform::MessageKind;
-  switch (message.kind) {
-    case MessageKind::kActivate:
-      SetActive(true);
-      break;
-    case MessageKind::kDeactivate:
-      SetActive(false);
-      break;
-    case MessageKind::kPaint:
-      if (ready_ && active_) Frame(true);
-      break;
-    case MessageKind::kEnterSizeMove:
-      active_ = false;
-      GetInput().SetActive(false, GetDisplay().IsFullscreen());
-      break;
-    case MessageKind::kExitSizeMove:
-      ExitSizeMove();
-      break;
-    case MessageKind::kMouseWheel:
-      // The map editor scrolls its tile palette with the wheel.
-      break;
-    case MessageKind::kAltEnter:
-      ToggleFullscreen(true);
-      break;
-    case MessageKind::kAltF4:
-    case MessageKind::kClose:
-      platform::GetMessagePump().PostQuit(0);
-      break;
-    case MessageKind::kRenderReset:
-      GetDisplay().HandleRenderReset(message.deviceReset);
-      break;
-    case MessageKind::kNone:
-    case MessageKind::kQuit:
-      break;
-  }
-}
-
-void Game::ToggleFullscreen(bool reportFailure) {
-  Display& display = GetDisplay();
-  if (display.ToggleFullscreen()) {
-    GetInput().SetActive(active_, display.IsFullscreen());
-    return;
-  }
-  if (reportFailure) GetAppError().Report("unable to switch screen, quitting", true);
-  platform::GetMessagePump().PostQuit(0);
-}
-
-void Game::ExitSizeMove() {
-  Display& display = GetDisplay();
-  platform::Window& window = display.GetWindow();
-  if (!window.HasFocus() && window.IsMinimized()) {
-    active_ = false;
-  } else {
-    active_ = true;
-    if (!display.IsFullscreen() && window.IsOpen()) {
-      int left = 0, top = 0;
-      window.GetPosition(left, top);
-      display.SetWindowPosition(left, top);
-    }
-  }
-  int width = kWindowWidth, height = kWindowHeight;
-  if (window.IsOpen()) window.GetClientSize(width, height);
-  Input& input = GetInput();
-  input.SetMouseArea(display.GetWindowLeft(), display.GetWindowTop(), width, height);
-  input.SetActive(active_, display.IsFullscreen());
-}
-
 void Game::SetActive(bool active) {
-  if (!ready_) return;
-  active_ = active;
-  GetInput().SetActive(active, GetDisplay().IsFullscreen());
   SoundManager* sound = GlobalOrNull<SoundManager>();
   if (active) {
     frameTimer_.ElapsedMs();  // the inactive period never reaches a frame
@@ -296,7 +219,17 @@ void Game::Frame(bool paint) {
 
   const uint32_t limited = raw > kScreenTimeLimitMs ? kScreenTimeLimitMs : raw;
   UpdateDisplayEffects(raw, limited);
-  RunScreenHandler(raw, limited, paint);
+  // The gameplay screen runs on the real time; every other screen on the limited.
+  if (Screen* screen = screens_.Get(screen_)) {
+    ScreenContext context = MakeContext();
+    screen->Frame(context, screen_ == ScreenId::InGame ? raw : limited, paint);
+  }
+}
+
+ScreenContext Game::MakeContext() {
+  return ScreenContext{*this,          GetDisplay(), GetInput(),  GlobalOrNull<SoundManager>(),
+                       GlobalOrNull<XmPlayer>(), GetWorld(), level_, units_,
+                       resources_,     frontend_,    editorState_};
 }
 
 void Game::HandleEditorKeys() {
@@ -327,33 +260,6 @@ void Game::UpdateDisplayEffects(uint32_t raw, uint32_t limited) {
   display.CountFrameTime(static_cast<int32_t>(raw));
 }
 
-void Game::RunScreenHandler(uint32_t raw, uint32_t limited, bool paint) {
-  (void)paint;
-  switch (screen_) {
-    case ScreenId::Init:
-      if (!LoadFixedResources()) platform::DebugOutput("init failed\n");
-      break;
-    case ScreenId::InGame:
-      PlaceholderScreen(raw);
-      break;
-    case ScreenId::NoScreen:
-      break;
-    default:
-      if (ToInt(screen_) >= 0 && ToInt(screen_) < kScreenIdCount) PlaceholderScreen(limited);
-      break;
-  }
-}
-
-void Game::PlaceholderScreen(uint32_t ms) {
-  (void)ms;
-  Display& display = GetDisplay();
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  if (!statusLine_.empty()) display.DrawText(0, 0, statusLine_, Display::kWhite, 0);
-  display.FlushTextLayer();
-  display.Flip(true);
-}
-
 void Game::SetScreen(ScreenId id) {
   LeaveScreen(id);
   previousScreen_ = screen_;
@@ -362,10 +268,19 @@ void Game::SetScreen(ScreenId id) {
   cursorRow_ = 0;
 }
 
-void Game::LeaveScreen(ScreenId next) { (void)next; }
+void Game::LeaveScreen(ScreenId next) {
+  if (Screen* screen = screens_.Get(screen_)) {
+    ScreenContext context = MakeContext();
+    screen->Leave(context, next);
+  }
+}
 
 void Game::EnterScreen(ScreenId id) {
-  if (id == ScreenId::Terminal) terminalRedraw_ = true;
+  if (id == ScreenId::Terminal) frontend_.terminal.redraw = true;
+  if (Screen* screen = screens_.Get(id)) {
+    ScreenContext context = MakeContext();
+    screen->Enter(context, id);
+  }
 }
 
 namespace {
@@ -389,6 +304,11 @@ bool AddFontPictureOnce(PictureList& pictures, FontSet& fonts, int32_t font,
 
 }  // namespace
 
+bool Game::FailFixedResources(std::string_view what) {
+  fixedResourcesError_ = std::string(what);
+  return false;
+}
+
 bool Game::LoadFixedResources() {
   platform::Srand(static_cast<uint32_t>(std::time(nullptr)));
   Display& display = GetDisplay();
@@ -396,30 +316,59 @@ bool Game::LoadFixedResources() {
 
   ToolsAndWeapons& table = GetToolsAndWeapons();
   if (!table.Load("toolsandweapons.wep")) {
-    platform::DebugOutput("toolsandweapons: " + table.LastError() + "\n");
-    return false;
+    return FailFixedResources("toolsandweapons.wep (" + table.LastError() + ")");
   }
-  if (!AllocPlayerWeapons(GetPlayerStatsPair(), table)) return false;
+  if (!AllocPlayerWeapons(GetPlayerStatsPair(), table)) return FailFixedResources("the player weapon lists");
 
   PictureList& pictures = display.Pictures();
   FontSet& fonts = display.Fonts();
-  if (!AddPictureOnce(pictures, pictureSlots_[0], "errorImage", "errorimage.bmp")) return false;
-  if (!AddPictureOnce(pictures, pictureSlots_[1], "mouseImage", "mouse.bmp")) return false;
-  if (!AddFontPictureOnce(pictures, fonts, FontSet::kGreenFont, "inFontGreen", "greenfont.bmp")) return false;
-  if (!AddFontPictureOnce(pictures, fonts, FontSet::kTinyFont, "tinyfont", "tinyfont.bmp")) return false;
-  if (!AddFontPictureOnce(pictures, fonts, FontSet::kMenuFont, "skarnfont", "skarnfont.bmp")) return false;
+  struct PictureStep {
+    PictureSlotId slot;
+    const char* name;
+    const char* file;
+  };
+  auto addPictures = [&](std::initializer_list<PictureStep> steps) {
+    for (const PictureStep& step : steps) {
+      if (!AddPictureOnce(pictures, resources_.Slot(step.slot), step.name, step.file)) {
+        return FailFixedResources(step.file);
+      }
+    }
+    return true;
+  };
+  if (!addPictures({{kPicErrorImage, "errorImage", "errorimage.bmp"},
+                    {kPicMousePointer, "mouseImage", "mouse.bmp"}})) {
+    return false;
+  }
+  struct FontStep {
+    int32_t font;
+    const char* name;
+    const char* file;
+  };
+  for (const FontStep& step : {FontStep{FontSet::kGreenFont, "inFontGreen", "greenfont.bmp"},
+                               FontStep{FontSet::kTinyFont, "tinyfont", "tinyfont.bmp"},
+                               FontStep{FontSet::kMenuFont, "skarnfont", "skarnfont.bmp"}}) {
+    if (!AddFontPictureOnce(pictures, fonts, step.font, step.name, step.file)) {
+      return FailFixedResources(step.file);
+    }
+  }
   fonts.SetPicture(FontSet::kBriefingFont, fonts.GetPicture(FontSet::kMenuFont));
 
-  if (!animPictures_[kSmallMenuSelector].Load("smallmenuselector.aff")) return false;
-  if (!animPictures_[kTinyMenuSelector].Load("tinymenuselector.aff")) return false;
+  if (!resources_.Anim(kAnimSmallMenuSelector).Load("smallmenuselector.aff")) {
+    return FailFixedResources("smallmenuselector.aff");
+  }
+  if (!resources_.Anim(kAnimTinyMenuSelector).Load("tinymenuselector.aff")) {
+    return FailFixedResources("tinymenuselector.aff");
+  }
+  if (!addPictures({{kPicAlienHead, "inAlienHead", "alienhead.bmp"},
+                    {kPicGameHud, "inGameHUD", "hud.bmp"},
+                    {kPicHudGoldbar, "inHudGoldbar", "hudgold.bmp"},
+                    {kPicHudPlus, "inHudPlus", "hudgoldplus.bmp"}})) {
+    return false;
+  }
 
-  if (!AddPictureOnce(pictures, pictureSlots_[5], "inAlienHead", "alienhead.bmp")) return false;
-  if (!AddPictureOnce(pictures, pictureSlots_[9], "inGameHUD", "hud.bmp")) return false;
-  if (!AddPictureOnce(pictures, pictureSlots_[3], "inHudGoldbar", "hudgold.bmp")) return false;
-  if (!AddPictureOnce(pictures, pictureSlots_[4], "inHudPlus", "hudgoldplus.bmp")) return false;
-
-  GetWorld().InitStarField(display.GetHeight(), display.GetWidth());
+  frontend_.menuBackground.InitStarField(display.GetHeight(), display.GetWidth());
   display.Flip(true);
+  fixedResourcesError_.clear();
   SetScreen(ScreenId::Splash);
   return true;
 }

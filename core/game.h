@@ -1,6 +1,6 @@
 #pragma once
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,17 +8,20 @@
 #include "core/global.h"
 #include "core/screen_id.h"
 #include "core/settings.h"
-#include "frontend/anim_picture.h"
+#include "editors/editor_state.h"
+#include "frontend/frontend_state.h"
+#include "frontend/screen.h"
+#include "frontend/screen_resources.h"
+#include "frontend/screen_table.h"
+#include "world/level.h"
+#include "world/unit.h"
 
 namespace platform {
 class Clock;
-struct Message;
 }
+class GameWorldServices;
+class ScopedWorldServices;
 
-inline constexpr int kGamePictureSlots = 27;
-inline constexpr int kGameAnimPictures = 7;
-inline constexpr int kTinyMenuSelector = 0;
-inline constexpr int kSmallMenuSelector = 1;
 inline constexpr size_t kStatusLineCapacity = 256;
 
 // What main hands to start-up in place of the Windows entry arguments.
@@ -26,48 +29,54 @@ struct StartupOptions {
   bool previousInstance = false;  // a previous instance handle was passed
 };
 
-// The single top-level object: the screen state machine, the frame and the
-// start-up and shut-down of the program.
-class Game {
+// The game: start-up and shut-down, the screen state machine and the frame.
+// The message loop and activation belong to the Application.
+class Game final : public ScreenHost {
  public:
   Game();
-  ~Game();
+  ~Game() override;
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // Start-up, the message loop and shut-down of the process.
+  // Start-up (false: the program ends at once) and shut-down of the process.
   bool Init(const StartupOptions& options);
-  int RunMessageLoop();
   void Shutdown();
 
   // One frame: elapsed time, input, editor keys, fade, shake and frame rate,
-  // then the handler of the current screen.
+  // then the screen of the current id.
   void Frame(bool paint);
-  void HandleMessage(const platform::Message& message);
+  // Activation as the frame sees it: the inactive time is dropped and the
+  // sound effects are suspended and restored.
   void SetActive(bool active);
 
   bool LoadFixedResources();
+  // What the last failed LoadFixedResources could not load; empty after success.
+  const std::string& FixedResourcesError() const { return fixedResourcesError_; }
   // The switches start-up takes from "config.txt".
   void ApplySettings(const Settings& settings);
-  void SetScreen(ScreenId id);
 
-  ScreenId CurrentScreen() const { return screen_; }
-  ScreenId PreviousScreen() const { return previousScreen_; }
-  bool IsActive() const { return active_; }
-  bool IsReady() const { return ready_; }
-  bool EditorEnabled() const { return editor_; }
-  bool CheatsEnabled() const { return cheats_; }
+  // ScreenHost.
+  void SetScreen(ScreenId id) override;
+  ScreenId CurrentScreen() const override { return screen_; }
+  ScreenId PreviousScreen() const override { return previousScreen_; }
+  std::string_view StatusLine() const override { return statusLine_; }
+  void SetStatusLine(std::string_view text) override;
+  int32_t CursorRow() const override { return cursorRow_; }
+  void SetCursorRow(int32_t row) override { cursorRow_ = row; }
+  int32_t& ScreenTimer() override { return screenTimer_; }
+  bool EditorEnabled() const override { return editor_; }
+  bool CheatsEnabled() const override { return cheats_; }
+
   int32_t RetreatStyle() const { return retreatStyle_; }
   const Settings& StartupSettings() const { return settings_; }
   const std::string& WindowTitle() const { return title_; }
 
-  const std::string& StatusLine() const { return statusLine_; }
-  void SetStatusLine(std::string_view text);
-
-  int32_t& PictureSlot(int index) { return pictureSlots_[index]; }
-  AnimPicture& Anim(int index) { return animPictures_[index]; }
-  int32_t CursorRow() const { return cursorRow_; }
-  void SetCursorRow(int32_t row) { cursorRow_ = row; }
+  ScreenTable& Screens() { return screens_; }
+  ScreenResources& Resources() { return resources_; }
+  FrontendState& Frontend() { return frontend_; }
+  EditorState& Editor() { return editorState_; }
+  Level& GetLevel() { return level_; }
+  UnitManager& Units() { return units_; }
 
   FrameTimer& Timer() { return frameTimer_; }
   void SetClock(platform::Clock* clock) { frameTimer_.SetClock(clock); }
@@ -75,26 +84,27 @@ class Game {
  private:
   void HandleEditorKeys();
   void UpdateDisplayEffects(uint32_t raw, uint32_t limited);
-  void RunScreenHandler(uint32_t raw, uint32_t limited, bool paint);
   void LeaveScreen(ScreenId next);
   void EnterScreen(ScreenId id);
-  void ExitSizeMove();
-  void ToggleFullscreen(bool reportFailure);
-  void PaceFrame();
+  ScreenContext MakeContext();
+  bool FailFixedResources(std::string_view what);
 
-  // Screen handlers that later parts of the game fill in.
-  void PlaceholderScreen(uint32_t ms);
+  ScreenTable screens_;
+  ScreenResources resources_;
+  FrontendState frontend_;
+  EditorState editorState_;
+  // The services are declared before the units and the level, which release
+  // their pictures through them when destroyed.
+  std::unique_ptr<GameWorldServices> services_;
+  std::unique_ptr<ScopedWorldServices> servicesScope_;
+  UnitManager units_;
+  Level level_;
 
-  std::array<int32_t, kGamePictureSlots> pictureSlots_{};
-  std::array<AnimPicture, kGameAnimPictures> animPictures_{};
   ScreenId screen_ = ScreenId::Init;
   ScreenId previousScreen_ = ScreenId::Init;
   int32_t cursorRow_ = 0;
-  bool terminalRedraw_ = true;
   int32_t screenTimer_ = 0;
 
-  bool active_ = false;
-  bool ready_ = false;
   bool editor_ = false;
   bool cheats_ = false;
   int32_t retreatStyle_ = 0;
@@ -102,7 +112,7 @@ class Game {
   std::string title_;
   FrameTimer frameTimer_;
   std::string statusLine_;
-  uint64_t lastFrameEndMs_ = 0;
+  std::string fixedResourcesError_;
 };
 
 inline Game& GetGame() { return Global<Game>(); }

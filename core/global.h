@@ -1,5 +1,7 @@
 #pragma once
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 // The long-lived objects of the process. Each is owned by one ScopedGlobal
@@ -12,9 +14,33 @@ struct GlobalSlot {
   inline static T* instance = nullptr;
 };
 
+namespace global_detail {
+
+// The type's name as the compiler spells it in this function's signature.
+template <class T>
+constexpr std::string_view TypeName() {
+  constexpr std::string_view signature = __PRETTY_FUNCTION__;
+  constexpr std::string_view marker = "T = ";
+  const size_t start = signature.find(marker);
+  if (start == std::string_view::npos) return signature;
+  const size_t from = start + marker.size();
+  const size_t end = signature.find_first_of(";]", from);
+  return signature.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+}
+
+[[noreturn]] inline void MissingGlobal(std::string_view name) {
+  std::fprintf(stderr, "Global<%.*s>: the object does not exist\n", static_cast<int>(name.size()),
+               name.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace global_detail
+
+// Aborts, naming the type, when the object does not exist (in every build).
 template <class T>
 T& Global() {
-  assert(GlobalSlot<T>::instance != nullptr);
+  if (GlobalSlot<T>::instance == nullptr) global_detail::MissingGlobal(global_detail::TypeName<T>());
   return *GlobalSlot<T>::instance;
 }
 

@@ -146,7 +146,7 @@ bool TextReader::Impl::SyntaxError(uint32_t atLine, const char* what) {
 }
 
 bool TextReader::Impl::Load(std::vector<char> bytes, uint32_t size, bool decode) {
-  if (decode && kDirectDrawProgram) {
+  if (decode && kTextFilesEncoded) {
     if (!DecodeRunningSum(reinterpret_cast<uint8_t*>(bytes.data()), size)) return false;
   }
   text = std::move(bytes);

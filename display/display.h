@@ -20,7 +20,6 @@
 // output, or 800 x 600 drawn 1:1 with "supersize".
 class Display {
  public:
-  static constexpr int32_t kIconResource = 101;
   static constexpr uint32_t kWhite = 0xffffffff;
   static constexpr uint32_t kBlack = 0xff000000;
   static constexpr uint32_t kTranslucent = 0xd0ffffff;       // untinted pictures (the HUD)

@@ -6,7 +6,7 @@
 
 #include "core/byte_order.h"
 #include "core/data_files.h"
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 #include "display/display.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 
 namespace platform {
 class RenderDevice;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 #include "platform/files.h"
 #include "tools/commands.h"
 

@@ -111,7 +111,12 @@ int CmdLevel(int argc, char** argv) {
   ScopedGlobal<World> world;
   UnitManager units;
   Level level;
-  level.SetLinks(&units, &world->map);
+  LevelContext context;
+  context.units = &units;
+  context.map = &world->map;
+  context.stats = &*stats;
+  context.weapons = &*table;
+  level.SetContext(context);
 
   if (!level.Load(file)) {
     std::fprintf(stderr, "skarnwar-data level: %s\n", level.LastError().c_str());

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "core/data_files.h"
 #include "core/enum_names.h"
 #include "core/hash.h"
 #include "core/strings.h"
@@ -33,53 +32,18 @@ GameMode GameModeFromName(std::string_view name) {
   return mode;
 }
 
-// ---- World ----
-
-World::World() {
-  for (int32_t& d : drift) {
-    d = RandomInt(15) - 7;
-    if (d == 0) d = 1;
-  }
-}
-
-World::~World() {
-  FreeText();
-  map.Reset();
-}
-
-void World::FreeText() {
-  pageText.clear();
-  textScroll = 0;
-  scrollFlag = 0;
-  textLength = 0;
-}
-
-bool World::LoadText(std::string_view path) {
-  FreeText();
-  DataFiles* files = GlobalOrNull<DataFiles>();
-  if (files == nullptr) return false;
-  const FileData data = files->LoadFile("", path);
-  if (!data) return false;
-  const std::string_view text = data.Text();
-  pageText = std::string(text.substr(0, std::min(text.find('\0'), text.size())));
-  textLength = static_cast<int32_t>(pageText.size());
-  return true;
-}
-
-bool World::SetLevelFileName(std::string_view path) {
-  if (path.size() >= kLevelFileNameCapacity) return false;
-  levelFileName_ = std::string(path);
-  return true;
-}
-
 // ---- Level ----
 
 Level::Level() { Reset(); }
 
-Level::~Level() { ReleaseWorldPicture(backgroundPicture); }
+Level::~Level() { Services().ReleasePicture(backgroundPicture); }
+
+WorldServices& Level::Services() const {
+  return context_.services != nullptr ? *context_.services : GetWorldServices();
+}
 
 void Level::Reset() {
-  ReleaseWorldPicture(backgroundPicture);
+  Services().ReleasePicture(backgroundPicture);
   // The fields of a fresh level; its game mode goes through EndGame to Normal,
   // whose set-up does nothing further.
   const LevelData fresh;
@@ -88,15 +52,14 @@ void Level::Reset() {
   scale = 1.0f;
 }
 
-void Level::SetLinks(UnitManager* units, Map* map) {
-  units_ = units;
-  map_ = map;
-  if (units_ != nullptr) units_->LinkRoles(specialUnits);
+void Level::SetContext(const LevelContext& context) {
+  context_ = context;
+  if (context_.units != nullptr) context_.units->LinkRoles(specialUnits);
 }
 
 void Level::ClearSpecialUnits() { specialUnits.fill(-1); }
 
-bool Level::IsMapLoaded() const { return map_ != nullptr && map_->CellsLoaded(); }
+bool Level::IsMapLoaded() const { return context_.map != nullptr && context_.map->CellsLoaded(); }
 
 int32_t Level::SpecialUnitSlot(SpecialUnit special) const {
   const auto i = static_cast<int32_t>(special);
@@ -119,44 +82,44 @@ bool GetScriptVariable(std::string_view name, int32_t&) {
 }
 
 void Level::MarkDoorTiles(int32_t unitSlot, bool open) {
-  if (units_ == nullptr || map_ == nullptr) return;
-  const Unit* unit = units_->GetUnit(unitSlot);
+  if (context_.units == nullptr || context_.map == nullptr) return;
+  const Unit* unit = context_.units->GetUnit(unitSlot);
   if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) return;
   if (unit->type->kind != ObjectKind::Door) return;
-  if (map_->TileWidth() <= 0 || map_->TileHeight() <= 0) return;
-  const int32_t columns = unit->type->tileWidth / map_->TileWidth();
-  const int32_t rows = unit->type->tileHeight / map_->TileHeight();
-  const auto firstColumn = static_cast<int32_t>(unit->x) / map_->TileWidth();
-  const auto firstRow = static_cast<int32_t>(unit->y) / map_->TileHeight();
+  if (context_.map->TileWidth() <= 0 || context_.map->TileHeight() <= 0) return;
+  const int32_t columns = unit->type->tileWidth / context_.map->TileWidth();
+  const int32_t rows = unit->type->tileHeight / context_.map->TileHeight();
+  const auto firstColumn = static_cast<int32_t>(unit->x) / context_.map->TileWidth();
+  const auto firstRow = static_cast<int32_t>(unit->y) / context_.map->TileHeight();
   for (int32_t c = 0; c < columns; ++c) {
-    for (int32_t r = 0; r < rows; ++r) map_->SetCellLayer(2, firstColumn + c, firstRow + r, open ? 0 : 1);
+    for (int32_t r = 0; r < rows; ++r) context_.map->SetCellLayer(2, firstColumn + c, firstRow + r, open ? 0 : 1);
   }
 }
 
 void Level::RefreshDoorTiles() {
-  if (map_ == nullptr) return;
-  map_->ReplaceTile(1, 0);
-  if (units_ == nullptr) return;
+  if (context_.map == nullptr) return;
+  context_.map->ReplaceTile(1, 0);
+  if (context_.units == nullptr) return;
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
-    const Unit* unit = units_->GetUnit(slot);
+    const Unit* unit = context_.units->GetUnit(slot);
     if (unit == nullptr) continue;
     MarkDoorTiles(slot, unit->state == UnitState::Open || unit->state == UnitState::Opening);
   }
 }
 
 bool Level::PreloadAssets() {
-  if (units_ == nullptr) return false;
-  ObjectTypeList& types = units_->Types();
+  if (context_.units == nullptr) return false;
+  ObjectTypeList& types = context_.units->Types();
   int32_t& gunFire = specialUnits[static_cast<size_t>(SpecialUnit::GunFire)];
   if (const ObjectType* gun = types.Find("gunfire.uni"); gun == nullptr) {
     int32_t slot = -1;
-    if (units_->CreateUnit("gunfire.uni", slot)) {
+    if (context_.units->CreateUnit("gunfire.uni", slot)) {
       gunFire = slot;
-      units_->GetUnit(slot)->SetName("GunFire");
+      context_.units->GetUnit(slot)->SetName("GunFire");
     }
   } else if (gunFire == -1) {
     for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
-      Unit* unit = units_->GetUnit(slot);
+      Unit* unit = context_.units->GetUnit(slot);
       if (unit != nullptr && unit->type == gun) {
         gunFire = slot;
         unit->SetName("GunFire");
@@ -170,11 +133,11 @@ bool Level::PreloadAssets() {
   acquireIfMissing("explosionbig.uni");
   acquireIfMissing("explosionsmall.uni");
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
-    const Unit* unit = units_->GetUnit(slot);
+    const Unit* unit = context_.units->GetUnit(slot);
     if (unit != nullptr && unit->type != nullptr) acquireIfMissing(unit->type->spawnObject);
   }
-  const ToolsAndWeapons* table = GlobalOrNull<ToolsAndWeapons>();
-  const PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>();
+  const ToolsAndWeapons* table = context_.weapons;
+  const PlayerStatsPair* stats = context_.stats;
   auto forOwnedWeapons = [&](auto&& visit) {
     if (table == nullptr || stats == nullptr) return true;
     for (int32_t w = 0; w < table->WeaponCount(); ++w) {
@@ -187,7 +150,8 @@ bool Level::PreloadAssets() {
     return true;
   });
 
-  if (!HasWorldSounds()) return true;
+  WorldServices& services = Services();
+  if (!services.HasSounds()) return true;
   bool ricochets = false;
   for (int32_t i = 0; i < kMaxObjectTypes; ++i) {
     const ObjectType* type = types.TypeInSlot(i);
@@ -196,25 +160,25 @@ bool Level::PreloadAssets() {
     for (const auto& animation : type->animations) {
       if (!animation) continue;
       for (const AnimFrame& frame : animation->frames) {
-        if (!frame.sound.empty() && !PreloadWorldSound(frame.sound)) return false;
+        if (!frame.sound.empty() && !services.PreloadSound(frame.sound)) return false;
       }
     }
   }
-  if (!forOwnedWeapons([](const Weapon& weapon) {
-        return weapon.fireSound.empty() || PreloadWorldSound(weapon.fireSound);
+  if (!forOwnedWeapons([&services](const Weapon& weapon) {
+        return weapon.fireSound.empty() || services.PreloadSound(weapon.fireSound);
       })) {
     return false;
   }
-  if (ricochets) PreloadWorldSound("Ricochet.wav");
+  if (ricochets) services.PreloadSound("Ricochet.wav");
   if (countdownTime != 0) {
-    PreloadWorldSound("vocdestruction.wav");
-    PreloadWorldSound("vocdestruction2.wav");
+    services.PreloadSound("vocdestruction.wav");
+    services.PreloadSound("vocdestruction2.wav");
   }
   for (std::string_view name : {"voc_key.wav", "voc_aid.wav", "shotdoor.wav", "compstart.wav",
                                 "blip2.wav", "blip.wav", "welcome.wav", "compend.wav", "key.wav",
                                 "ammo.wav", "money.wav", "life.wav", "explodesmall.wav",
                                 "shotnoammo.wav"}) {
-    PreloadWorldSound(name);
+    services.PreloadSound(name);
   }
   return true;
 }
@@ -226,6 +190,9 @@ namespace {
 // Everything one load builds; it replaces the current state only when the
 // whole file has been read.
 struct LoadState {
+  explicit LoadState(const LevelContext& c, WorldServices& s) : context(c), services(s) {}
+  const LevelContext& context;
+  WorldServices& services;
   LevelData data;
   Map map;
   UnitManager units;
@@ -234,7 +201,7 @@ struct LoadState {
   float scale = 1.0f;
   std::string error;
 
-  ~LoadState() { ReleaseWorldPicture(data.backgroundPicture); }
+  ~LoadState() { services.ReleasePicture(data.backgroundPicture); }
 
   bool Fail(std::string text) {
     error = std::move(text);
@@ -249,14 +216,14 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
       !r.GetInt("tilewidth", tileWidth)) {
     return s.Fail("MAPTILEBITMAP lacks \"file\", \"tileheight\" or \"tilewidth\"");
   }
-  ReleaseWorldPicture(s.data.backgroundPicture);
-  s.data.backgroundPicture = AddWorldPicture("background", file, false);
+  s.services.ReleasePicture(s.data.backgroundPicture);
+  s.data.backgroundPicture = s.services.AddPicture("background", file, false);
   int32_t width = 0, height = 0;
-  if (s.data.backgroundPicture < 0 || !GetWorldPictureSize(s.data.backgroundPicture, width, height)) {
+  if (s.data.backgroundPicture < 0 || !s.services.PictureSize(s.data.backgroundPicture, width, height)) {
     return s.Fail("tile bitmap \"" + file + "\" cannot be loaded");
   }
-  const WorldHooks& hooks = GetWorldHooks();
-  if (!s.map.CutTiles(file, width, height, tileHeight, tileWidth, hooks.screenWidth, hooks.screenHeight)) {
+  if (!s.map.CutTiles(file, width, height, tileHeight, tileWidth, s.services.ScreenWidth(),
+                      s.services.ScreenHeight())) {
     return s.Fail("tile bitmap \"" + file + "\" cannot be cut into " + std::to_string(tileWidth) + "x" +
                   std::to_string(tileHeight) + " tiles");
   }
@@ -273,7 +240,7 @@ bool ReadPlayerStats(const TextReader& r, LoadState& s) {
   for (int32_t i = 0; i < kPlayerCounterCount; ++i) r.GetInt(PlayerVariableName(i), *stats.Counter(i));
   // Without a weapon table (start-up refuses to run without one; the data
   // tool may) there are no weapons to read and nothing to check the current one against.
-  const ToolsAndWeapons* table = GlobalOrNull<ToolsAndWeapons>();
+  const ToolsAndWeapons* table = s.context.weapons;
   if (table == nullptr || table->WeaponCount() == 0) return true;
   for (int32_t w = 0; w < table->WeaponCount(); ++w) {
     const std::string& name = table->GetWeapon(w)->name;
@@ -448,15 +415,17 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
 
 bool Level::Load(std::string_view path) {
   error_.Clear();
-  if (units_ == nullptr || map_ == nullptr || path.empty()) return error_.Fail("no level to load into");
+  if (context_.units == nullptr || context_.map == nullptr || path.empty()) {
+    return error_.Fail("no level to load into");
+  }
   const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
   TextReader reader;
   if (!reader.ReadFromFile(path)) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
 
-  auto state = std::make_unique<LoadState>();
+  auto state = std::make_unique<LoadState>(context_, Services());
   LoadState& s = *state;
   s.units.LinkRoles(s.data.specialUnits);
-  if (const PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>()) s.stats = *stats;
+  if (context_.stats != nullptr) s.stats = *context_.stats;
   std::string levelPath(path);
   if (isSave && levelPath.size() > 3) levelPath.replace(levelPath.size() - 3, 3, "lev");
   s.data.filePath = Bounded(levelPath, kLevelPathMax);
@@ -467,18 +436,18 @@ bool Level::Load(std::string_view path) {
   if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
 
   // The whole file is good: it replaces the current level.
-  ReleaseWorldPicture(backgroundPicture);
+  Services().ReleasePicture(backgroundPicture);
   static_cast<LevelData&>(*this) = std::move(s.data);
   s.data.backgroundPicture = -1;
-  *map_ = std::move(s.map);
-  *units_ = std::move(s.units);
-  units_->LinkRoles(specialUnits);
+  *context_.map = std::move(s.map);
+  *context_.units = std::move(s.units);
+  context_.units->LinkRoles(specialUnits);
   if (s.stats) {
-    if (PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>()) *stats = std::move(*s.stats);
+    if (context_.stats != nullptr) *context_.stats = std::move(*s.stats);
   }
   if (s.shake) {
     shake = *s.shake;
-    SetWorldShake(shake);
+    Services().SetShake(shake);
   }
   scale = s.scale;
   state.reset();
@@ -487,8 +456,7 @@ bool Level::Load(std::string_view path) {
   PreloadAssets();
   // The level's ACTION runs once everything it may name is there; a save's does not run.
   if (!isSave && !action.empty()) {
-    const WorldHooks& hooks = GetWorldHooks();
-    if (hooks.runScript) hooks.runScript(action, -1);
+    if (context_.runAction) context_.runAction(action, -1);
   }
   return true;
 }
@@ -496,7 +464,7 @@ bool Level::Load(std::string_view path) {
 // ---- Writing ----
 
 bool Level::Save(std::string_view path, bool isSave) {
-  if (units_ == nullptr || map_ == nullptr || path.empty()) return false;
+  if (context_.units == nullptr || context_.map == nullptr || path.empty()) return false;
   if (!world_util::MakePath(path)) return false;
   auto writer = std::make_unique<TextWriter>();
   TextWriter& w = *writer;
@@ -509,12 +477,12 @@ bool Level::Save(std::string_view path, bool isSave) {
   if (!action.empty()) line("ACTION", [&] { w.WriteString("action", action); });
   if (!missionText.empty()) line("MISSION", [&] { w.WriteString("text", missionText); }, true);
   line("MAPTILEBITMAP", [&] {
-    w.WriteString("file", map_->TileBitmapFile());
-    w.WriteInt("tileheight", map_->TileHeight());
-    w.WriteInt("tilewidth", map_->TileWidth());
+    w.WriteString("file", context_.map->TileBitmapFile());
+    w.WriteInt("tileheight", context_.map->TileHeight());
+    w.WriteInt("tilewidth", context_.map->TileWidth());
   });
-  line("MAPTILEDEFINE", [&] { w.WriteString("file", map_->TileDefinitionsFile()); });
-  line("MAPTILEDATA", [&] { w.WriteString("file", map_->CellFile()); });
+  line("MAPTILEDEFINE", [&] { w.WriteString("file", context_.map->TileDefinitionsFile()); });
+  line("MAPTILEDATA", [&] { w.WriteString("file", context_.map->CellFile()); });
   if (isSave && explosionTime > 0) {
     line("EXPLODEDATA", [&] {
       w.WriteInt("time", explosionTime);
@@ -528,7 +496,7 @@ bool Level::Save(std::string_view path, bool isSave) {
   }
   if (isSave) {
     ShakeData current = shake;
-    if (GetWorldShake(current)) shake = current;
+    if (Services().GetShake(current)) shake = current;
     if (current.time > 0) {
       line("SHAKEDATA", [&] {
         w.WriteInt("time", current.time);
@@ -554,8 +522,8 @@ bool Level::Save(std::string_view path, bool isSave) {
   }
   if (isSave || playerStatsPresent) {
     line("LEVEL", [&] { w.WriteString("state", GameModeName(gameMode)); });
-    const PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>();
-    const ToolsAndWeapons* table = GlobalOrNull<ToolsAndWeapons>();
+    const PlayerStatsPair* stats = context_.stats;
+    const ToolsAndWeapons* table = context_.weapons;
     for (int32_t player = 0; stats != nullptr && player < 2; ++player) {
       const PlayerStats& p = (*stats)[static_cast<size_t>(player)];
       line("PLAYERSTATS", [&] {
@@ -574,7 +542,7 @@ bool Level::Save(std::string_view path, bool isSave) {
     }
   }
   if (isSave) {
-    const auto& slots = units_->AISlots();
+    const auto& slots = context_.units->AISlots();
     for (int32_t i = 0; i < kMaxAISlots; ++i) {
       const AIData& ai = slots[static_cast<size_t>(i)];
       if (ai.unitIndex == -1) continue;
@@ -593,12 +561,12 @@ bool Level::Save(std::string_view path, bool isSave) {
     }
   }
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
-    const Unit* unit = units_->GetUnit(slot);
+    const Unit* unit = context_.units->GetUnit(slot);
     if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) continue;
     // What the reader refuses is never written: a unit outside the world is
     // one the unit update removes anyway.
-    if (!map_->IsInsideWorldX(unit->x) || !map_->IsInsideWorldY(unit->y) ||
-        !map_->IsInsideWorldX(unit->lastX) || !map_->IsInsideWorldY(unit->lastY)) {
+    if (!context_.map->IsInsideWorldX(unit->x) || !context_.map->IsInsideWorldY(unit->y) ||
+        !context_.map->IsInsideWorldX(unit->lastX) || !context_.map->IsInsideWorldY(unit->lastY)) {
       platform::DebugOutput("Level::Save leaves out unit " + std::to_string(slot) + " outside the world\n");
       continue;
     }
@@ -648,12 +616,4 @@ void RemoveUnitFromGame(UnitManager& units, Level& level, int32_t slot) {
   units.FreeUnit(slot);
   ForgetSpecialUnit(level, slot);
   level.RefreshDoorTiles();
-}
-
-void World::InitStarField(int32_t height, int32_t width) {
-  for (StarPoint& star : stars) {
-    star.x = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(width, 0))));
-    star.y = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(height, 0))));
-    star.z = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(height, 0))));
-  }
 }

@@ -4,15 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "core/global.h"
+#include <functional>
+
 #include "core/load_error.h"
 #include "world/map.h"
 #include "world/object_type.h"
-#include "world/world_hooks.h"
+#include "world/world.h"
+#include "world/world_services.h"
 
 class UnitManager;
-
-enum class GamePhase : int32_t { None = 0, NewGame, Playing, GameMenu, QueryQuit };
+struct PlayerStatsPair;
+class ToolsAndWeapons;
 
 enum class GameMode : int32_t { Normal = 0, Boss, CountDown, Destruction, EndGame };
 inline constexpr int32_t kGameModeCount = 5;
@@ -20,79 +22,11 @@ inline constexpr int32_t kGameModeCount = 5;
 std::string_view GameModeName(GameMode mode);  // empty above EndGame
 GameMode GameModeFromName(std::string_view name);  // case ignored; Normal when unknown
 
-inline constexpr size_t kLevelFileNameCapacity = 35;  // with its terminator
 inline constexpr size_t kLevelPathMax = 127;
 inline constexpr size_t kLevelNameMax = 127;
 inline constexpr size_t kLevelActionMax = 255;
 inline constexpr size_t kMissionTextMax = 1023;
-inline constexpr int32_t kStarPoints = 32;
 inline constexpr float kMaxHardnessBias = 100.0f;  // HARDNESSBIAS "health"
-
-struct StarPoint {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;  // depth
-};
-
-// The global game world: the phase, the map and the state of the screens that
-// show it.
-class World {
- public:
-  World();
-  ~World();
-  World(const World&) = delete;
-  World& operator=(const World&) = delete;
-
-  void FreeText();
-  bool LoadText(std::string_view path);
-  // Scatters the menu background's stars over the screen.
-  void InitStarField(int32_t height, int32_t width);
-  // The path of the next level to load; false (and unchanged) when it does not fit.
-  bool SetLevelFileName(std::string_view path);
-  const std::string& LevelFileName() const { return levelFileName_; }
-
-  GamePhase gamePhase = GamePhase::None;
-  Map map;
-
-  // Level editor.
-  int32_t selectedUnit = 0;
-  int32_t movingUnit = -1;
-  int32_t selectedSpecialUnit = 0;
-
-  float mouseCellX = 0.0f;
-  float mouseCellY = 0.0f;
-  int32_t inOrOut = 0;
-  int32_t mousePointerPicture = 0;
-  float mouseX = 0.0f;
-  float mouseY = 0.0f;
-
-  // Menu background: the logo's opening stage and the drifting star field.
-  int32_t backgroundPhase = 0;
-  int32_t backgroundTimer = 500;
-  int32_t backgroundValue = 500;
-  std::array<StarPoint, kStarPoints> stars{};
-  std::array<int32_t, 3> drift{};
-  int32_t driftRange = 15;
-  std::array<int32_t, 2> stepTimers{};
-
-  // Terminal.
-  int32_t terminalPage = 0;
-  std::string pageText;  // empty when none
-  uint8_t pageFlag = 0;
-  int32_t textScroll = 0;
-  uint8_t scrollFlag = 0;
-  int32_t shownShopEntry = 0;
-  int32_t textLength = 0;
-
-  float briefingWalkerY = 0.0f;
-  bool levelLoaded = true;
-  int32_t tileToReplace = 0;
-
- private:
-  std::string levelFileName_;
-};
-
-inline World& GetWorld() { return Global<World>(); }
 
 // The plain state of the current level; what a level or save file holds.
 struct LevelData {
@@ -121,6 +55,20 @@ struct LevelData {
   ShakeData shake;
 };
 
+// What a level works on: the units, the map, the player records and the
+// weapon table it reads and writes, and the services it calls. Absent records
+// or table: a level file's PLAYERSTATS are read past.
+struct LevelContext {
+  UnitManager* units = nullptr;
+  Map* map = nullptr;
+  PlayerStatsPair* stats = nullptr;
+  const ToolsAndWeapons* weapons = nullptr;
+  WorldServices* services = nullptr;  // none: the installed services
+  // Runs a trigger-script line with a triggering unit slot (-1 none); a
+  // level's ACTION runs through it once the level has loaded.
+  std::function<bool(std::string_view line, int32_t unit)> runAction;
+};
+
 class Level : public LevelData {
  public:
   Level();
@@ -129,9 +77,10 @@ class Level : public LevelData {
   Level& operator=(const Level&) = delete;
 
   // Also links the manager's freed slots to this level's roles.
-  void SetLinks(UnitManager* units, Map* map);
-  UnitManager* Units() const { return units_; }
-  Map* GetMap() const { return map_; }
+  void SetContext(const LevelContext& context);
+  const LevelContext& Context() const { return context_; }
+  UnitManager* Units() const { return context_.units; }
+  Map* GetMap() const { return context_.map; }
 
   void Reset();
   void ClearSpecialUnits();
@@ -155,8 +104,9 @@ class Level : public LevelData {
   float scale = 1.0f;
 
  private:
-  UnitManager* units_ = nullptr;
-  Map* map_ = nullptr;
+  WorldServices& Services() const;
+
+  LevelContext context_;
   LoadError error_;
 };
 

@@ -8,7 +8,7 @@
 #include "core/text_reader.h"
 #include "platform/debug_output.h"
 #include "world/random_int.h"
-#include "world/world_hooks.h"
+#include "world/world_services.h"
 #include "world/world_util.h"
 
 
@@ -109,7 +109,7 @@ ObjectType::~ObjectType() { Free(); }
 void ObjectType::Free() {
   for (auto& animation : animations) animation.reset();
   tileRects.clear();
-  ReleaseWorldPicture(picture);
+  GetWorldServices().ReleasePicture(picture);
   picture = -1;
 }
 
@@ -177,15 +177,15 @@ bool ObjectType::Load(std::string_view name) {
     if (reader.IsRecord("BITMAP")) {
       if (reader.GetString("file", text)) {
         // A second BITMAP replaces the first picture cleanly.
-        ReleaseWorldPicture(picture);
-        picture = AddWorldPicture(text, text, true);
+        GetWorldServices().ReleasePicture(picture);
+        picture = GetWorldServices().AddPicture(text, text, true);
         if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
       reader.GetInt("tileheight", tileHeight);
       reader.GetInt("tilewidth", tileWidth);
       int32_t width = 0, height = 0;
-      if (!GetWorldPictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
+      if (!GetWorldServices().PictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
       if (tileWidth < 1 || tileHeight < 1) return error_.Fail("tile size below 1");
       if (tileWidth > width || tileHeight > height) return error_.Fail("tile larger than the picture");
       tilesAcross = width / tileWidth;

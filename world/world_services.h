@@ -70,3 +70,19 @@ class WorldServices {
   virtual int32_t ScreenWidth() = 0;
   virtual int32_t ScreenHeight() = 0;
 };
+
+// The services installed for the process (Game start-up, a tool or a test),
+// or the headless ones when none are.
+WorldServices& GetWorldServices();
+
+// Installs services for its lifetime; the previous ones come back after it.
+class ScopedWorldServices {
+ public:
+  explicit ScopedWorldServices(WorldServices& services);
+  ~ScopedWorldServices();
+  ScopedWorldServices(const ScopedWorldServices&) = delete;
+  ScopedWorldServices& operator=(const ScopedWorldServices&) = delete;
+
+ private:
+  WorldServices* previous_;
+};

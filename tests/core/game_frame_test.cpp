@@ -108,6 +108,36 @@ TEST_F(GameFrameTest, StoryKeyTogglesTheGamePhaseOnTheStoryScreen) {
   EXPECT_EQ(world_->gamePhase, GamePhase::NewGame);
 }
 
+// Each editor key from a screen none of them leads to: where it goes and the
+// status line it leaves.
+TEST_F(GameFrameTest, EveryEditorKeySetsItsScreenAndStatusText) {
+  const struct {
+    int key;
+    ScreenId screen;
+    const char* status;
+  } cases[] = {
+      {DIK_F1, ScreenId::LevelSelect, "Level Select Mode - use arrow keys to select level and press return"},
+      {DIK_F2, ScreenId::InGame, ""},
+      {DIK_F3, ScreenId::MapEdit, "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view"},
+      {DIK_F4, ScreenId::GameData, "Game Data : press Page Up/Down keys for other data screens"},
+      {DIK_F6, ScreenId::MainMenu, "Main Menu"},
+      {DIK_F7, ScreenId::Cheats, "Cheats Screen"},
+      {DIK_F8, ScreenId::Terminal, "Game Menu"},
+      {DIK_F9, ScreenId::LoadGame, "before"},  // the load screen keeps the status line
+      {DIK_F10, ScreenId::LevelEdit, "Level Edit : add/free/move units"},
+      {DIK_F11, ScreenId::Story, "Story Screen : Used Before Levels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    game_->SetScreen(ScreenId::Credits);
+    game_->SetStatusLine("before");
+    Tap({c.key});
+    EXPECT_EQ(game_->CurrentScreen(), c.screen);
+    EXPECT_EQ(game_->PreviousScreen(), ScreenId::Credits);
+    EXPECT_EQ(game_->StatusLine(), c.status);
+  }
+}
+
 TEST_F(GameFrameTest, WithoutTheEditorSwitchFunctionKeysDoNothing) {
   game_->ApplySettings(Settings{});
   Tap({DIK_F3});

@@ -1,6 +1,6 @@
 // BMP decoding: files written by an outside producer (ImageMagick) checked
 // against the source pixels and against SDL's own decoder, and damaged headers.
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 
 #include <gtest/gtest.h>
 

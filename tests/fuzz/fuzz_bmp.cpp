@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bitmap bitmap;

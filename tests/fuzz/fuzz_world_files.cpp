@@ -54,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       WriteInput("data/fuzz.lev", data, size);
       UnitManager units;
       Level level;
-      level.SetLinks(&units, &world->map);
+      LevelContext context;
+      context.units = &units;
+      context.map = &world->map;
+      context.stats = &stats.Get();
+      context.weapons = &table.Get();
+      level.SetContext(context);
       level.Load("data/fuzz.lev");
       break;
     }

@@ -22,7 +22,7 @@
 #include "core/global.h"
 #include "core/settings.h"
 #include "core/text_reader.h"
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 #include "display/display.h"
 #include "display/font_set.h"
 #include "frontend/anim_picture.h"

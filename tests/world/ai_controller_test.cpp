@@ -50,7 +50,10 @@ class AITest : public WorldFixture {
     ASSERT_TRUE(map_.SetTileType(kWall, TileType::Obstruction, TileFrequency::None));
     ASSERT_TRUE(map_.SetMapSize(100, 100));
     level_ = std::make_unique<Level>();
-    level_->SetLinks(&units_, &map_);
+    LevelContext context;
+    context.units = &units_;
+    context.map = &map_;
+    level_->SetContext(context);
     ai_.SetLinks(&units_, level_.get(), clock_.Get());
     ai_.Init();
     clock_.now = 10000;

@@ -16,10 +16,6 @@ class LevelTest : public WorldFixture {
     WriteLevel();
     MakeGame();
   }
-  void TearDown() override {
-    SetLevelActionRunner(nullptr);
-    WorldFixture::TearDown();
-  }
   // The fixture level with more records behind it.
   bool LoadWith(std::string_view extra) {
     Data("more.lev", ReadText(root_ / "data" / "test.lev") + std::string(extra));
@@ -40,7 +36,7 @@ TEST_F(LevelTest, LoadsTheLevelAndRunsItsActionLast) {
   std::vector<std::string> ran;
   int unitsWhenRun = 0;
   bool mapWhenRun = false;
-  SetLevelActionRunner([&](std::string_view line, int32_t unit) {
+  SetActionRunner([&](std::string_view line, int32_t unit) {
     ran.emplace_back(line);
     unitsWhenRun = units_->CountUnits();
     mapWhenRun = level_->IsMapLoaded();
@@ -117,7 +113,7 @@ TEST_F(LevelTest, SaveGameRoundTrip) {
 
   ResetAllPlayerStats(stats_->Get());
   int runs = 0;
-  SetLevelActionRunner([&](std::string_view, int32_t) { return ++runs > 0; });
+  SetActionRunner([&](std::string_view, int32_t) { return ++runs > 0; });
   ASSERT_TRUE(level_->Load("saves\\ 1 Test deck.sav")) << level_->LastError();
   EXPECT_EQ(runs, 0) << "a save's ACTION does not run";
   EXPECT_EQ(level_->filePath, "saves\\ 1 Test deck.lev");
@@ -264,7 +260,7 @@ TEST_F(LevelTest, ASaveNamedWithADotIsASave) {
   units_->GetUnit(1)->ownerUnit = 0;  // written in saves only
   SaveText("saves\\v1.2.sav", true);
   int runs = 0;
-  SetLevelActionRunner([&](std::string_view, int32_t) { return ++runs > 0; });
+  SetActionRunner([&](std::string_view, int32_t) { return ++runs > 0; });
   ASSERT_TRUE(level_->Load("saves\\v1.2.sav")) << level_->LastError();
   EXPECT_EQ(runs, 0) << "a save's ACTION does not run";
   EXPECT_EQ(level_->filePath, "saves\\v1.2.lev");

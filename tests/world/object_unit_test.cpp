@@ -207,7 +207,10 @@ TEST_F(UnitManagerTest, NamesRolesAndRemoval) {
 
   ScopedGlobal<World> world;
   Level level;
-  level.SetLinks(&units_, &world->map);
+  LevelContext context;
+  context.units = &units_;
+  context.map = &world->map;
+  level.SetContext(context);
   level.specialUnits[static_cast<size_t>(SpecialUnit::Player)] = hero;
   level.specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = egg;
   units_.AISlots()[3].unitIndex = egg;

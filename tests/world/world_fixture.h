@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,11 +149,23 @@ class WorldFixture : public ::testing::Test {
     world_ = std::make_unique<ScopedGlobal<World>>();
     units_ = std::make_unique<UnitManager>();
     level_ = std::make_unique<Level>();
-    level_->SetLinks(units_.get(), &(*world_)->map);
+    LevelContext context;
+    context.units = units_.get();
+    context.map = &(*world_)->map;
+    context.stats = &stats_->Get();
+    context.weapons = &table_->Get();
+    level_->SetContext(context);
     return weaponsLoaded;
   }
 
   Map& GameMap() { return (*world_)->map; }
+
+  // Runs the level's ACTION lines through `runner` (none: they are not run).
+  void SetActionRunner(std::function<bool(std::string_view, int32_t)> runner) {
+    LevelContext context = level_->Context();
+    context.runAction = std::move(runner);
+    level_->SetContext(context);
+  }
 
   ScratchDir scratch_{"data"};  // the working directory while the test runs
   const std::filesystem::path root_ = scratch_.Path();

@@ -1,4 +1,4 @@
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,9 @@ int64_t EvenWidthStride(int64_t width, int64_t bits) {
 
 bool Bitmap::LoadBmp(std::string_view directory, std::string_view name) {
   Free();
-  FileData file = GetDataFiles().LoadFile(directory, name);
+  DataFiles* files = GlobalOrNull<DataFiles>();
+  if (files == nullptr) return error_.Fail("no data files to load \"" + std::string(name) + "\" from");
+  FileData file = files->LoadFile(directory, name);
   if (!file) return error_.Fail("\"" + std::string(name) + "\" cannot be read");
   return Decode(file.Bytes());
 }

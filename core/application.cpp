@@ -1,0 +1,127 @@
+#include "core/application.h"
+
+#include "core/app_error.h"
+#include "core/game.h"
+#include "core/input.h"
+#include "core/variant.h"
+#include "display/display.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+Application::Application(Game& game) : game_(game) {}
+
+bool Application::Start(const StartupOptions& options) {
+  active_ = false;
+  ready_ = false;
+  if (!game_.Init(options)) return false;
+  // Failures after the archive were reported and posted the quit message;
+  // the loop then ends before the first frame.
+  active_ = true;
+  ready_ = true;
+  return true;
+}
+
+int Application::RunMessageLoop() {
+  platform::MessagePump& pump = platform::GetMessagePump();
+  platform::Message message;
+  for (;;) {
+    if (active_) {
+      if (pump.Peek(message)) {
+        if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
+        HandleMessage(message);
+      } else {
+        game_.Frame(false);
+        PaceFrame();
+      }
+    } else if (pump.Wait(message, -1)) {
+      if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
+      HandleMessage(message);
+    }
+  }
+}
+
+void Application::PaceFrame() {
+  const Display& display = GetDisplay();
+  platform::Clock& clock = platform::GetClock();
+  if (display.IsInitialised()) {
+    const uint32_t sleep = pacer_.SleepAfterFrame(clock.Milliseconds(), display.IsVsyncPaced());
+    if (sleep > 0) platform::SleepMs(sleep);
+  }
+  pacer_.FrameEnded(clock.Milliseconds());
+}
+
+void Application::HandleMessage(const platform::Message& message) {
+  using platform::MessageKind;
+  switch (message.kind) {
+    case MessageKind::kActivate:
+      SetActive(true);
+      break;
+    case MessageKind::kDeactivate:
+      SetActive(false);
+      break;
+    case MessageKind::kPaint:
+      if (ready_ && active_) game_.Frame(true);
+      break;
+    case MessageKind::kEnterSizeMove:
+      // Deliberate: a move stops the frames but does not suspend the effects.
+      active_ = false;
+      GetInput().SetActive(false, GetDisplay().IsFullscreen());
+      break;
+    case MessageKind::kExitSizeMove:
+      ExitSizeMove();
+      break;
+    case MessageKind::kMouseWheel:
+      // The map editor scrolls its tile palette with the wheel.
+      break;
+    case MessageKind::kAltEnter:
+      ToggleFullscreen(true);
+      break;
+    case MessageKind::kAltF4:
+    case MessageKind::kClose:
+      platform::GetMessagePump().PostQuit(0);
+      break;
+    case MessageKind::kRenderReset:
+      GetDisplay().HandleRenderReset(message.deviceReset);
+      break;
+    case MessageKind::kNone:
+    case MessageKind::kQuit:
+      break;
+  }
+}
+
+void Application::SetActive(bool active) {
+  if (!ready_) return;
+  active_ = active;
+  GetInput().SetActive(active, GetDisplay().IsFullscreen());
+  game_.SetActive(active);
+}
+
+void Application::ToggleFullscreen(bool reportFailure) {
+  Display& display = GetDisplay();
+  if (display.ToggleFullscreen()) {
+    GetInput().SetActive(active_, display.IsFullscreen());
+    return;
+  }
+  if (reportFailure) GetAppError().Report("unable to switch screen, quitting", true);
+  platform::GetMessagePump().PostQuit(0);
+}
+
+void Application::ExitSizeMove() {
+  Display& display = GetDisplay();
+  platform::Window& window = display.GetWindow();
+  if (!window.HasFocus() && window.IsMinimized()) {
+    active_ = false;
+  } else {
+    active_ = true;
+    if (!display.IsFullscreen() && window.IsOpen()) {
+      int left = 0, top = 0;
+      window.GetPosition(left, top);
+      display.SetWindowPosition(left, top);
+    }
+  }
+  int width = kWindowWidth, height = kWindowHeight;
+  if (window.IsOpen()) window.GetClientSize(width, height);
+  Input& input = GetInput();
+  input.SetMouseArea(display.GetWindowLeft(), display.GetWindowTop(), width, height);
+  input.SetActive(active_, display.IsFullscreen());
+}

@@ -1,0 +1,40 @@
+#include "frontend/frontend_state.h"
+
+#include <algorithm>
+
+#include "core/data_files.h"
+#include "world/random_int.h"
+
+MenuBackground::MenuBackground() {
+  for (int32_t& d : drift) {
+    d = RandomInt(15) - 7;
+    if (d == 0) d = 1;
+  }
+}
+
+void MenuBackground::InitStarField(int32_t height, int32_t width) {
+  for (StarPoint& star : stars) {
+    star.x = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(width, 0))));
+    star.y = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(height, 0))));
+    star.z = static_cast<float>(RandomInt(static_cast<uint32_t>(std::max(height, 0))));
+  }
+}
+
+void TerminalState::FreeText() {
+  pageText.clear();
+  textScroll = 0;
+  scrollFlag = 0;
+  textLength = 0;
+}
+
+bool TerminalState::LoadText(std::string_view path) {
+  FreeText();
+  DataFiles* files = GlobalOrNull<DataFiles>();
+  if (files == nullptr) return false;
+  const FileData data = files->LoadFile("", path);
+  if (!data) return false;
+  const std::string_view text = data.Text();
+  pageText = std::string(text.substr(0, std::min(text.find('\0'), text.size())));
+  textLength = static_cast<int32_t>(pageText.size());
+  return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the front-end screens keep between frames: the menu background, the
+// terminal's page, the briefing walker and the mouse's place on the map.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int32_t kStarPoints = 32;
+
+struct StarPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;  // depth
+};
+
+// The main menu's background: the logo's opening stage and the drifting stars.
+struct MenuBackground {
+  MenuBackground();
+  // Scatters the stars over the screen.
+  void InitStarField(int32_t height, int32_t width);
+
+  int32_t phase = 0;
+  int32_t timer = 500;
+  int32_t startValue = 500;
+  std::array<StarPoint, kStarPoints> stars{};
+  std::array<int32_t, 3> drift{};
+  int32_t driftRange = 15;
+  std::array<int32_t, 2> stepTimers{};
+};
+
+// The terminal's current page and its text (also the ending's scrolling text).
+struct TerminalState {
+  void FreeText();
+  // "path" through the data files; false (and no text) when it cannot be read.
+  bool LoadText(std::string_view path);
+
+  int32_t page = 0;
+  std::string pageText;  // empty when none
+  uint8_t pageFlag = 0;
+  int32_t textScroll = 0;
+  uint8_t scrollFlag = 0;
+  int32_t shownShopEntry = 0;
+  int32_t textLength = 0;
+  bool redraw = true;  // set on every entry; the terminal clears it when drawn
+};
+
+// Where the mouse points on the map (the gameplay view and the editors).
+struct MouseMapPosition {
+  float cellX = 0.0f;
+  float cellY = 0.0f;
+  int32_t inOrOut = 0;
+  int32_t pointerPicture = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+struct FrontendState {
+  MenuBackground menuBackground;
+  TerminalState terminal;
+  float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
+  MouseMapPosition mouse;
+};

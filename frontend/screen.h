@@ -1,0 +1,72 @@
+#pragma once
+// One screen of the game (or one group of screens that share a handler): it
+// prepares itself when entered, draws and presents a frame each frame, and
+// releases what it registered when left. The Game holds the screens in a
+// table indexed by screen id and gives each call the context below.
+#include <cstdint>
+#include <string_view>
+
+#include "core/screen_id.h"
+
+class Display;
+class Input;
+class SoundManager;
+class XmPlayer;
+class World;
+class Level;
+class UnitManager;
+struct ScreenResources;
+struct FrontendState;
+struct EditorState;
+
+// The game's screen state machine as the screens see it.
+class ScreenHost {
+ public:
+  virtual ~ScreenHost() = default;
+  // The only way to change the screen: leaves the current one, enters `id`.
+  virtual void SetScreen(ScreenId id) = 0;
+  virtual ScreenId CurrentScreen() const = 0;
+  virtual ScreenId PreviousScreen() const = 0;
+  virtual std::string_view StatusLine() const = 0;
+  virtual void SetStatusLine(std::string_view text) = 0;
+  virtual int32_t CursorRow() const = 0;
+  virtual void SetCursorRow(int32_t row) = 0;
+  // Milliseconds a screen counts down in its frames.
+  virtual int32_t& ScreenTimer() = 0;
+  virtual bool EditorEnabled() const = 0;
+  virtual bool CheatsEnabled() const = 0;
+};
+
+// What a screen works with. Sound and music are absent when the program runs
+// without them (tests).
+struct ScreenContext {
+  ScreenHost& host;
+  Display& display;
+  Input& input;
+  SoundManager* sound;
+  XmPlayer* music;
+  World& world;
+  Level& level;
+  UnitManager& units;
+  ScreenResources& resources;
+  FrontendState& frontend;
+  EditorState& editor;
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Called by the screen switch after the current id has become `id`.
+  virtual void Enter(ScreenContext& context, ScreenId id) {
+    (void)context;
+    (void)id;
+  }
+  // One frame: `elapsedMs` is the frame's time (limited to 30 ms for every
+  // screen but the gameplay one); `paint` when the frame answers a paint message.
+  virtual void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) = 0;
+  // Called while the current id is still the screen being left.
+  virtual void Leave(ScreenContext& context, ScreenId next) {
+    (void)context;
+    (void)next;
+  }
+};

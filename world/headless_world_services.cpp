@@ -1,0 +1,105 @@
+#include "world/headless_world_services.h"
+
+#include "core/bitmap.h"
+#include "platform/clock.h"
+
+namespace {
+
+WorldServices* g_installed = nullptr;
+
+// The registry's file rule: "data\" before the name, ".bmp" when it has no dot.
+std::string PicturePath(std::string_view file) {
+  std::string path = "data\\" + std::string(file);
+  if (file.find('.') == std::string_view::npos) path += ".bmp";
+  return path;
+}
+
+// 24-bit top-down rows to ARGB; the colour key (255, 0, 255) is transparent.
+std::vector<uint32_t> ToArgb(const Bitmap& bitmap) {
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y) {
+    const auto row = bitmap.Row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t b = row[static_cast<size_t>(x) * 3], g = row[static_cast<size_t>(x) * 3 + 1],
+                    r = row[static_cast<size_t>(x) * 3 + 2];
+      const bool key = r == 255 && g == 0 && b == 255;
+      argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          (key ? 0u : 0xff000000u) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    }
+  }
+  return argb;
+}
+
+}  // namespace
+
+WorldServices& GetWorldServices() {
+  if (g_installed != nullptr) return *g_installed;
+  static HeadlessWorldServices headless;
+  return headless;
+}
+
+ScopedWorldServices::ScopedWorldServices(WorldServices& services) : previous_(g_installed) {
+  g_installed = &services;
+}
+
+ScopedWorldServices::~ScopedWorldServices() { g_installed = previous_; }
+
+const HeadlessWorldServices::Entry* HeadlessWorldServices::Find(int32_t slot) const {
+  if (slot < 0 || slot >= kPictureSlots) return nullptr;
+  const Entry& entry = slots_[static_cast<size_t>(slot)];
+  return entry.references > 0 ? &entry : nullptr;
+}
+
+int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_view file,
+                                          bool keepPixels) {
+  // Every registration takes its own slot, as in the display's registry.
+  int32_t freeSlot = -1;
+  for (int32_t i = 0; i < kPictureSlots && freeSlot < 0; ++i) {
+    if (slots_[static_cast<size_t>(i)].references == 0) freeSlot = i;
+  }
+  if (freeSlot < 0) return -1;
+  Bitmap bitmap;
+  if (!bitmap.LoadBmp("", PicturePath(file)) || !bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) {
+    return -1;
+  }
+  Entry& entry = slots_[static_cast<size_t>(freeSlot)];
+  entry.name = std::string(name);
+  entry.file = std::string(file);
+  entry.references = 1;
+  entry.width = bitmap.Width();
+  entry.height = bitmap.Height();
+  entry.pixels = keepPixels ? ToArgb(bitmap) : std::vector<uint32_t>{};
+  return freeSlot;
+}
+
+void HeadlessWorldServices::ReleasePicture(int32_t& slot) {
+  if (Find(slot) != nullptr) {
+    Entry& entry = slots_[static_cast<size_t>(slot)];
+    if (--entry.references == 0) entry = Entry{};
+  }
+  slot = -1;  // the world never shares one registration between two owners
+}
+
+bool HeadlessWorldServices::PictureSize(int32_t slot, int32_t& width, int32_t& height) {
+  const Entry* entry = Find(slot);
+  if (entry == nullptr) return false;
+  width = entry->width;
+  height = entry->height;
+  return true;
+}
+
+bool HeadlessWorldServices::PicturePixelsOf(int32_t slot, PicturePixels& out) {
+  const Entry* entry = Find(slot);
+  if (entry == nullptr || entry->pixels.empty()) return false;
+  out = PicturePixels{entry->pixels.data(), entry->width, entry->height};
+  return true;
+}
+
+int32_t HeadlessWorldServices::PictureCount() const {
+  int32_t count = 0;
+  for (const Entry& entry : slots_) count += entry.references > 0 ? 1 : 0;
+  return count;
+}
+
+uint64_t HeadlessWorldServices::NowMs() { return platform::GetClock().Milliseconds(); }
