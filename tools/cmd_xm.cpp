@@ -1,5 +1,6 @@
 // skarnwar-data xm: renders a module through the game's own player and mixer
 // (no sound device, no thread) into a 44100 Hz 16-bit stereo WAV file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,8 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 1102;
-constexpr double kDefaultSeconds = 600.0;  // a song that loops by itself needs a limit
+constexpr double kDefaultSeconds = 600.0;
+constexpr size_t kWriteBlock = 32768;  // samples per write  // a song that loops by itself needs a limit
 
 int Usage() {
   std::fprintf(stderr,
@@ -51,9 +53,18 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm) {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
-    for (int16_t s : pcm) {
-      const uint8_t le[2] = {static_cast<uint8_t>(s & 0xFF), static_cast<uint8_t>((s >> 8) & 0xFF)};
-      out.write(reinterpret_cast<const char*>(le), 2);
+    // The samples go out little-endian a block at a time: a write per sample
+    // cost more than the render itself.
+    std::vector<uint8_t> le;
+    for (size_t i = 0; i < pcm.size(); i += kWriteBlock) {
+      const size_t count = std::min(pcm.size() - i, kWriteBlock);
+      le.resize(count * 2);
+      for (size_t k = 0; k < count; ++k) {
+        const uint16_t s = static_cast<uint16_t>(pcm[i + k]);
+        le[2 * k] = static_cast<uint8_t>(s & 0xFF);
+        le[2 * k + 1] = static_cast<uint8_t>(s >> 8);
+      }
+      out.write(reinterpret_cast<const char*>(le.data()), static_cast<std::streamsize>(le.size()));
     }
     if (!out.flush()) return false;
   }
@@ -116,6 +127,7 @@ int CmdXm(int argc, char** argv) {
   });
   const int64_t limit = static_cast<int64_t>(seconds * kRate);
   std::vector<int16_t> block(kBlockFrames * kChannels);
+  pcm.reserve(static_cast<size_t>(std::min<int64_t>(limit, int64_t{kRate} * 300) + kBlockFrames) * kChannels);
   while (end_frame < 0 && static_cast<int64_t>(pcm.size() / kChannels) < limit) {
     mixer.Render(block, kBlockFrames);
     pcm.insert(pcm.end(), block.begin(), block.end());
