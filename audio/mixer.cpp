@@ -487,6 +487,12 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
     ConvertOut(destination);
     return true;
   }
+#if defined(__SSE2__)
+  // Denormal values (sounds fading far below hearing) would cost many times
+  // a normal one; they are taken as zero while mixing.
+  const unsigned int mxcsr = _mm_getcsr();
+  _mm_setcsr(mxcsr | 0x8040);  // flush to zero, denormals are zero
+#endif
   int offset = 0;
   while (offset < frames) {
     int run = frames - offset;
@@ -504,6 +510,9 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
     frames_until_tick_ -= run;
     offset += run;
   }
+#if defined(__SSE2__)
+  _mm_setcsr(mxcsr);
+#endif
   ConvertOut(destination);
   return true;
 }
