@@ -282,8 +282,8 @@ void MixFrames(const float* data, float* out, int first, int n, double pos, doub
 #if defined(__SSE2__)
 // The case the music uses, a mono sample into stereo output, four frames at a
 // time: the same arithmetic as MixFrame, lane by lane.
-template <>
-void MixFrames<1, 2>(const float* data, float* out, int first, int n, double pos, double step, float g[3],
+template <bool kRamping>
+void MixMonoToStereo(const float* data, float* out, int first, int n, double pos, double step, float g[3],
                      const float s[3]) {
   const __m128d vpos = _mm_set1_pd(pos);
   const __m128d vstep = _mm_set1_pd(step);
@@ -318,13 +318,19 @@ void MixFrames<1, 2>(const float* data, float* out, int first, int n, double pos
     const __m128 c3 = _mm_mul_ps(
         _mm_mul_ps(t, half), _mm_add_ps(_mm_sub_ps(_mm_mul_ps(three, _mm_sub_ps(s1, s2)), s0), s3));
     const __m128 value = _mm_add_ps(s1, _mm_mul_ps(t, _mm_add_ps(c1, _mm_mul_ps(t, _mm_add_ps(c2, c3)))));
-    const __m128 left = _mm_mul_ps(value, _mm_add_ps(gl, _mm_mul_ps(kf, sl)));
-    const __m128 right = _mm_mul_ps(value, _mm_add_ps(gr, _mm_mul_ps(kf, sr)));
+    __m128 left, right;
+    if constexpr (kRamping) {
+      left = _mm_mul_ps(value, _mm_add_ps(gl, _mm_mul_ps(kf, sl)));
+      right = _mm_mul_ps(value, _mm_add_ps(gr, _mm_mul_ps(kf, sr)));
+      kf = _mm_add_ps(kf, four_f);
+    } else {
+      left = _mm_mul_ps(value, gl);
+      right = _mm_mul_ps(value, gr);
+    }
     _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(left, right)));
     _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(left, right)));
     k01 = _mm_add_pd(k01, four);
     k23 = _mm_add_pd(k23, four);
-    kf = _mm_add_ps(kf, four_f);
   }
   for (; k < n; ++k) {
     const float f = static_cast<float>(k);
@@ -333,6 +339,17 @@ void MixFrames<1, 2>(const float* data, float* out, int first, int n, double pos
   }
   const float nf = static_cast<float>(n);
   for (int j = 0; j < 3; ++j) g[j] += nf * s[j];
+}
+
+template <>
+void MixFrames<1, 2>(const float* data, float* out, int first, int n, double pos, double step, float g[3],
+                     const float s[3]) {
+  // Gains that hold still (most frames) need no per-frame gain arithmetic.
+  if (s[0] != 0.0f || s[1] != 0.0f || s[2] != 0.0f) {
+    MixMonoToStereo<true>(data, out, first, n, pos, step, g, s);
+  } else {
+    MixMonoToStereo<false>(data, out, first, n, pos, step, g, s);
+  }
 }
 #endif
 
@@ -518,7 +535,24 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
 }
 
 void Mixer::ConvertOut(std::span<int16_t> destination) const {
-  for (int i = 0; i < mix_length_; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight values at a time, the same rule as below.
+  const __m128 scale = _mm_set1_ps(32768.0f), low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+  const __m128 low_out = _mm_set1_ps(-32760.0f), high_out = _mm_set1_ps(32760.0f);
+  auto convert = [&](const float* p) {
+    const __m128 v = _mm_mul_ps(_mm_loadu_ps(p), scale);
+    const __m128 below = _mm_cmplt_ps(v, low), above = _mm_cmpgt_ps(v, high);
+    __m128 r = _mm_or_ps(_mm_and_ps(below, low_out), _mm_andnot_ps(below, v));
+    r = _mm_or_ps(_mm_and_ps(above, high_out), _mm_andnot_ps(above, r));
+    return _mm_cvttps_epi32(r);
+  };
+  for (; i + 8 <= mix_length_; i += 8) {
+    const __m128i packed = _mm_packs_epi32(convert(mix_buffer_.data() + i), convert(mix_buffer_.data() + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination.data() + i), packed);
+  }
+#endif
+  for (; i < mix_length_; ++i) {
     const float v = mix_buffer_[i] * 32768.0f;
     // Clipped values land a little inside full scale; this is deliberate.
     const float limited = v < -32768.0f ? -32760.0f : (v > 32767.0f ? 32760.0f : v);
