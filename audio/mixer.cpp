@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 float ConvertValue(const void* data, int format, size_t index) {
@@ -235,31 +240,139 @@ int Mixer::FramesToBoundary(const MixerVoice& v, double step) const {
   return static_cast<int>(std::clamp(n, 0.0, double{INT_MAX}));
 }
 
-void Mixer::MixRun(MixerVoice& v, const float* data, float* out, int frames, double signed_step) {
-  const int sc = samples_[v.slot].channels;
-  const int oc = output_channels_;
-  double pos = v.position;
-  auto mix_frame = [&](const float g[3]) {
-    const int i = static_cast<int>(pos);
-    const float t = static_cast<float>(pos - i);
-    const float* d = data + static_cast<size_t>(i) * sc;
-    const float a = CatmullRom(d[0], d[sc], d[2 * sc], d[3 * sc], t);
-    if (oc == 2) {
-      const float b = sc == 2 ? CatmullRom(d[1], d[sc + 1], d[2 * sc + 1], d[3 * sc + 1], t) : a;
-      out[0] += a * g[0];
-      out[1] += b * g[1];
-    } else {
-      const float m = sc == 2 ? 0.5f * (a + CatmullRom(d[1], d[sc + 1], d[2 * sc + 1], d[3 * sc + 1], t)) : a;
-      out[0] += m * g[2];
-    }
-    out += oc;
-    pos += signed_step;
-  };
+namespace {
+
+// One interpolated frame at position p, added into out with the gains
+// (left, right, mono). SC and OC are the sample's and the output's channel
+// counts, fixed at compile time so the frame loops carry no branches.
+template <int SC, int OC>
+inline void MixFrame(const float* data, float* out, double p, float gl, float gr, float gm) {
+  const int i = static_cast<int>(p);
+  const float t = static_cast<float>(p - i);
+  const float* d = data + static_cast<size_t>(i) * SC;
+  const float a = CatmullRom(d[0], d[SC], d[2 * SC], d[3 * SC], t);
+  if constexpr (OC == 2) {
+    float b = a;
+    if constexpr (SC == 2) b = CatmullRom(d[1], d[SC + 1], d[2 * SC + 1], d[3 * SC + 1], t);
+    out[0] += a * gl;
+    out[1] += b * gr;
+  } else {
+    float m = a;
+    if constexpr (SC == 2) m = 0.5f * (a + CatmullRom(d[1], d[SC + 1], d[2 * SC + 1], d[3 * SC + 1], t));
+    out[0] += m * gm;
+  }
+}
+
+// Frames first..first+n-1 of a run. Frame k sits at pos + k x step and mixes
+// with the gains g + (k - first) x s, so no frame waits on the one before; a
+// gain that is not ramping has a step of 0 and stays exact. The gains after
+// the last frame are written back.
+template <int SC, int OC>
+void MixFrames(const float* data, float* out, int first, int n, double pos, double step, float g[3],
+               const float s[3]) {
+  for (int k = 0; k < n; ++k) {
+    const float kf = static_cast<float>(k);
+    MixFrame<SC, OC>(data, out + static_cast<size_t>(first + k) * OC, pos + (first + k) * step, g[0] + kf * s[0],
+                     g[1] + kf * s[1], g[2] + kf * s[2]);
+  }
+  const float nf = static_cast<float>(n);
+  for (int j = 0; j < 3; ++j) g[j] += nf * s[j];
+}
+
+#if defined(__SSE2__)
+// The case the music uses, a mono sample into stereo output, four frames at a
+// time: the same arithmetic as MixFrame, lane by lane.
+template <bool kRamping>
+void MixMonoToStereo(const float* data, float* out, int first, int n, double pos, double step, float g[3],
+                     const float s[3]) {
+  const __m128d vpos = _mm_set1_pd(pos);
+  const __m128d vstep = _mm_set1_pd(step);
+  const __m128d four = _mm_set1_pd(4.0);
+  __m128d k01 = _mm_set_pd(first + 1.0, first + 0.0);
+  __m128d k23 = _mm_set_pd(first + 3.0, first + 2.0);
+  __m128 kf = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+  const __m128 four_f = _mm_set1_ps(4.0f);
+  const __m128 gl = _mm_set1_ps(g[0]), gr = _mm_set1_ps(g[1]);
+  const __m128 sl = _mm_set1_ps(s[0]), sr = _mm_set1_ps(s[1]);
+  const __m128 half = _mm_set1_ps(0.5f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f),
+               five = _mm_set1_ps(5.0f);
+  float* o = out + static_cast<size_t>(first) * 2;
   int k = 0;
-  // Frames with a ramp under way move the gains frame by frame.
-  const int ramping = std::max({v.ramp_frames[0], v.ramp_frames[1], v.ramp_frames[2]});
-  for (; k < frames && k < ramping; ++k) {
-    mix_frame(v.gain);
+  for (; k + 4 <= n; k += 4, o += 8) {
+    const __m128d p01 = _mm_add_pd(vpos, _mm_mul_pd(k01, vstep));
+    const __m128d p23 = _mm_add_pd(vpos, _mm_mul_pd(k23, vstep));
+    const __m128i i01 = _mm_cvttpd_epi32(p01);
+    const __m128i i23 = _mm_cvttpd_epi32(p23);
+    const __m128 t01 = _mm_cvtpd_ps(_mm_sub_pd(p01, _mm_cvtepi32_pd(i01)));
+    const __m128 t23 = _mm_cvtpd_ps(_mm_sub_pd(p23, _mm_cvtepi32_pd(i23)));
+    const __m128 t = _mm_movelh_ps(t01, t23);
+    __m128 s0 = _mm_loadu_ps(data + _mm_cvtsi128_si32(i01));
+    __m128 s1 = _mm_loadu_ps(data + _mm_cvtsi128_si32(_mm_shuffle_epi32(i01, 1)));
+    __m128 s2 = _mm_loadu_ps(data + _mm_cvtsi128_si32(i23));
+    __m128 s3 = _mm_loadu_ps(data + _mm_cvtsi128_si32(_mm_shuffle_epi32(i23, 1)));
+    _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+    // s1 + t(0.5(s2 - s0) + t((2 s2 + s0 - 0.5(5 s1 + s3)) + t 0.5(3(s1 - s2) - s0 + s3)))
+    const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(s2, s0));
+    const __m128 c2 = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(two, s2), s0),
+                                 _mm_mul_ps(half, _mm_add_ps(_mm_mul_ps(five, s1), s3)));
+    const __m128 c3 = _mm_mul_ps(
+        _mm_mul_ps(t, half), _mm_add_ps(_mm_sub_ps(_mm_mul_ps(three, _mm_sub_ps(s1, s2)), s0), s3));
+    const __m128 value = _mm_add_ps(s1, _mm_mul_ps(t, _mm_add_ps(c1, _mm_mul_ps(t, _mm_add_ps(c2, c3)))));
+    __m128 left, right;
+    if constexpr (kRamping) {
+      left = _mm_mul_ps(value, _mm_add_ps(gl, _mm_mul_ps(kf, sl)));
+      right = _mm_mul_ps(value, _mm_add_ps(gr, _mm_mul_ps(kf, sr)));
+      kf = _mm_add_ps(kf, four_f);
+    } else {
+      left = _mm_mul_ps(value, gl);
+      right = _mm_mul_ps(value, gr);
+    }
+    _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(left, right)));
+    _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(left, right)));
+    k01 = _mm_add_pd(k01, four);
+    k23 = _mm_add_pd(k23, four);
+  }
+  for (; k < n; ++k) {
+    const float f = static_cast<float>(k);
+    MixFrame<1, 2>(data, out + static_cast<size_t>(first + k) * 2, pos + (first + k) * step, g[0] + f * s[0],
+                   g[1] + f * s[1], g[2] + f * s[2]);
+  }
+  const float nf = static_cast<float>(n);
+  for (int j = 0; j < 3; ++j) g[j] += nf * s[j];
+}
+
+template <>
+void MixFrames<1, 2>(const float* data, float* out, int first, int n, double pos, double step, float g[3],
+                     const float s[3]) {
+  // Gains that hold still (most frames) need no per-frame gain arithmetic.
+  if (s[0] != 0.0f || s[1] != 0.0f || s[2] != 0.0f) {
+    MixMonoToStereo<true>(data, out, first, n, pos, step, g, s);
+  } else {
+    MixMonoToStereo<false>(data, out, first, n, pos, step, g, s);
+  }
+}
+#endif
+
+template <int SC, int OC>
+void MixRunOf(MixerVoice& v, const float* data, float* out, int frames, double step) {
+  const double pos = v.position;
+  int k = 0;
+  // While ramps run: stretches in which every running ramp just adds its
+  // step, then the one frame on which the shortest ramp lands on its target.
+  while (k < frames && (v.ramp_frames[0] > 0 || v.ramp_frames[1] > 0 || v.ramp_frames[2] > 0)) {
+    int shortest = INT_MAX;
+    float s[3];
+    for (int j = 0; j < 3; ++j) {
+      s[j] = v.ramp_frames[j] > 0 ? v.gain_step[j] : 0.0f;
+      if (v.ramp_frames[j] > 0) shortest = std::min(shortest, v.ramp_frames[j]);
+    }
+    const int n = std::min(shortest - 1, frames - k);
+    MixFrames<SC, OC>(data, out, k, n, pos, step, v.gain, s);
+    for (int j = 0; j < 3; ++j)
+      if (v.ramp_frames[j] > 0) v.ramp_frames[j] -= n;
+    k += n;
+    if (k == frames) break;
+    MixFrame<SC, OC>(data, out + static_cast<size_t>(k) * OC, pos + k * step, v.gain[0], v.gain[1], v.gain[2]);
     for (int j = 0; j < 3; ++j) {
       if (v.ramp_frames[j] <= 0) continue;
       if (--v.ramp_frames[j] == 0) {
@@ -268,10 +381,42 @@ void Mixer::MixRun(MixerVoice& v, const float* data, float* out, int frames, dou
         v.gain[j] += v.gain_step[j];
       }
     }
+    ++k;
   }
-  const float g[3] = {v.gain[0], v.gain[1], v.gain[2]};
-  for (; k < frames; ++k) mix_frame(g);
-  v.position = pos;
+  if (k < frames) {
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    MixFrames<SC, OC>(data, out, k, frames - k, pos, step, v.gain, none);
+  }
+  v.position = pos + frames * step;
+}
+
+// A voice that cannot be heard during the run: its position and any ramp of
+// its mono gain move on as if it had been mixed.
+void SkipRun(MixerVoice& v, int frames, double step) {
+  for (int k = 0; k < frames && v.ramp_frames[2] > 0; ++k) {
+    if (--v.ramp_frames[2] == 0) {
+      v.gain[2] = v.target[2];
+    } else {
+      v.gain[2] += v.gain_step[2];
+    }
+  }
+  v.position += frames * step;
+}
+
+}  // namespace
+
+void Mixer::MixRun(MixerVoice& v, const float* data, float* out, int frames, double signed_step) {
+  const int sc = samples_[v.slot].channels;
+  const bool silent = output_channels_ == 2
+                          ? v.gain[0] == 0.0f && v.gain[1] == 0.0f && v.ramp_frames[0] <= 0 && v.ramp_frames[1] <= 0
+                          : v.gain[2] == 0.0f && v.ramp_frames[2] <= 0;
+  if (silent) {
+    SkipRun(v, frames, signed_step);
+  } else if (output_channels_ == 2) {
+    sc == 1 ? MixRunOf<1, 2>(v, data, out, frames, signed_step) : MixRunOf<2, 2>(v, data, out, frames, signed_step);
+  } else {
+    sc == 1 ? MixRunOf<1, 1>(v, data, out, frames, signed_step) : MixRunOf<2, 1>(v, data, out, frames, signed_step);
+  }
 }
 
 void Mixer::MixVoice(int index, float* out, int frames) {
@@ -359,6 +504,12 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
     ConvertOut(destination);
     return true;
   }
+#if defined(__SSE2__)
+  // Denormal values (sounds fading far below hearing) would cost many times
+  // a normal one; they are taken as zero while mixing.
+  const unsigned int mxcsr = _mm_getcsr();
+  _mm_setcsr(mxcsr | 0x8040);  // flush to zero, denormals are zero
+#endif
   int offset = 0;
   while (offset < frames) {
     int run = frames - offset;
@@ -376,20 +527,35 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
     frames_until_tick_ -= run;
     offset += run;
   }
+#if defined(__SSE2__)
+  _mm_setcsr(mxcsr);
+#endif
   ConvertOut(destination);
   return true;
 }
 
 void Mixer::ConvertOut(std::span<int16_t> destination) const {
-  for (int i = 0; i < mix_length_; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight values at a time, the same rule as below.
+  const __m128 scale = _mm_set1_ps(32768.0f), low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+  const __m128 low_out = _mm_set1_ps(-32760.0f), high_out = _mm_set1_ps(32760.0f);
+  auto convert = [&](const float* p) {
+    const __m128 v = _mm_mul_ps(_mm_loadu_ps(p), scale);
+    const __m128 below = _mm_cmplt_ps(v, low), above = _mm_cmpgt_ps(v, high);
+    __m128 r = _mm_or_ps(_mm_and_ps(below, low_out), _mm_andnot_ps(below, v));
+    r = _mm_or_ps(_mm_and_ps(above, high_out), _mm_andnot_ps(above, r));
+    return _mm_cvttps_epi32(r);
+  };
+  for (; i + 8 <= mix_length_; i += 8) {
+    const __m128i packed = _mm_packs_epi32(convert(mix_buffer_.data() + i), convert(mix_buffer_.data() + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination.data() + i), packed);
+  }
+#endif
+  for (; i < mix_length_; ++i) {
     const float v = mix_buffer_[i] * 32768.0f;
     // Clipped values land a little inside full scale; this is deliberate.
-    if (v < -32768.0f) {
-      destination[i] = -32760;
-    } else if (v > 32767.0f) {
-      destination[i] = 32760;
-    } else {
-      destination[i] = static_cast<int16_t>(v);
-    }
+    const float limited = v < -32768.0f ? -32760.0f : (v > 32767.0f ? 32760.0f : v);
+    destination[i] = static_cast<int16_t>(limited);
   }
 }

@@ -123,8 +123,13 @@ bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, std::string&
     in.Read(pos + 7, packed);
     pos += kXmPatternHeaderBytes;
     if (rows == 0) return Fail(error, "a pattern has 0 rows");
+    if (rows > kXmMaxRows) return Fail(error, "a pattern has more than 256 rows");
     m.pattern_rows[p] = rows;
-    m.patterns[p].assign(static_cast<size_t>(rows) * m.header.channels, XmCell{});
+    // Every cell decoded takes at least one packed byte inside the file, so
+    // the cells kept are bounded by the file's size, not by what it claims.
+    const uint64_t in_file = in.Inside(pos, 0) ? std::min<uint64_t>(packed, in.Size() - pos) : 0;
+    const uint64_t cells = std::min<uint64_t>(uint64_t{rows} * m.header.channels, in_file);
+    m.patterns[p].assign(static_cast<size_t>(cells), XmCell{});
     DecodePattern(in, pos, packed, m.patterns[p]);
     // The next pattern starts after this one's packed data, however much of it
     // the cells used.

@@ -12,6 +12,7 @@
 inline constexpr int kXmMaxChannels = 64;
 inline constexpr int kXmMaxPatterns = 256;
 inline constexpr int kXmMaxOrders = 256;
+inline constexpr int kXmMaxRows = 256;  // the tracker's own pattern limit
 inline constexpr int kXmMaxSamples = 300;
 inline constexpr int kXmEnvelopePoints = 12;
 inline constexpr int kXmNoteCount = 96;
@@ -45,6 +46,7 @@ struct XmCell {
   uint8_t param = 0;
 };
 static_assert(sizeof(XmCell) == kXmCellBytes);
+inline constexpr XmCell kXmEmptyCell{};
 
 struct XmEnvelopePoint {
   int32_t x = 0;
@@ -114,7 +116,9 @@ struct XmHeader {
 
 struct XmModule {
   XmHeader header;
-  // rows x channels cells per pattern, row by row.
+  // Cells of each pattern, row by row, channel by channel. A pattern holds no
+  // more cells than its packed data could fill (each takes at least one
+  // byte); the cells past those are empty.
   std::array<std::vector<XmCell>, kXmMaxPatterns> patterns;
   std::array<uint16_t, kXmMaxPatterns> pattern_rows{};
   uint32_t sample_count = 0;
@@ -122,7 +126,9 @@ struct XmModule {
   std::vector<XmInstrument> instruments;
 
   const XmCell& Cell(int pattern, int row, int channel) const {
-    return patterns[pattern][static_cast<size_t>(row) * header.channels + channel];
+    const std::vector<XmCell>& cells = patterns[pattern];
+    const size_t index = static_cast<size_t>(row) * header.channels + channel;
+    return index < cells.size() ? cells[index] : kXmEmptyCell;
   }
 };
 

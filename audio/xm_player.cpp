@@ -116,8 +116,22 @@ void XmPlayer::Stop(bool /*hard*/) {
 }
 
 void XmPlayer::Resume() {
+  std::lock_guard lock(AudioLock());
   if (state_.exchange(kPlaying) != kPlaying) mixer_.SetPaused(false);
   if (StreamOutput* stream = Stream()) stream->Play();
+}
+
+// The song's end, on the music thread inside a pump (or in a tool's render):
+// one store makes the player finished, then the mixer and the stream stop.
+// Resume waits for the pump, so it comes either before all of this (and is
+// undone, as the song has ended) or after it (and starts the song again).
+void XmPlayer::FinishSong() {
+  StartPlayback();
+  state_.store(kFinished);
+  mixer_.SetPaused(true);
+  if (StreamOutput* stream = Stream()) stream->Stop();
+  mixer_.StopAllVoices();
+  Tick();
 }
 
 bool XmPlayer::SetLoopCount(int n) {
@@ -179,11 +193,7 @@ void XmPlayer::PlayRow() {
   const XmHeader& h = module_.header;
   if (order_ >= h.song_length) {
     if (loop_count_.load() == 0) {
-      StartPlayback();
-      Stop(true);  // on the music thread this stops the stream from inside its pump
-      mixer_.StopAllVoices();
-      Tick();
-      state_.store(kFinished);
+      FinishSong();
       return;
     }
     if (loop_count_.load() != -1) loop_count_.fetch_sub(1);

@@ -98,10 +98,10 @@ class XmPlayer {
   bool LoadAndStart(std::string_view path);
   // The same from a file image already in memory (tools and tests).
   bool LoadAndStartData(std::string_view name, std::span<const uint8_t> file);
-  bool LoadXm(std::string_view path);
-  bool LoadXmData(std::string_view name, std::span<const uint8_t> file);
 
   void Stop(bool hard);
+  // Takes the audio lock, so it never lands inside the song's end on the
+  // music thread (which pauses and stops the stream from inside a pump).
   void Resume();
   bool SetLoopCount(int n);
   bool Restart();
@@ -141,7 +141,12 @@ class XmPlayer {
   static constexpr uint32_t kBpmChanged = 1;
   static constexpr uint32_t kGlobalVolumeChanged = 2;
 
+  // Replace the module; only LoadAndStart calls them, with the stream stopped,
+  // since the song position and the mixer's tables belong to the old module.
+  bool LoadXm(std::string_view path);
+  bool LoadXmData(std::string_view name, std::span<const uint8_t> file);
   bool StartLoaded();
+  void FinishSong();
   void PlayRow();
   void ProcessCell(const XmCell& cell, XmChannel& ch);
   void TickEffects();

@@ -1,5 +1,6 @@
 // skarnwar-data xm: renders a module through the game's own player and mixer
 // (no sound device, no thread) into a 44100 Hz 16-bit stereo WAV file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,7 @@ int CmdXm(int argc, char** argv) {
   });
   const int64_t limit = static_cast<int64_t>(seconds * kRate);
   std::vector<int16_t> block(kBlockFrames * kChannels);
+  pcm.reserve(static_cast<size_t>(std::min<int64_t>(limit, int64_t{kRate} * 300) + kBlockFrames) * kChannels);
   while (end_frame < 0 && static_cast<int64_t>(pcm.size() / kChannels) < limit) {
     mixer.Render(block, kBlockFrames);
     pcm.insert(pcm.end(), block.begin(), block.end());

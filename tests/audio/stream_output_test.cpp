@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
+#include "audio/audio_lock.h"
 #include "audio/stream_output.h"
 #include "audio/xm_player.h"
 #include "audio/xm_test_writer.h"
@@ -129,6 +131,55 @@ TEST_F(StreamTest, MusicThreadStartSongChangeAndStop) {
   stream->Shutdown();
   EXPECT_FALSE(stream->ThreadRunning());
   stream->Shutdown();  // a second time is harmless
+}
+
+// The song's end runs inside a pump, which holds the audio lock; Resume waits
+// for it instead of landing between the end's steps.
+TEST_F(StreamTest, ResumeWaitsForAPumpUnderWay) {
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  ASSERT_TRUE(stream->Open(&device, 2, 44100, 16, &player->GetMixer(), false));
+  ASSERT_TRUE(player->GetMixer().SetOutputFormat(stream->ChunkFrames(), 2, 44100));
+  ASSERT_TRUE(player->LoadAndStartData("tune.xm", xmtest::Write(Tune(4, 1))));
+  std::unique_lock pump(AudioLock());
+  std::thread main_thread([&] { player->Resume(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(player->State(), XmPlayer::kStopped);
+  EXPECT_FALSE(stream->IsPlaying());
+  pump.unlock();
+  main_thread.join();
+  EXPECT_EQ(player->State(), XmPlayer::kPlaying);
+  EXPECT_TRUE(stream->IsPlaying());
+  EXPECT_FALSE(player->GetMixer().IsPaused());
+}
+
+// Songs of two one-tick rows end on the music thread again and again while
+// the main thread resumes them. Whenever no pump is under way (the test holds
+// the audio lock), the player's state and the stream agree: a finished song
+// has a stopped stream and a paused mixer, a playing one a running stream.
+TEST_F(StreamTest, ResumeRacingTheSongEndLeavesStateAndStreamInStep) {
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  ASSERT_TRUE(player->InitOutput(&device));
+  ASSERT_TRUE(player->LoadAndStartData("short.xm", xmtest::Write(Tune(2, 1))));
+  player->SetLoopCount(0);
+  int finished_seen = 0, mismatches = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < deadline && finished_seen < 40) {
+    player->Resume();
+    for (int i = 0; i < 3; ++i) {
+      device.Mix(441);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      std::lock_guard lock(AudioLock());
+      const bool playing = player->State() == XmPlayer::kPlaying;
+      if (player->State() == XmPlayer::kFinished) ++finished_seen;
+      if (playing != stream->IsPlaying() || playing == player->GetMixer().IsPaused()) ++mismatches;
+    }
+  }
+  EXPECT_GT(finished_seen, 0);
+  EXPECT_EQ(mismatches, 0);
+  player->Stop(true);
+  stream->Shutdown();
 }
 
 }  // namespace

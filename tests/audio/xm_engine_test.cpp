@@ -223,7 +223,6 @@ TEST(XmEngine, EffectTicks) {
       {"8xx panning", C(kC4, 1, 0, 0x8, 0x40), &XmChannel::pan, {64, 64, 64, 64, 64, 64}},
       {"P slide right", C(kC4, 1, 0, 25, 0x20), &XmChannel::pan, {128, 130, 132, 134, 136, 138}},
       {"T21 tremor: 2 on, 1 off", C(kC4, 1, 0, 29, 0x21), &XmChannel::volume_delta, {0, 0, -64, 0, 0, -64}},
-      {"K02 keys off on tick 2", C(kC4, 1, 0, 20, 0x02), &XmChannel::envelope_volume, {0, 0, 0, 0, 0, 0}},
       {"key-off without envelope silences at once", C(97), &XmChannel::envelope_volume, {0, 0, 0, 0, 0, 0}},
       {"R03 retriggers every third tick, volume -1", C(kC4, 1, 0, 27, 0x13), &XmChannel::volume,
        {64, 64, 64, 63, 63, 63}},

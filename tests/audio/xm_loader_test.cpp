@@ -226,6 +226,7 @@ TEST(XmLoader, RefusesDamagedModules) {
       {"BPM 0", [](xmtest::Module& m) { m.bpm = 0; }, nullptr},
       {"order names a missing pattern", [](xmtest::Module& m) { m.orders = {0, 1}; }, nullptr},
       {"pattern of 0 rows", nullptr, header16(336 + 5, 0)},
+      {"pattern of 257 rows", nullptr, header16(336 + 5, 257)},
       {"instrument header 240", [](xmtest::Module& m) { m.instruments[0].header_size = 240; }, nullptr},
       {"instrument header 265", [](xmtest::Module& m) { m.instruments[0].header_size = 265; }, nullptr},
       {"13 envelope points",
@@ -264,6 +265,65 @@ TEST(XmLoader, RefusesDamagedModules) {
     EXPECT_FALSE(why.empty()) << c.what;
     EXPECT_EQ(x.header.song_length, 77) << c.what;
   }
+}
+
+// A header and 256 bare pattern headers (2640 bytes) claiming 64 channels and
+// patterns of the given rows, each with no packed data.
+std::vector<uint8_t> BarePatterns(uint16_t rows) {
+  xmtest::Module m;
+  m.channels = 64;
+  std::vector<uint8_t> f = xmtest::Write(m);
+  f.resize(336);
+  f[70] = 0;  // 256 patterns
+  f[71] = 1;
+  for (int p = 0; p < 256; ++p) {
+    AppendLe32(f, 9);
+    f.push_back(0);
+    AppendLe16(f, static_cast<uint16_t>(rows));
+    AppendLe16(f, 0);
+  }
+  return f;
+}
+
+TEST(XmLoader, PatternSizesAreBoundByTheFile) {
+  // Refused at once, with nothing allocated for the 65535 x 64 cells claimed.
+  XmModule x;
+  std::string why;
+  const std::vector<uint8_t> huge = BarePatterns(65535);
+  EXPECT_EQ(huge.size(), 2640u);
+  EXPECT_FALSE(Parse(huge, x, &why));
+  EXPECT_EQ(why, "a pattern has more than 256 rows");
+
+  // 256 rows is the limit and loads, but empty patterns keep no cells.
+  ASSERT_TRUE(Parse(BarePatterns(256), x));
+  size_t kept = 0;
+  for (const auto& cells : x.patterns) kept += cells.size();
+  EXPECT_EQ(kept, 0u);
+  EXPECT_EQ(x.pattern_rows[255], 256);
+  EXPECT_EQ(x.Cell(255, 255, 63).note, kXmNoNote);
+  EXPECT_EQ(x.Cell(0, 0, 0).effect, 0);
+
+  // A pattern of 256 rows with three packed cells keeps at most what its
+  // packed bytes can fill and reads every other cell as empty.
+  xmtest::Module m;
+  m.channels = 64;
+  m.patterns.push_back(xmtest::Pattern{256, {C(49, 1, 0, 0xF, 0x03), XmCell{}, C(50)}});
+  m.instruments.push_back(xmtest::LoopedSine());
+  std::vector<uint8_t> f = xmtest::Write(m);
+  // Cut the packed data after the three cells (5 + 1 + 2 bytes) and patch
+  // the size, so the instrument follows at once.
+  const size_t packed = f[336 + 7] | f[336 + 8] << 8;
+  f.erase(f.begin() + 336 + 9 + 8, f.begin() + 336 + 9 + static_cast<long>(packed));
+  f[336 + 7] = 8;
+  f[336 + 8] = 0;
+  ASSERT_TRUE(Parse(f, x, &why)) << why;
+  EXPECT_LE(x.patterns[0].size(), 8u);
+  EXPECT_EQ(x.Cell(0, 0, 0).note, 49);
+  EXPECT_EQ(x.Cell(0, 0, 0).param, 0x03);
+  EXPECT_EQ(x.Cell(0, 0, 2).note, 50);
+  EXPECT_EQ(x.Cell(0, 0, 3).note, kXmNoNote);
+  EXPECT_EQ(x.Cell(0, 255, 63).instrument, 0);
+  EXPECT_EQ(x.instruments.size(), 1u);
 }
 
 TEST(XmLoader, TruncatedFilesNeverCrash) {
