@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "world/world_services.h"  // ShakeData
+
 // The points where the world reaches the display, the sound effects and the
 // script interpreter. A hook that is set wins; otherwise pictures go to the
 // global Display's PictureList (or, with no Display, to a headless PictureList
@@ -11,15 +13,6 @@
 // to the global SoundManager when there is one, and script lines are recorded
 // but not run.
 
-// The horizontal screen shake as level and save files carry it.
-struct ShakeData {
-  int32_t time = 0;
-  int32_t timer = 0;
-  int32_t offset = 0;
-  int32_t originalOffset = 0;
-  int32_t state = 0;
-  int32_t speed = 0;
-};
 
 struct WorldHooks {
   // Registers a picture (name, file under "data\", keep pixels) and returns its
