@@ -91,13 +91,19 @@ class RulesFixture : public world_test::WorldFixture {
     world_test::WriteBytes(root_ / "data" / "cells.map", CellFileBytes());
     WriteObjectTypes();
     WriteWeapons();
+    Data("toolsandweapons.wep",
+         "WEAPONS total=2\n"
+         "WEAPON name=Blaster projectile=shot.uni firesound=fire.wav firetime=100 repeattime=200 nozzelflash=true\n"
+         "WEAPON name=Spreader projectile=shot.uni firesound=spread.wav firetime=50 repeattime=100\n");
     WriteRuleTypes();
     Data("rules.lev",
          "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n"
          "MAPTILEDEFINE file=tiles.def\nMAPTILEDATA file=cells.map\n");
     ASSERT_TRUE(MakeGame());
     ASSERT_TRUE(level_->Load("data\\rules.lev")) << level_->LastError();
-    // Open floor everywhere; tests build their own walls.
+    // No units (the load made a gun fire unit); open floor everywhere: tests build their own.
+    units_->Clear();
+    level_->ClearSpecialUnits();
     GameMap().SetCellLayer(0, 3, 0, 2);
     GameMap().SetCellLayer(0, 4, 0, 2);
     ai_ = std::make_unique<SlotOnlyAI>(*units_);
@@ -122,7 +128,7 @@ class RulesFixture : public world_test::WorldFixture {
     Data("player.uni", bitmap + "OBJECTTYPE type=friendly\nSPAWN state=moveup\nSTATS health=100 speed=100 collideable=1\n" + moves +
                            "ANIMATION state=dying numframes=1 finishstate=remove\nFRAME tile=1 time=50\n");
     Data("gunfire.uni", bitmap + "OBJECTTYPE type=none\nSTATS collideable=0\n" + moves);
-    Data("shot.uni", bitmap + "OBJECTTYPE type=projectile\nSTATS health=1 speed=200 collideable=1\n"
+    Data("shot.uni", "BITMAP file=sprites.bmp tileheight=8 tilewidth=8\nOBJECTTYPE type=projectile\nSTATS health=1 speed=200 collideable=1\n"
                               "COLLISION action=Hurt10\n" + moves);
     Data("bouncer.uni", bitmap + "OBJECTTYPE type=projectile\nSTATS health=1 speed=200 collideable=1 ricochets=1\n" + moves);
     Data("explosionsmall.uni", bitmap + "OBJECTTYPE type=explosion\n"
