@@ -26,8 +26,13 @@ class RecordingServices : public WorldServices {
   bool PictureSize(int32_t, int32_t&, int32_t&) override { return false; }
   bool PicturePixelsOf(int32_t slot, PicturePixels& out) override {
     const auto it = pictures.find(slot);
-    if (it == pictures.end()) return false;
-    out = it->second;
+    if (it != pictures.end()) {
+      out = it->second;
+      return true;
+    }
+    // Any other registered picture is opaque, so on-screen contacts behave like box contacts.
+    if (slot < 0 || !opaqueByDefault) return false;
+    out = PicturePixels{opaque.data(), 64, 64};
     return true;
   }
   bool HasSounds() override { return true; }
@@ -80,6 +85,8 @@ class RecordingServices : public WorldServices {
   bool fadeIdle = false;
   ScreenId screen = ScreenId::InGame;
   std::map<int32_t, PicturePixels> pictures;
+  bool opaqueByDefault = true;
+  std::vector<uint32_t> opaque = std::vector<uint32_t>(64 * 64, 0xff808080u);
 };
 
 class RulesFixture : public world_test::WorldFixture {
