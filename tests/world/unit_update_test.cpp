@@ -263,7 +263,7 @@ TEST_F(UnitUpdateTest, OffTheWorld) {
   Step();
   EXPECT_FLOAT_EQ(U(player).x, 48.0f);
   EXPECT_FLOAT_EQ(U(player).y, 48.0f);
-  EXPECT_EQ(U(alien).state, UnitState::Remove);
+  EXPECT_EQ(units_->GetUnit(alien), nullptr) << "set to remove, which it has no animation for";
 }
 
 TEST_F(UnitUpdateTest, PlayerDeathRespawnsOrEndsTheGame) {
