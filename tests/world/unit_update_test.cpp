@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include "rules_fixture.h"
+#include "world/game_rules.h"
+#include "world/unit_update.h"
+
+namespace {
+
+using rules_test::RulesFixture;
+
+class UnitUpdateTest : public RulesFixture {
+ protected:
+  void Step(int32_t ms = 20) { UpdateUnits(*ctx_, ms); }
+};
+
+TEST_F(UnitUpdateTest, HoldingRightMovesBySpeedTimesTime) {
+  const int32_t player = MakePlayer(160, 80);
+  Hold({kActionRight});
+  for (int i = 0; i < 10; ++i) Step();
+  EXPECT_FLOAT_EQ(U(player).x, 160.0f + 100.0f * 10 * 0.02f);
+  EXPECT_FLOAT_EQ(U(player).y, 80.0f);
+  EXPECT_EQ(U(player).state, UnitState::MoveRight);
+}
+
+TEST_F(UnitUpdateTest, TurningOutOfADiagonalWaitsForTheReleasedKey) {
+  struct Case {
+    int32_t kept, released;
+    UnitState diagonal, straight;
+  } cases[] = {
+      {kActionUp, kActionLeft, UnitState::MoveUpLeft, UnitState::MoveUp},
+      {kActionLeft, kActionUp, UnitState::MoveUpLeft, UnitState::MoveLeft},
+      {kActionUp, kActionRight, UnitState::MoveUpRight, UnitState::MoveUp},
+      {kActionRight, kActionUp, UnitState::MoveUpRight, UnitState::MoveRight},
+      {kActionDown, kActionLeft, UnitState::MoveDownLeft, UnitState::MoveDown},
+      {kActionLeft, kActionDown, UnitState::MoveDownLeft, UnitState::MoveLeft},
+      {kActionDown, kActionRight, UnitState::MoveDownRight, UnitState::MoveDown},
+      {kActionRight, kActionDown, UnitState::MoveDownRight, UnitState::MoveRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(UnitStateName(c.diagonal));
+    units_->Clear();
+    ctx_->rules = RulesState{};
+    const int32_t player = MakePlayer(400, 400);
+    U(player).state = c.diagonal;
+    Hold({c.kept});
+    Step();
+    EXPECT_EQ(U(player).state, c.straight) << "the first turn never waits";
+    Hold({c.kept, c.released});
+    Step();
+    EXPECT_EQ(U(player).state, c.diagonal);
+    Hold({c.kept});
+    for (int i = 0; i < 4; ++i) {
+      Step();
+      EXPECT_EQ(U(player).state, c.diagonal) << "still moving along the diagonal after " << 20 * (i + 1) << " ms";
+    }
+    Step();
+    EXPECT_EQ(U(player).state, c.straight);
+  }
+}
+
+TEST_F(UnitUpdateTest, RetreatFiring) {
+  for (int32_t style : {1, 0}) {
+    SCOPED_TRACE(style);
+    units_->Clear();
+    ctx_->rules = RulesState{};
+    ctx_->rules.retreatStyle = style;
+    P().retreatFiring = 0;
+    const int32_t player = MakePlayer(400, 400);
+    U(player).state = UnitState::MoveUp;
+    Hold({kActionFire, kActionDown});
+    Step();
+    EXPECT_EQ(U(player).state, UnitState::MoveUp) << "still facing up";
+    EXPECT_FLOAT_EQ(U(player).y, 401.0f) << "down at half speed";
+    Hold({kActionFire, kActionUp});
+    Step();
+    if (style == 1) {
+      EXPECT_EQ(U(player).state, UnitState::MoveUp);
+      EXPECT_FLOAT_EQ(U(player).y, 399.0f) << "the retreat ended";
+    } else {
+      EXPECT_EQ(U(player).state, UnitState::MoveDown) << "facing against his movement";
+      EXPECT_FLOAT_EQ(U(player).y, 400.0f);
+    }
+    Hold({kActionUp});
+    Step();
+    EXPECT_EQ(U(player).state, UnitState::MoveUp);
+    EXPECT_EQ(P().retreatFiring, 0);
+  }
+}
+
+TEST_F(UnitUpdateTest, PushOutOfWalls) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> walls;  // cells
+    std::initializer_list<int32_t> keys;
+    float x, y, endX, endY;
+  };
+  auto column = [](int32_t c) {
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (int32_t r = 0; r < 10; ++r) cells.emplace_back(c, r);
+    return cells;
+  };
+  auto row = [](int32_t r) {
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (int32_t c = 0; c < 20; ++c) cells.emplace_back(c, r);
+    return cells;
+  };
+  const Case cases[] = {
+      {"right", column(10), {kActionRight}, 143, 80, 144, 80},
+      {"left", column(5), {kActionLeft}, 97, 80, 96, 80},
+      {"up", row(2), {kActionUp}, 80, 49, 80, 48},
+      {"down", row(8), {kActionDown}, 80, 111, 80, 112},
+      {"up-left slides up the wall", column(5), {kActionUp, kActionLeft}, 97, 81, 96, 79},
+      {"up-right slides up the wall", column(10), {kActionUp, kActionRight}, 143, 81, 144, 79},
+      {"down-left slides down the wall", column(5), {kActionDown, kActionLeft}, 97, 81, 96, 83},
+      {"down-right slides down the wall", column(10), {kActionDown, kActionRight}, 143, 81, 144, 83},
+      {"up-left into a corner", {{5, 4}}, {kActionUp, kActionLeft}, 97, 81, 95, 80},
+      {"right round a corner", {{10, 6}}, {kActionRight}, 144 - 3 + 3, 85, 144, 82},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    units_->Clear();
+    for (int32_t x = 0; x < 20; ++x) {
+      for (int32_t y = 0; y < 10; ++y) GameMap().SetCellLayer(0, x, y, 2);
+    }
+    for (const auto& [x, y] : c.walls) Wall(x, y);
+    const int32_t player = MakePlayer(c.x, c.y);
+    if (std::string_view(c.name).starts_with("right round")) U(player).Stat(UnitStat::Speed) = 150;
+    Hold(c.keys);
+    Step();
+    EXPECT_FLOAT_EQ(U(player).x, c.endX);
+    EXPECT_FLOAT_EQ(U(player).y, c.endY);
+  }
+}
+
+TEST_F(UnitUpdateTest, ShotPlacementByFacing) {
+  // Player 16 x 16 at (160, 80), fire point (4, 2); gun fire 16 x 16, shot 8 x 8.
+  struct Case {
+    UnitState state;
+    int32_t x0, y0, x1, y1;  // weapon 0, weapon 1
+  } cases[] = {
+      {UnitState::MoveUp, 160, 82, 160, 74},        {UnitState::MoveUpLeft, 156, 74, 156, 74},
+      {UnitState::MoveUpRight, 172, 82, 180, 74},   {UnitState::MoveDown, 160, 90, 160, 98},
+      {UnitState::MoveDownLeft, 164, 90, 156, 98},  {UnitState::MoveDownRight, 172, 90, 180, 98},
+      {UnitState::MoveLeft, 164, 78, 156, 78},      {UnitState::MoveRight, 172, 78, 180, 78},
+  };
+  for (const Case& c : cases) {
+    for (int32_t weapon : {0, 1}) {
+      SCOPED_TRACE(std::string(UnitStateName(c.state)) + " weapon " + std::to_string(weapon));
+      units_->Clear();
+      ResetAllPlayerStats(stats_->Get());
+      P().ownedWeapons[1] = 1;
+      P().currentWeapon = weapon;
+      P().ammo = 3;
+      MakeGun();
+      const int32_t player = MakePlayer(160, 80);
+      U(player).state = c.state;
+      Hold({kActionFire});
+      services_.events.clear();
+      Step();
+      int32_t shot = -1;
+      for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+        if (units_->GetUnit(slot) != nullptr && U(slot).type->file == "shot.uni") shot = slot;
+      }
+      ASSERT_NE(shot, -1);
+      // The shot, in a later slot, also took its first step: its last position is where it was placed.
+      EXPECT_EQ(U(shot).lastX, static_cast<float>(weapon == 0 ? c.x0 : c.x1));
+      EXPECT_EQ(U(shot).lastY, static_cast<float>(weapon == 0 ? c.y0 : c.y1));
+      EXPECT_EQ(U(shot).state, c.state);
+      EXPECT_EQ(U(shot).ownerUnit, player);
+      EXPECT_EQ(P().ammo, 2);
+      EXPECT_EQ(P().shots, 1);
+      EXPECT_EQ(U(player).Stat(UnitStat::FireFlash), 40);
+      EXPECT_TRUE(services_.Saw(weapon == 0 ? "sound fire.wav" : "sound spread.wav"));
+    }
+  }
+}
+
+TEST_F(UnitUpdateTest, GunFlashAndEmptyGun) {
+  const int32_t gun = MakeGun();
+  const int32_t player = MakePlayer(160, 80);
+  U(player).state = UnitState::MoveUp;
+  P().ammo = 0;
+  Hold({kActionFire});
+  Step();
+  EXPECT_EQ(services_.Count("sound shotnoammo.wav"), 1);
+  EXPECT_EQ(units_->CountUnits(), 2) << "no shot";
+  P().ammo = 1;
+  P().isFiring = 0;
+  P().fireTimer = 1000;
+  Step();
+  EXPECT_EQ(U(gun).state, UnitState::MoveUp);
+  EXPECT_FLOAT_EQ(U(gun).x, 160 + 4 - 8);
+  EXPECT_FLOAT_EQ(U(gun).y, 80 + 2 - 16);
+  EXPECT_EQ(P().ammo, 0);
+
+  level_->specialUnits[static_cast<size_t>(SpecialUnit::GunFire)] = -1;
+  P().ammo = 5;
+  P().isFiring = 0;
+  P().fireTimer = 1000;
+  services_.events.clear();
+  Step();
+  EXPECT_EQ(P().ammo, 5) << "no gun fire unit: no shot and no ammunition used";
+  EXPECT_TRUE(services_.events.empty());
+}
+
+TEST_F(UnitUpdateTest, DriftCountsBelowOneHundred) {
+  const int32_t shot = Make("shot.uni", 160, 80);
+  U(shot).Stat(UnitStat::Deviation) = 50;
+  Step();
+  EXPECT_FLOAT_EQ(U(shot).x, 170.0f) << "0.5 pixel per ms of drift";
+  EXPECT_FLOAT_EQ(U(shot).y, 76.0f);
+}
+
+TEST_F(UnitUpdateTest, ShotsIntoWalls) {
+  for (int32_t x = 0; x < 20; ++x) Wall(x, 2);
+  const int32_t bouncer = Make("bouncer.uni", 80, 49);
+  Step();
+  EXPECT_TRUE(U(bouncer).state == UnitState::MoveDownLeft || U(bouncer).state == UnitState::MoveDownRight);
+  EXPECT_EQ(U(bouncer).Stat(UnitStat::Ricochets), 0);
+  EXPECT_EQ(services_.Count("sound Ricochet.wav"), 1);
+  EXPECT_FLOAT_EQ(U(bouncer).y, 48.0f);
+
+  const int32_t shot = Make("shot.uni", 40, 49);
+  Step();
+  EXPECT_TRUE(units_->GetUnit(shot) == nullptr || U(shot).type->file != "shot.uni");
+  int32_t explosion = -1;
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    if (units_->GetUnit(slot) != nullptr && U(slot).type->file == "explosionsmall.uni") explosion = slot;
+  }
+  ASSERT_NE(explosion, -1) << "the spent shot leaves a small explosion";
+  EXPECT_FLOAT_EQ(U(explosion).x, 40.0f);
+  EXPECT_FLOAT_EQ(U(explosion).y, 45.0f - 8.0f) << "half its height up from the shot";
+}
+
+TEST_F(UnitUpdateTest, AnimationFrames) {
+  Data("blink.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                    "ANIMATION state=idle numframes=2 finishstate=moveup\nFRAME tile=0 time=30\nFRAME tile=1 time=30 sound=tick.wav\n"
+                    "ANIMATION state=moveup numframes=1\nFRAME tile=0 time=0 sound=never.wav\n");
+  ObjectType* type = units_->Types().Acquire("blink.uni");
+  ASSERT_NE(type, nullptr);
+  UnitState state = UnitState::Idle;
+  int32_t frame = 0, time = 0;
+  struct Step {
+    int32_t ms;
+    UnitState state;
+    int32_t frame, time;
+  } steps[] = {{20, UnitState::Idle, 0, 20}, {20, UnitState::Idle, 1, 10}, {25, UnitState::MoveUp, 0, 5},
+               {500, UnitState::MoveUp, 0, 5}};
+  for (const Step& s : steps) {
+    EXPECT_TRUE(AnimateUnit(state, frame, type, time, s.ms, &services_));
+    EXPECT_EQ(state, s.state);
+    EXPECT_EQ(frame, s.frame);
+    EXPECT_EQ(time, s.time);
+  }
+  EXPECT_EQ(services_.events, std::vector<std::string>{"sound tick.wav"});
+  state = UnitState::Dying;
+  EXPECT_FALSE(AnimateUnit(state, frame, type, time, 20, &services_));
+}
+
+TEST_F(UnitUpdateTest, OffTheWorld) {
+  const int32_t player = MakePlayer(-5, 100);
+  const int32_t alien = Make("alien.uni", 100, 5000);
+  Step();
+  EXPECT_FLOAT_EQ(U(player).x, 48.0f);
+  EXPECT_FLOAT_EQ(U(player).y, 48.0f);
+  EXPECT_EQ(units_->GetUnit(alien), nullptr) << "set to remove, which it has no animation for";
+}
+
+TEST_F(UnitUpdateTest, PlayerDeathRespawnsOrEndsTheGame) {
+  const int32_t player = MakePlayer(160, 80);
+  const int32_t shot = Make("shot.uni", 300, 100);
+  U(player).state = UnitState::Remove;
+  U(player).Stat(UnitStat::Health) = 0;
+  P().lives = 2;
+  Step();
+  EXPECT_EQ(U(player).state, UnitState::MoveLeft);
+  EXPECT_EQ(U(player).Stat(UnitStat::Health), 100);
+  EXPECT_EQ(P().lives, 1);
+  EXPECT_EQ(P().invulnerableTimer, 2000);
+  EXPECT_FLOAT_EQ(U(shot).y, 96.0f);
+  U(player).state = UnitState::Remove;
+  Step();
+  EXPECT_EQ(services_.screen, ScreenId::GameOver);
+  EXPECT_FLOAT_EQ(U(shot).y, 96.0f) << "later slots are not stepped";
+}
+
+TEST_F(UnitUpdateTest, AICharactersMoveOnlyWhenTravelling) {
+  const int32_t placed = Make("alien.uni", 100, 100);
+  const int32_t driven = Make("alien.uni", 200, 100);
+  const int32_t slot = ai_->AddUnit(driven);
+  ASSERT_GE(slot, 0);
+  units_->AISlots()[static_cast<size_t>(slot)].aiState = AIState::DumbTraveling;
+  Step();
+  EXPECT_FLOAT_EQ(U(placed).x, 100.0f) << "no AI slot: its AI state reads Error";
+  EXPECT_FLOAT_EQ(U(driven).x, 199.0f);
+}
+
+TEST_F(UnitUpdateTest, UntypedSlotIsPassedOver) {
+  ASSERT_TRUE(units_->AllocUnit(0));
+  const int32_t shot = Make("shot.uni", 300, 100);
+  ASSERT_GT(shot, 0);
+  Step();
+  EXPECT_FLOAT_EQ(U(shot).y, 96.0f);
+}
+
+TEST_F(UnitUpdateTest, RemovedUnitsBlastTheirSurroundings) {
+  Data("barrel.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\nOBJECTTYPE type=character aitype=barrel\n"
+                     "STATS health=10 collideable=1\nBLAST action=Hurt20\nANIMATION state=idle numframes=1\nFRAME tile=0\n");
+  const int32_t barrel = Make("barrel.uni", 100, 100);
+  const int32_t near = MakePlayer(100 + 23, 100);  // radius 16 + 8
+  const int32_t far = Make("alien.uni", 100, 100 + 24);
+  U(barrel).state = UnitState::Remove;
+  Step();
+  EXPECT_EQ(units_->GetUnit(barrel), nullptr);
+  EXPECT_EQ(U(near).Stat(UnitStat::Health), 80);
+  EXPECT_EQ(U(far).Stat(UnitStat::Health), 20);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include "world/contacts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "world/ai_hooks.h"
+#include "world/game_context.h"
+#include "world/game_rules.h"
+#include "world/level.h"
+#include "world/map.h"
+#include "world/player_stats.h"
+#include "world/script_runner.h"
+#include "world/unit.h"
+#include "world/world_services.h"
+
+namespace {
+
+constexpr uint32_t kColourKey = 0x00ff00ffu;  // magenta, the pictures' transparent colour
+constexpr float kContactRadiusPerWidth = 0.375f;
+
+struct Box {
+  int32_t left, top, right, bottom;  // inclusive
+};
+
+Box BoxOf(const Unit& u) {
+  const int32_t x = ToPixel(u.x), y = ToPixel(u.y);
+  return {x, y, x + u.type->tileWidth - 1, y + u.type->tileHeight - 1};
+}
+
+bool RangesOverlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+  return (a0 >= b0 && a0 <= b1) || (a1 >= b0 && a1 <= b1) || (b0 >= a0 && b0 <= a1) ||
+         (b1 >= a0 && b1 <= a1);
+}
+
+// The picture rectangle a unit shows now; false on any bad frame or tile.
+struct Frame {
+  PicturePixels pixels;
+  int32_t left = 0, top = 0;
+};
+
+bool CurrentFrame(WorldServices& services, const Unit& u, Frame& out) {
+  const ObjectType& type = *u.type;
+  const Animation* animation = type.GetAnimation(u.state);
+  if (animation == nullptr) return false;
+  const int32_t count = std::min(animation->numFrames, static_cast<int32_t>(animation->frames.size()));
+  if (u.currentFrame < 0 || u.currentFrame >= count) return false;
+  const TileRect* rect = type.GetTileRect(animation->frames[static_cast<size_t>(u.currentFrame)].tile);
+  if (rect == nullptr || type.picture < 0 || !services.PicturePixelsOf(type.picture, out.pixels)) {
+    return false;
+  }
+  const PicturePixels& p = out.pixels;
+  if (p.pixels == nullptr || p.width <= 0 || p.height <= 0) return false;
+  // The whole unit frame must lie inside the picture.
+  if (rect->left < 0 || rect->top < 0 || rect->left + type.tileWidth > p.width ||
+      rect->top + type.tileHeight > p.height) {
+    return false;
+  }
+  out.left = rect->left;
+  out.top = rect->top;
+  return true;
+}
+
+bool Opaque(const Frame& f, int32_t x, int32_t y) {
+  const uint32_t pixel = f.pixels.pixels[static_cast<size_t>(f.top + y) * static_cast<size_t>(f.pixels.width) +
+                                         static_cast<size_t>(f.left + x)];
+  return (pixel & 0x00ffffffu) != kColourKey;
+}
+
+bool IsEnemy(const Unit& u) { return GetAITypeFlags(u.type->aiType).enemy; }
+
+void PushBack(Unit& u) {
+  if (u.Stat(UnitStat::Speed) == 0) return;
+  u.x = u.lastX;
+  u.y = u.lastY;
+}
+
+void CountStuck(GameContext& ctx, int32_t slot, int32_t e) {
+  AIData* ai = ctx.ai.FindSlot(slot);
+  if (ai == nullptr) return;
+  ai->isStuckTimer += e;
+  if (ai->isStuckTimer > 10) {
+    ai->isStuckCount += 1;
+    ai->isStuckTimer = 0;
+  }
+}
+
+// A friendly unit against a door: keys open locked key doors, closed doors
+// hold it back, and the player hears once that he lacks a key.
+void DoorContact(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& b) {
+  const int32_t playerSlot = ctx.PlayerSlot();
+  if (ctx.units.GetUnit(playerSlot) == nullptr) return;
+  const bool aIsDoor = a.type->kind == ObjectKind::Door;
+  const int32_t doorSlot = aIsDoor ? aSlot : bSlot;
+  Unit& door = aIsDoor ? a : b;
+  const int32_t friendSlot = aIsDoor ? bSlot : aSlot;
+  Unit& friendly = aIsDoor ? b : a;
+  const bool isPlayer = friendSlot == playerSlot;
+  PlayerStats& stats = ctx.Player();
+  const bool keyDoor = door.Stat(UnitStat::OpensWithKey) != 0;
+  if (keyDoor && door.Stat(UnitStat::Locked) != 0 && stats.keys != 0) {
+    if (isPlayer && SetDoorOpen(ctx, doorSlot, true, true)) {
+      stats.keys -= 1;
+      stats.keysWarningGiven = 0;
+      ctx.PlaySound("door.wav");
+    }
+    return;
+  }
+  const bool passes = (!keyDoor && door.state != UnitState::Closed) || door.state == UnitState::Open;
+  if (!passes) {
+    friendly.x = friendly.lastX;
+    friendly.y = friendly.lastY;
+  }
+  if (!isPlayer || !keyDoor || door.state != UnitState::Closed) return;
+  if (stats.keys < 1 && stats.keysWarningGiven == 0) {
+    stats.keysWarningGiven = 1;
+    ctx.PlaySound("voc_key.wav");
+  } else if (stats.keys >= 1) {
+    stats.keysWarningGiven = 0;
+  }
+}
+
+// Whether the pair may touch at all (the cheap filters before any box test).
+bool MayTouch(GameContext& ctx, int32_t aSlot, const Unit& a, int32_t bSlot, const Unit& b) {
+  if (a.Stat(UnitStat::Collideable) == 0 || b.Stat(UnitStat::Collideable) == 0) return false;
+  if (a.Stat(UnitStat::Speed) == 0 && b.Stat(UnitStat::Speed) == 0) return false;
+  if (a.ownerUnit == bSlot || b.ownerUnit == aSlot) return false;
+  if (ctx.units.IsUnitDying(aSlot) || ctx.units.IsUnitDying(bSlot)) return false;
+  return KindsCanCollide(a.type->kind, b.type->kind);
+}
+
+bool PixelTestFor(GameContext& ctx, const Unit& a, const Unit& b) {
+  const ObjectKind ka = a.type->kind, kb = b.type->kind;
+  if (ka == ObjectKind::Friendly && kb == ObjectKind::Friendly) return false;
+  if (ka == ObjectKind::Character && kb == ObjectKind::Character) return false;
+  if (ka == ObjectKind::Friendly && kb == ObjectKind::Character && !IsEnemy(b)) return false;
+  if (kb == ObjectKind::Friendly && ka == ObjectKind::Character && !IsEnemy(a)) return false;
+  return IsUnitOnScreen(ctx, a) || IsUnitOnScreen(ctx, b);
+}
+
+// One receiver of the exchange of collision actions.
+void Receive(GameContext& ctx, int32_t receiverSlot, int32_t sourceSlot) {
+  const Unit* receiver = ctx.units.GetUnit(receiverSlot);
+  const Unit* source = ctx.units.GetUnit(sourceSlot);
+  if (receiver == nullptr || source == nullptr || receiver->type == nullptr || source->type == nullptr) return;
+  const bool invulnerable = ctx.Player().invulnerableTimer != 0;
+  if (receiverSlot == ctx.PlayerSlot() && invulnerable && source->type->kind != ObjectKind::Pickup) return;
+  if (receiver->type->kind == ObjectKind::Character && !IsEnemy(*receiver) &&
+      receiver->type->defaultStats[static_cast<size_t>(UnitStat::Health)] == 0) {
+    return;
+  }
+  Action action = source->type->collisionAction;
+  const ObjectKind kind = receiver->type->kind;
+  if (kind == ObjectKind::Projectile || kind == ObjectKind::Pickup || receiver->Stat(UnitStat::Health) <= 0) {
+    action = Action::Kill;
+  }
+  ScriptRunner(ctx).ApplyAction(action, receiverSlot, sourceSlot);
+}
+
+void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& b, int32_t e) {
+  if (!MayTouch(ctx, aSlot, a, bSlot, b)) return;
+  if (!UnitsCollide(ctx, a, b, PixelTestFor(ctx, a, b))) return;
+  const ObjectKind ka = a.type->kind, kb = b.type->kind;
+  auto is = [&](ObjectKind x, ObjectKind y) { return (ka == x && kb == y) || (ka == y && kb == x); };
+
+  if (is(ObjectKind::Friendly, ObjectKind::Door)) {
+    DoorContact(ctx, aSlot, a, bSlot, b);
+    return;
+  }
+  if (is(ObjectKind::Character, ObjectKind::Door)) return;  // the map's door marks hold characters
+  if (is(ObjectKind::Projectile, ObjectKind::Door)) {
+    const Unit& door = ka == ObjectKind::Door ? a : b;
+    if (door.state != UnitState::Closed) return;
+  } else if (is(ObjectKind::Friendly, ObjectKind::Friendly)) {
+    PushBack(a);
+    PushBack(b);
+    return;
+  } else if (is(ObjectKind::Character, ObjectKind::Character)) {
+    const int32_t boss = ctx.BossSlot();
+    if (aSlot == boss || bSlot == boss) return;
+    PushBack(a);
+    PushBack(b);
+    const bool ea = IsEnemy(a), eb = IsEnemy(b);
+    if (ea && eb) {
+      ctx.ai.OnAIContact(aSlot, bSlot);
+    } else if (ea != eb) {
+      CountStuck(ctx, ea ? aSlot : bSlot, e);
+    }
+    return;
+  } else if (is(ObjectKind::Friendly, ObjectKind::Character)) {
+    Unit& character = ka == ObjectKind::Character ? a : b;
+    Unit& friendly = ka == ObjectKind::Character ? b : a;
+    if (character.type->aiType == AIType::Alien) character.Stat(UnitStat::Health) = 0;
+    PushBack(character);
+    if (!(ctx.Player().invulnerableTimer != 0 && IsEnemy(character))) PushBack(friendly);
+  }
+
+  const int32_t boss = ctx.BossSlot();
+  if (boss != -1 && ((ka == ObjectKind::Projectile && a.ownerUnit == boss && kb == ObjectKind::Character) ||
+                     (kb == ObjectKind::Projectile && b.ownerUnit == boss && ka == ObjectKind::Character))) {
+    return;  // boss shots do not hit characters
+  }
+  const int32_t player = ctx.PlayerSlot();
+  if ((ka == ObjectKind::Trigger && bSlot == player) || (kb == ObjectKind::Trigger && aSlot == player)) {
+    Unit& trigger = ka == ObjectKind::Trigger ? a : b;
+    trigger.touched = 1;
+    int32_t& armed = trigger.Stat(UnitStat::Triggerable);
+    if (armed != 0 && trigger.state != UnitState::Inactive) {
+      armed = 0;
+      const std::string action = trigger.ActionText();
+      if (!action.empty()) ScriptRunner(ctx).Run(action, -1);
+    }
+    return;
+  }
+  Receive(ctx, aSlot, bSlot);
+  if (ctx.rules.screenLeftInGame) return;
+  Receive(ctx, bSlot, aSlot);
+}
+
+}  // namespace
+
+float Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const double dx = std::fabs(static_cast<double>(x1) - x2);
+  const double dy = std::fabs(static_cast<double>(y1) - y2);
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+bool UnitsCollide(GameContext& ctx, const Unit& a, const Unit& b, bool pixelExact) {
+  if (a.type == nullptr || b.type == nullptr) return false;
+  const Box ba = BoxOf(a), bb = BoxOf(b);
+  if (!RangesOverlap(ba.left, ba.right, bb.left, bb.right) ||
+      !RangesOverlap(ba.top, ba.bottom, bb.top, bb.bottom)) {
+    return false;
+  }
+  if (!pixelExact) {
+    const float d = Distance(ba.left + a.type->tileWidth / 2, ba.top + a.type->tileHeight / 2,
+                             bb.left + b.type->tileWidth / 2, bb.top + b.type->tileHeight / 2);
+    return d <= kContactRadiusPerWidth * static_cast<float>(a.type->tileWidth) +
+                    kContactRadiusPerWidth * static_cast<float>(b.type->tileWidth);
+  }
+  const Box overlap{std::max(ba.left, bb.left), std::max(ba.top, bb.top), std::min(ba.right, bb.right),
+                    std::min(ba.bottom, bb.bottom)};
+  CollisionDebugBox& debug = ctx.rules.debugBox;
+  const int32_t viewX = ToPixel(ctx.map.viewX), viewY = ToPixel(ctx.map.viewY);
+  debug.left = overlap.left - viewX;
+  debug.top = overlap.top - viewY;
+  debug.right = overlap.right + 1 - viewX;
+  debug.bottom = overlap.bottom + 1 - viewY;
+  Frame fa, fb;
+  // Bad data (a frame or tile outside its picture) means no contact.
+  if (!CurrentFrame(ctx.services, a, fa) || !CurrentFrame(ctx.services, b, fb)) return false;
+  for (int32_t y = overlap.top; y <= overlap.bottom; ++y) {
+    for (int32_t x = overlap.left; x <= overlap.right; ++x) {
+      if (Opaque(fa, x - ba.left, y - ba.top) && Opaque(fb, x - bb.left, y - bb.top)) return true;
+    }
+  }
+  return false;
+}
+
+void UpdateContacts(GameContext& ctx, int32_t elapsed) {
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    if (Unit* unit = ctx.units.GetUnit(slot)) unit->touched = 0;
+  }
+  for (int32_t aSlot = 0; aSlot < kMaxUnits - 1; ++aSlot) {
+    for (int32_t bSlot = aSlot + 1; bSlot < kMaxUnits; ++bSlot) {
+      // A script or action that left the game screen ends the pass; nothing re-arms.
+      if (ctx.rules.screenLeftInGame) return;
+      Unit* a = ctx.units.GetUnit(aSlot);
+      if (a == nullptr || a->type == nullptr) break;
+      Unit* b = ctx.units.GetUnit(bSlot);
+      if (b == nullptr || b->type == nullptr) continue;
+      ExaminePair(ctx, aSlot, *a, bSlot, *b, elapsed);
+    }
+  }
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    Unit* unit = ctx.units.GetUnit(slot);
+    if (unit == nullptr || unit->type == nullptr || unit->type->kind != ObjectKind::Trigger) continue;
+    if (unit->Stat(UnitStat::Triggerable) == 0 && unit->touched == 0) unit->Stat(UnitStat::Triggerable) = 1;
+  }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The in-game step that the gameplay screen and the headless runner share.
+#include <cstdint>
+
+struct GameContext;
+
+// Turns real milliseconds into whole game milliseconds at the game speed,
+// carrying the fraction (and a step below 1 ms) to the next frame.
+int32_t TakeGameTime(GameContext& ctx, int32_t elapsedMs);
+
+// One game step of t ms: the game-mode timers with t, one spawner step, the
+// units with at most 20 ms, the explosion sequence; then the ends of the
+// game. Nothing runs for t below 1 but the ends. False when the screen left
+// InGame (a level change, GameOver, GameEnd).
+bool GameStep(GameContext& ctx, int32_t t);
+
+// Destruction ends in GameOver after its white fade and a 2 s fade from white
+// to black; EndGame in GameEnd once its fade is over. True when it switched.
+bool UpdateGameEndings(GameContext& ctx);
