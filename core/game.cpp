@@ -22,6 +22,7 @@
 #include "platform/random.h"
 #include "platform/window.h"
 #include "world/player_stats.h"
+#include "world/script_runner.h"
 #include "world/tools_and_weapons.h"
 
 namespace {
@@ -188,7 +189,17 @@ bool Game::Init(const StartupOptions& options) {
   context.stats = &GetPlayerStatsPair();
   context.weapons = &GetToolsAndWeapons();
   context.services = services_.get();
+  // A level's ACTION line runs through the script runner once its units exist.
+  context.runAction = [this](std::string_view line, int32_t unit) {
+    return gameContext_ != nullptr && ScriptRunner(*gameContext_).Run(line, unit);
+  };
   level_.SetContext(context);
+  ai_.SetLinks(&units_, &level_, services_.get());
+  ai_.Init();
+  gameContext_ = std::make_unique<GameContext>(GameContext{
+      units_, GetWorld().map, level_, GetWorld(), GetPlayerStatsPair(), GetToolsAndWeapons(), *services_, ai_});
+  gameContext_->rules.retreatStyle = retreatStyle_;
+  gameContext_->rules.editorSwitch = editor_;
   return true;
 }
 
@@ -229,7 +240,7 @@ void Game::Frame(bool paint) {
 ScreenContext Game::MakeContext() {
   return ScreenContext{*this,          GetDisplay(), GetInput(),  GlobalOrNull<SoundManager>(),
                        GlobalOrNull<XmPlayer>(), GetWorld(), level_, units_,
-                       resources_,     frontend_,    editorState_};
+                       resources_,     frontend_,    editorState_, gameContext_.get()};
 }
 
 void Game::HandleEditorKeys() {

@@ -13,6 +13,8 @@
 #include "frontend/screen.h"
 #include "frontend/screen_resources.h"
 #include "frontend/screen_table.h"
+#include "world/ai_controller.h"
+#include "world/game_context.h"
 #include "world/level.h"
 #include "world/unit.h"
 
@@ -77,6 +79,9 @@ class Game final : public ScreenHost {
   EditorState& Editor() { return editorState_; }
   Level& GetLevel() { return level_; }
   UnitManager& Units() { return units_; }
+  AIController& AI() { return ai_; }
+  // What the game rules work on; null before start-up has built it.
+  GameContext* Rules() { return gameContext_.get(); }
 
   FrameTimer& Timer() { return frameTimer_; }
   void SetClock(platform::Clock* clock) { frameTimer_.SetClock(clock); }
@@ -99,6 +104,8 @@ class Game final : public ScreenHost {
   std::unique_ptr<ScopedWorldServices> servicesScope_;
   UnitManager units_;
   Level level_;
+  AIController ai_;
+  std::unique_ptr<GameContext> gameContext_;
 
   ScreenId screen_ = ScreenId::Init;
   ScreenId previousScreen_ = ScreenId::Init;

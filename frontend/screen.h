@@ -18,6 +18,7 @@ class UnitManager;
 struct ScreenResources;
 struct FrontendState;
 struct EditorState;
+struct GameContext;
 
 // The game's screen state machine as the screens see it.
 class ScreenHost {
@@ -51,6 +52,7 @@ struct ScreenContext {
   ScreenResources& resources;
   FrontendState& frontend;
   EditorState& editor;
+  GameContext* rules;  // the game rules' context; null before start-up built it
 };
 
 class Screen {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "world/ai_hooks.h"
 #include "world/path_finder.h"
 #include "world/unit.h"
 
@@ -52,7 +53,7 @@ inline constexpr int32_t kBoss2SecondVolleyMs = 500;
 inline constexpr int32_t kBoss3VolleyMs = 300;
 inline constexpr int32_t kBoss3VolleyCount = 16;
 
-class AIController {
+class AIController final : public AIHooks {
  public:
   AIController() = default;
   AIController(const AIController&) = delete;
@@ -64,19 +65,19 @@ class AIController {
   void Init();
 
   // One AI step over the 8 slots; the unit update calls it first in every step.
-  void Update(int32_t elapsedMs);
+  void Update(int32_t elapsedMs) override;
 
   // Slot upkeep. AddUnit binds an existing unit to the first free slot (None,
   // dormant, every timer, count and the path emptied) and returns the slot or -1.
-  int32_t AddUnit(int32_t unitSlot);
-  void RemoveUnit(int32_t unitSlot);
-  void ClearSlots();  // marks all 8 free, other fields untouched
-  bool HasFreeSlot() const;
-  AIData* FindSlot(int32_t unitSlot);
-  AIState GetAIState(int32_t unitSlot) const;  // Error when the unit has no slot
+  int32_t AddUnit(int32_t unitSlot) override;
+  void RemoveUnit(int32_t unitSlot) override;
+  void ClearSlots() override;  // marks all 8 free, other fields untouched
+  bool HasFreeSlot() const override;
+  AIData* FindSlot(int32_t unitSlot) override;
+  AIState GetAIState(int32_t unitSlot) const override;  // Error when the unit has no slot
   bool RestartThinking(int32_t unitSlot);
-  void AlertAll();
-  void OnAIContact(int32_t unitA, int32_t unitB);
+  void AlertAll() override;
+  void OnAIContact(int32_t unitA, int32_t unitB) override;
   void UpdateBoss(int32_t elapsedMs, int32_t aiSlot);
 
   // Boss mode start: all slots cleared, then the level's Boss gets one; its
