@@ -19,7 +19,8 @@ void FrameClock::Restart() {
 bool FrameRateSampler::Update(uint32_t tick, int32_t& frames) {
   // Still waiting while the tick lies in the period before the deadline.
   const uint32_t ahead = (deadline_ - tick) & kTickMask;
-  if (ahead >= 1 && ahead <= kPeriodMs) return false;
+  if (started_ && ahead >= 1 && ahead <= kPeriodMs) return false;
+  started_ = true;
   deadline_ = (tick + kPeriodMs) & kTickMask;
   frameRate_ = frames;
   frames = 0;

@@ -46,5 +46,6 @@ class FrameRateSampler {
 
  private:
   uint32_t deadline_ = 0;
+  bool started_ = false;  // the first update takes a sample
   int32_t frameRate_ = 0;
 };
