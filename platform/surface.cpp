@@ -95,15 +95,19 @@ void Surface::Write(uint8_t* at, uint32_t value) const {
   std::memcpy(at, &v, sizeof v);
 }
 
+size_t Surface::Offset(int32_t x, int32_t y) const {
+  return static_cast<size_t>(y) * static_cast<size_t>(pitch_) +
+         static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel());
+}
+
 uint32_t Surface::PixelAt(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoValue;
-  return Read(pixels_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * BytesPerPixel());
+  return Read(pixels_.data() + Offset(x, y));
 }
 
 bool Surface::SetPixel(int32_t x, int32_t y, uint32_t value) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  Write(pixels_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * BytesPerPixel(),
-        value);
+  Write(pixels_.data() + Offset(x, y), value);
   return true;
 }
 
@@ -117,7 +121,7 @@ bool Surface::Fill(const SurfaceRect* rect, uint32_t value) {
   if (r.IsEmpty()) return true;
   const int32_t bpp = BytesPerPixel();
   for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint8_t* at = pixels_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(r.left) * bpp;
+    uint8_t* at = pixels_.data() + Offset(r.left, y);
     for (int32_t x = r.left; x < r.right; ++x, at += bpp) Write(at, value);
   }
   return true;

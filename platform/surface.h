@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -87,6 +88,7 @@ class Surface {
   uint32_t Read(const uint8_t* at) const;
   void Write(uint8_t* at, uint32_t value) const;
   uint32_t ColourBits() const;
+  size_t Offset(int32_t x, int32_t y) const;
 
   std::vector<uint8_t> pixels_;
   int32_t width_ = 0;

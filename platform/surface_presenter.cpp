@@ -125,9 +125,10 @@ bool SurfacePresenter::ReadPixels(Capture& capture) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
   capture.argb.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  const int result =
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture.argb.data(), w * 4);
-  if (result != 0) return false;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture.argb.data(),
+                           w * 4) != 0) {
+    return false;
+  }
   capture.width = w;
   capture.height = h;
   return true;

@@ -24,7 +24,9 @@ inline ModeSize ScreenModeSize(bool supersize) {
 // The window shows the mode enlarged by a whole factor, so the small mode is
 // not a postage stamp on today's desktops (the old program switched the
 // monitor to the mode instead).
-inline int32_t WindowScale(const ModeSize& mode) { return mode.width < kSupersizeModeWidth ? 2 : 1; }
+inline int32_t WindowScale(const ModeSize& mode) {
+  return mode.width < kSupersizeModeWidth ? 2 : 1;
+}
 
 // The SCREEN setting "bitdepth": 16 when absent, below 16 or any other value
 // up to 32; 32 for 32 and above.
