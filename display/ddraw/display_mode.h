@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/surface.h"
+
+// The second program's screen: the logical picture is the mode itself.
+inline constexpr int32_t kModeWidth = 400;
+inline constexpr int32_t kModeHeight = 300;
+inline constexpr int32_t kSupersizeModeWidth = 800;
+inline constexpr int32_t kSupersizeModeHeight = 600;
+inline constexpr int32_t kDefaultBitDepth = 16;
+
+struct ModeSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+inline ModeSize ScreenModeSize(bool supersize) {
+  return supersize ? ModeSize{kSupersizeModeWidth, kSupersizeModeHeight}
+                   : ModeSize{kModeWidth, kModeHeight};
+}
+
+// The window shows the mode enlarged by a whole factor, so the small mode is
+// not a postage stamp on today's desktops (the old program switched the
+// monitor to the mode instead).
+inline int32_t WindowScale(const ModeSize& mode) {
+  return mode.width < kSupersizeModeWidth ? 2 : 1;
+}
+
+// The SCREEN setting "bitdepth": 16 when absent, below 16 or any other value
+// up to 32; 32 for 32 and above.
+inline int32_t ChooseBitDepth(bool present, int32_t value) {
+  if (!present) return kDefaultBitDepth;
+  return value >= 32 ? 32 : kDefaultBitDepth;
+}
+
+inline platform::SurfaceFormat FormatForBitDepth(int32_t bitDepth) {
+  return bitDepth == 32 ? platform::SurfaceFormat::kXrgb8888 : platform::SurfaceFormat::kRgb565;
+}
+
+struct DisplayMode {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bitsPerPixel = 0;
+  int32_t refreshRate = 0;
+};
+
+// The highest refresh rate among the modes of that size and depth; 0 when none.
+inline int32_t FindDisplayMode(std::span<const DisplayMode> modes, int32_t width, int32_t height,
+                               int32_t bitsPerPixel) {
+  int32_t best = 0;
+  for (const DisplayMode& m : modes) {
+    if (m.width == width && m.height == height && m.bitsPerPixel == bitsPerPixel &&
+        m.refreshRate > best) {
+      best = m.refreshRate;
+    }
+  }
+  return best;
+}
