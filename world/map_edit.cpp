@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bitmap.h"
 #include "core/text_reader.h"
 #include "platform/debug_output.h"
 #include "world/random_int.h"
@@ -532,6 +533,18 @@ bool ConvertBmpMap(Map& map, const PalettePicture& picture) {
     }
   }
   return true;
+}
+
+bool ConvertBmpMap(Map& map, std::string_view file) {
+  if (file.empty() || !map.IsReady()) return false;
+  Bitmap bitmap;
+  if (!bitmap.LoadBmp("data", file)) {
+    platform::DebugOutput("Cannot read the colour map " + std::string(file) + ": " + bitmap.LastError() + "\n");
+    return false;
+  }
+  const PalettePicture picture{bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), bitmap.Stride(),
+                               false, bitmap.Palette(), bitmap.Pixels()};
+  return ConvertBmpMap(map, picture);
 }
 
 bool RemapTiles(Map& map, std::string_view file) {

@@ -60,6 +60,8 @@ struct PalettePicture {
 // without tile sets). False, with the map unchanged, when the map is not ready
 // or the picture is not such a map.
 bool ConvertBmpMap(Map& map, const PalettePicture& picture);
+// The same from the BMP file "data\" + file (archive or loose file).
+bool ConvertBmpMap(Map& map, std::string_view file);
 
 // Rewrites every cell through the TILE records of "data\" + file.
 bool RemapTiles(Map& map, std::string_view file);

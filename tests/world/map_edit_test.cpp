@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/bitmap.h"
+#include "core/bitmap.h"
 #include "platform/random.h"
 #include "world/map.h"
 #include "world/map_edit.h"
@@ -424,13 +424,14 @@ TEST_F(MapEditTest, ConvertImageMagickBmp) {
   for (int i = 1; i <= 20; ++i)
     command += " -fill 'rgb(" + std::to_string(i) + ",1,1)' -draw 'point " + std::to_string(i) + ",99'";
   command += " -type Palette -compress none BMP3:im.bmp";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(std::system(command.c_str()), 0);  // written in the scratch folder
   std::ifstream in("im.bmp", std::ios::binary);
   const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  Bitmap bitmap;
-  ASSERT_TRUE(bitmap.Decode(bytes));
-  ASSERT_EQ(bitmap.BitsPerPixel(), 8);
-  ASSERT_TRUE(ConvertBmpMap(map_, PictureOf(bitmap)));
+  ASSERT_GT(bytes.size(), 29u);
+  ASSERT_EQ(bytes[28], 8) << "bits per pixel";
+  WriteBytes(root_ / "data" / "colours.bmp", bytes);
+  EXPECT_FALSE(ConvertBmpMap(map_, std::string_view("missing.bmp")));
+  ASSERT_TRUE(ConvertBmpMap(map_, std::string_view("colours.bmp")));
   EXPECT_EQ(FloorAt(0, 0), 7);
   EXPECT_EQ(FloorAt(9, 4), 7);
   EXPECT_EQ(FloorAt(10, 4), 0);
