@@ -38,6 +38,7 @@ struct TileInfo {
 
 struct TileSetInfo {
   std::vector<TileInfo> tiles;
+  std::vector<TileSet> sets;  // the TILESET records every level's tile definitions carry
   std::map<char, int> byChar;
   int width = 0, height = 0;  // of the tile bitmap
 };
@@ -48,9 +49,25 @@ bool ReadTiles(const BuildContext& ctx, TileSetInfo& set) {
   for (const SourceLine& line : SplitLines(text)) {
     const std::vector<std::string> words = SplitWords(line.text);
     if (words.empty()) continue;
+    if (words[0] == "set" && words.size() >= 2) {
+      if (std::atoi(words[1].c_str()) != static_cast<int>(set.sets.size())) return SourceError(kTilesSource, line.number, "sets must be numbered 0, 1, 2, ... in order");
+      const KeyValues kv = ParseKeyValues(words, 2);
+      TileSet ts;
+      ts.start = static_cast<int32_t>(kv.Number("start", -1));
+      ts.total = static_cast<int32_t>(kv.Number("total", 0));
+      ts.r = static_cast<int32_t>(kv.Number("r", 0));
+      ts.g = static_cast<int32_t>(kv.Number("g", 0));
+      ts.b = static_cast<int32_t>(kv.Number("b", 0));
+      if (ts.start < 0 || ts.total < 1 || ts.start + ts.total > static_cast<int>(set.tiles.size()))
+        return SourceError(kTilesSource, line.number, "a set covers tiles listed before it");
+      set.sets.push_back(ts);
+      continue;
+    }
     if (words[0] != "tile" || words.size() < 2) return SourceError(kTilesSource, line.number, "expected: tile NUMBER ...");
     const int number = std::atoi(words[1].c_str());
-    if (number != static_cast<int>(set.tiles.size())) return SourceError(kTilesSource, line.number, "tiles must be numbered 0, 1, 2, ... in order");
+    if (number < static_cast<int>(set.tiles.size()) || number >= kMaxTileCount) return SourceError(kTilesSource, line.number, "tile numbers must go up");
+    // Numbers left out are unused empty tiles.
+    while (static_cast<int>(set.tiles.size()) < number) set.tiles.push_back(TileInfo{"void"});
     const KeyValues kv = ParseKeyValues(words, 2);
     TileInfo tile;
     tile.painter = kv.Get("painter");
@@ -638,6 +655,12 @@ bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std:
 
   // Tile definitions and cells.
   std::string defs = RecordLine("DIMENSIONS").Int("mapwidth", width).Int("mapheight", height).Line();
+  if (!tiles.sets.empty()) defs += RecordLine("TILESETSINFO").Int("total", static_cast<int64_t>(tiles.sets.size())).Line();
+  for (size_t i = 0; i < tiles.sets.size(); ++i) {
+    const TileSet& ts = tiles.sets[i];
+    defs += RecordLine("TILESET").Int("number", static_cast<int64_t>(i)).Int("start", ts.start).Int("total", ts.total)
+                .Int("r", ts.r).Int("g", ts.g).Int("b", ts.b).Line();
+  }
   for (size_t t = 0; t < tiles.tiles.size(); ++t) {
     defs += RecordLine("TILE").Int("number", static_cast<int64_t>(t))
                 .Str("type", TileTypeName(tiles.tiles[t].type))

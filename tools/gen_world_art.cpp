@@ -243,8 +243,90 @@ void Splash(Image& im, int x, int y, Rgb colour, uint32_t seed) {
   }
 }
 
+// Wall pieces: a bulkhead with a lit lip on each side that faces open deck
+// ("wall_" then the sides u, d, l, r, or "none").
+void WallPiece(Image& im, int x, int y, std::string_view open, Noise& n) {
+  Bulkhead(im, x, y, n);
+  constexpr int kLip = 3;
+  for (char side : open) {
+    const bool vertical = side == 'l' || side == 'r';
+    const int edge = (side == 'd' || side == 'r') ? kTileSize - kLip : 0;
+    const int inner = (side == 'd' || side == 'r') ? edge - 1 : kLip;
+    if (vertical) {
+      im.Fill(x + edge, y, kLip, kTileSize, kSteelLight);
+      im.Fill(x + inner, y, 1, kTileSize, Scale(kSteelDark, 0.5));
+    } else {
+      im.Fill(x, y + edge, kTileSize, kLip, kSteelLight);
+      im.Fill(x, y + inner, kTileSize, 1, Scale(kSteelDark, 0.5));
+    }
+  }
+}
+
+// Wall decorations: transparent overlays hugging the wall on one side
+// ("decor_" then l, r, t or b); the tile number picks one of four fittings.
+void Decoration(Image& im, int x, int y, char side, uint32_t seed) {
+  im.Fill(x, y, kTileSize, kTileSize, kTransparent);
+  // u runs along the wall, v away from it.
+  auto put = [&](int u, int v, Rgb c) {
+    if (u < 0 || u >= kTileSize || v < 0 || v >= kTileSize) return;
+    if (side == 'l') im.Set(x + v, y + u, c);
+    if (side == 'r') im.Set(x + kTileSize - 1 - v, y + u, c);
+    if (side == 't') im.Set(x + u, y + v, c);
+    if (side == 'b') im.Set(x + u, y + kTileSize - 1 - v, c);
+  };
+  switch (seed % 4) {
+    case 0:  // a pipe along the wall
+      for (int u = 0; u < kTileSize; ++u)
+        for (int v = 0; v < 6; ++v) put(u, v, Scale({150, 110, 70}, 0.6 + 0.5 * std::sin((v + 0.5) * 0.52)));
+      break;
+    case 1:  // a cable pair
+      for (int u = 0; u < kTileSize; ++u) {
+        put(u, 2 + (u / 8) % 2, {40, 40, 44});
+        put(u, 5, {170, 40, 30});
+      }
+      break;
+    case 2:  // a control panel with lamps
+      for (int u = 6; u < 26; ++u)
+        for (int v = 0; v < 7; ++v) put(u, v, v == 6 || u == 6 || u == 25 ? kSteelDark : kSteel);
+      for (int k = 0; k < 3; ++k) put(9 + 6 * k, 3, k == 1 ? Rgb{255, 80, 40} : Rgb{80, 255, 120});
+      break;
+    default:  // a wall lamp
+      for (int u = 10; u < 22; ++u)
+        for (int v = 0; v < 4; ++v) put(u, v, v == 3 ? kSteelDark : Rgb{220, 230, 200});
+      for (int u = 8; u < 24; ++u) put(u, 4, Scale({220, 230, 200}, 0.5));
+      break;
+  }
+}
+
+// Shaded deck: the shadow a wall or terminal casts to the lower right.
+// "shade" and "shaderivets" are wholly in shadow; "shadelb" is lit below the
+// diagonal (the end of a wall above), "shadert" above it (the end of a wall to the left).
+void ShadedPlate(Image& im, int x, int y, std::string_view p, Noise& n) {
+  Plate(im, x, y, kFloor, n);
+  if (p == "shaderivets") Rivets(im, x, y, kFloor);
+  for (int j = 0; j < kTileSize; ++j)
+    for (int i = 0; i < kTileSize; ++i) {
+      const bool shaded = p == "shadelb" ? i >= j : p == "shadert" ? j >= i : true;
+      if (shaded) im.Set(x + i, y + j, Scale(im.Get(x + i, y + j), 0.6));
+    }
+}
+
+bool IsWallPieceName(std::string_view p) {
+  if (p.substr(0, 5) != "wall_") return false;
+  const std::string_view sides = p.substr(5);
+  if (sides == "none") return true;
+  return !sides.empty() && sides.find_first_not_of("udlr") == std::string_view::npos;
+}
+
+bool IsDecorationName(std::string_view p) {
+  return p.size() == 7 && p.substr(0, 6) == "decor_" && std::string_view("lrtb").find(p[6]) != std::string_view::npos;
+}
+
 void PaintTile(Image& im, int x, int y, std::string_view p, uint32_t seed) {
   Noise n(seed);
+  if (IsWallPieceName(p)) return WallPiece(im, x, y, p.substr(5) == "none" ? "" : p.substr(5), n);
+  if (IsDecorationName(p)) return Decoration(im, x, y, p[6], seed);
+  if (p == "shade" || p == "shaderivets" || p == "shadelb" || p == "shadert") return ShadedPlate(im, x, y, p, n);
   if (p == "void") {
     im.Fill(x, y, kTileSize, kTileSize, {4, 4, 8});
     for (int k = 0; k < 3; ++k) im.Set(x + static_cast<int>(n.Unit() * 32), y + static_cast<int>(n.Unit() * 32), {90, 90, 110});
@@ -358,16 +440,17 @@ constexpr std::string_view kTilePainters[] = {
     "railbottom", "railtop", "railright", "railleft", "cornerbr", "cornertr", "cornertl", "cornerbl",
     "bulkhead", "pipes", "window", "grating", "grating2", "hazard", "lift", "termdown", "termup",
     "postleft", "postright", "posttop", "postbottom", "trackh", "trackv", "acid", "blood", "resin",
-    "crate", "vent", "light", "machine", "reactor", "warning"};
+    "crate", "vent", "light", "machine", "reactor", "warning", "shade", "shaderivets", "shadelb", "shadert"};
 
 }  // namespace
 
 bool IsKnownTilePainter(std::string_view name) {
-  return std::find(std::begin(kTilePainters), std::end(kTilePainters), name) != std::end(kTilePainters);
+  return std::find(std::begin(kTilePainters), std::end(kTilePainters), name) != std::end(kTilePainters) ||
+         IsWallPieceName(name) || IsDecorationName(name);
 }
 
 Image PaintTileSet(const std::vector<std::string>& painters) {
-  constexpr int kColumns = 8;
+  constexpr int kColumns = 32;  // 1536 tiles stay inside 1024 x 1536 pixels
   const int rows = static_cast<int>((painters.size() + kColumns - 1) / kColumns);
   Image im(kColumns * kTileSize, std::max(rows, 1) * kTileSize, {0, 0, 0});
   for (size_t t = 0; t < painters.size(); ++t) {

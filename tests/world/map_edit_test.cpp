@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "platform/random.h"
+#include "world/map.h"
+#include "world/map_edit.h"
+#include "world_fixture.h"
+
+namespace {
+
+using world_test::WorldFixture;
+
+constexpr int32_t kWall = 15;       // plain obstruction
+constexpr int32_t kFloor = 2;       // floor, often
+constexpr int32_t kRivets = 4;      // floor, irregular
+constexpr int32_t kTerminal = 21;   // computer
+constexpr int32_t kShadeMid = 40, kShadeLB = 41, kShadeRT = 42;
+
+struct Rgb3 {
+  uint8_t r, g, b;
+};
+
+// A 100 x 100 map on 1536 tiles of 16 pixels, laid out like the data set's:
+// wall pieces 1280..1535 are obstructions, so generated walls stay walls.
+class MapEditTest : public WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    ASSERT_TRUE(map_.CutTiles("tiles.bmp", 32 * 16, 48 * 16, 16, 16, 400, 300));
+    ASSERT_EQ(map_.TileCount(), 1536);
+    ASSERT_TRUE(map_.SetMapSize(100, 100));
+    map_.SetTileDefinitionsFile("tiles.def");
+    map_.SetCellsLoaded(true);
+    for (int32_t t : {1, 5, 7, 8, 9, 10, 11, 12, 13, 14, kWall}) Type(t, TileType::Obstruction);
+    for (int32_t t = 1280; t < 1536; ++t) Type(t, TileType::Obstruction);
+    Type(kFloor, TileType::Floor, TileFrequency::Often);
+    Type(kRivets, TileType::Floor, TileFrequency::Irregular);
+    Type(kTerminal, TileType::Computer);
+    platform::Srand(7);
+  }
+  void Type(int32_t tile, TileType type, TileFrequency frequency = TileFrequency::None) {
+    ASSERT_TRUE(map_.SetTileType(tile, type, frequency));
+  }
+  // Rows of letters from (x, y): '#' wall, '.' floor, 'T' terminal, ' ' empty.
+  void Paint(int32_t x, int32_t y, const std::vector<std::string>& rows) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (size_t c = 0; c < rows[r].size(); ++c) {
+        const char ch = rows[r][c];
+        const int32_t tile = ch == '#' ? kWall : ch == '.' ? kFloor : ch == 'T' ? kTerminal : 0;
+        map_.SetCellLayer(0, x + static_cast<int32_t>(c), y + static_cast<int32_t>(r), tile);
+      }
+    }
+  }
+  int32_t FloorAt(int32_t x, int32_t y) const { return map_.GetCellLayer(0, x, y); }
+  Map map_;
+};
+
+TEST_F(MapEditTest, WallPiecesByNeighbourhood) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::set<int32_t> centre;
+  };
+  const Case cases[] = {
+      {{"...", ".#.", "..."}, {1300}},
+      {{"###", "###", "###"}, {1314, 1315, 1330}},
+      {{".#.", ".#.", "..."}, {1325}},
+      {{"...", "##.", "..."}, {1308}},
+      {{"...", ".##", "..."}, {1309}},
+      {{"...", ".#.", ".#."}, {1324}},
+      {{".#.", "##.", "..."}, {1374}},
+      {{"##.", "##.", "..."}, {1306}},
+      {{".#.", "##.", "..#"}, {1306}},
+      {{".#.", ".##", "..."}, {1371}},
+      {{".#.", ".##", "#.."}, {1300}},
+      {{".#.", ".#.", ".#."}, {1310, 1342}},
+      {{"...", "###", "..."}, {1291, 1293}},
+      {{"...", "##.", "##."}, {1290}},
+      {{"..#", "##.", ".#."}, {1301}},
+      {{"...", "##.", ".#."}, {1294}},
+      {{"...", ".##", ".##"}, {1284}},
+      {{"#..", ".##", ".#."}, {1302}},
+      {{"...", ".##", ".#."}, {1355}},
+      {{".#.", "###", "..."}, {1372}},
+      {{"##.", "###", "..."}, {1305, 1304}},
+      {{".#.", "##.", ".#."}, {1358}},
+      {{".#.", "##.", "##."}, {1350, 1334}},
+      {{".#.", ".##", ".#."}, {1357}},
+      {{".#.", ".##", ".##"}, {1349, 1333}},
+      {{"...", "###", ".#."}, {1356}},
+      {{"...", "###", "###"}, {1289, 1288}},
+      {{".#.", "###", ".#."}, {1373}},
+      {{"##.", "###", ".##"}, {1373}},
+      {{"##.", "###", ".#."}, {1373}},
+      {{"###", "###", ".#."}, {1356}},
+      {{".#.", "###", "###"}, {1372}},
+      {{"##.", "###", "##."}, {1357}},
+      {{".##", "###", ".##"}, {1358}},
+      {{"###", "###", "##."}, {1302}},
+      {{"###", "###", ".##"}, {1301}},
+      {{"##.", "###", "###"}, {1286}},
+      {{".##", "###", "###"}, {1285}},
+  };
+  for (const Case& c : cases) {
+    map_.ClearLayers();
+    Paint(40, 40, c.rows);
+    GenerateWalls(map_);
+    EXPECT_TRUE(c.centre.count(FloorAt(41, 41)))
+        << c.rows[0] << "/" << c.rows[1] << "/" << c.rows[2] << " gave " << FloorAt(41, 41);
+    EXPECT_EQ(FloorAt(40, 42) == kFloor, c.rows[2][0] == '.') << "floor cells stay";
+  }
+}
+
+TEST_F(MapEditTest, WallsCountTheMapEdgeAndSkipTilesTheSetLacks) {
+  Paint(0, 50, {"#"});  // left, up-left and down-left are outside the map
+  Paint(0, 0, {"#"});   // everything above and to the left is outside
+  GenerateWalls(map_);
+  EXPECT_EQ(FloorAt(0, 50), 1308);
+  EXPECT_EQ(FloorAt(0, 0), 1306);
+
+  // A narrower map ends at its own edge, not the grid's.
+  ASSERT_TRUE(map_.SetMapSize(20, 100));
+  map_.ClearLayers();
+  Paint(19, 50, {"#"});
+  GenerateWalls(map_);
+  EXPECT_EQ(FloorAt(19, 50), 1309);
+
+  // A tile set without the wall pieces keeps its walls.
+  Map small;
+  ASSERT_TRUE(small.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+  ASSERT_TRUE(small.SetMapSize(100, 100));
+  small.SetTileType(kWall, TileType::Obstruction, TileFrequency::None);
+  small.SetCellLayer(0, 5, 5, kWall);
+  GenerateWalls(small);
+  EXPECT_EQ(small.GetCellLayer(0, 5, 5), kWall);
+}
+
+TEST_F(MapEditTest, BrushCopyPasteMirrorFlip) {
+  // A 3 x 2 block: floors 1..6, overlays 11..16.
+  for (int32_t r = 0; r < 2; ++r) {
+    for (int32_t c = 0; c < 3; ++c) {
+      map_.SetCellLayer(0, 2 + c, 2 + r, 1 + r * 3 + c);
+      map_.SetCellLayer(1, 2 + c, 2 + r, 11 + r * 3 + c);
+    }
+  }
+  ASSERT_TRUE(CopyToBrush(map_, 2, 2, 3, 2));
+  EXPECT_TRUE(IsBrushReady(map_));
+  auto floors = [&](int32_t x, int32_t y) {
+    std::vector<int32_t> out;
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t c = 0; c < 3; ++c) out.push_back(FloorAt(x + c, y + r));
+    return out;
+  };
+  ASSERT_TRUE(PasteBrush(map_, 10, 10));
+  EXPECT_EQ(floors(10, 10), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(map_.GetCellLayer(1, 12, 11), 16);
+
+  MirrorBrush(map_);
+  ASSERT_TRUE(PasteBrush(map_, 20, 20));
+  EXPECT_EQ(floors(20, 20), (std::vector<int32_t>{3, 2, 1, 6, 5, 4}));
+  FlipBrush(map_);
+  ASSERT_TRUE(PasteBrush(map_, 30, 30));
+  EXPECT_EQ(floors(30, 30), (std::vector<int32_t>{6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(map_.GetCellLayer(1, 30, 30), 16);
+
+  // Transparent cells and numbers the tile set lacks leave the map as it is.
+  map_.brush[0] = {-1, -1};
+  map_.brush[1] = {5000, 7};
+  map_.SetCellLayer(0, 40, 40, 9);
+  map_.SetCellLayer(0, 41, 40, 9);
+  ASSERT_TRUE(PasteBrush(map_, 40, 40));
+  EXPECT_EQ(FloorAt(40, 40), 9);
+  EXPECT_EQ(FloorAt(41, 40), 9);
+  EXPECT_EQ(map_.GetCellLayer(1, 41, 40), 7);
+
+  // Pasting across the grid's edge writes only what lies inside it.
+  EXPECT_TRUE(PasteBrush(map_, 97, 99));
+  EXPECT_EQ(FloorAt(99, 99), 4);
+
+  // Copying across the edge gives 0 for the cells outside.
+  map_.SetCellLayer(0, 99, 99, 8);
+  ASSERT_TRUE(CopyToBrush(map_, 99, 99, 2, 2));
+  EXPECT_EQ(map_.brush[0].floor, 8);
+  EXPECT_EQ(map_.brush[1].floor, 0);
+  EXPECT_EQ(map_.brush[3].overlay, 0);
+
+  for (auto [w, h] : {std::pair{0, 2}, {3, 0}, {kMaxBrushSize + 1, 1}}) {
+    EXPECT_FALSE(CopyToBrush(map_, 0, 0, w, h)) << w << "x" << h;
+    EXPECT_FALSE(IsBrushReady(map_));
+    EXPECT_FALSE(PasteBrush(map_, 0, 0));
+  }
+}
+
+TEST_F(MapEditTest, FloorShading) {
+  Type(kShadeMid, TileType::ShadeMid);
+  Type(kShadeLB, TileType::ShadeLB);
+  Type(kShadeRT, TileType::ShadeRT);
+  // Expected letters: m shademid, l shadelb, t shadert, f a plain floor, # unchanged.
+  struct Case {
+    std::vector<std::string> rows, expected;
+  };
+  const Case cases[] = {
+      {{"#####", "....."}, {"#####", "mmmmm"}},
+      {{"#..", "..."}, {"#mf", "mmf"}},
+      {{"..##", "...."}, {"ff##", "fflm"}},
+      {{"..", "#."}, {"ff", "#t"}},
+      {{"T.", ".."}, {"Tm", "mm"}},
+  };
+  for (const Case& c : cases) {
+    map_.ClearLayers();
+    Paint(0, 0, c.rows);
+    AutoGenerateFloor(map_);
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      for (size_t col = 0; col < c.rows[r].size(); ++col) {
+        const int32_t got = FloorAt(static_cast<int32_t>(col), static_cast<int32_t>(r));
+        const char e = c.expected[r][col];
+        const bool ok = e == 'm' ? got == kShadeMid : e == 'l' ? got == kShadeLB
+                      : e == 't' ? got == kShadeRT : e == 'f' ? (got == kFloor || got == kRivets)
+                      : got == (e == '#' ? kWall : kTerminal);
+        EXPECT_TRUE(ok) << c.rows[0] << "/" << c.rows[1] << " cell " << col << "," << r << " gave " << got;
+      }
+    }
+  }
+}
+
+TEST_F(MapEditTest, FloorRangesAndMissingPieces) {
+  Type(kShadeMid, TileType::ShadeMid);
+  // Without a shadelb piece the drawn shade stays rather than emptying the cell.
+  Paint(0, 0, {"..##", "...."});
+  AutoGenerateFloor(map_);
+  EXPECT_EQ(FloorAt(2, 1), kShadeMid);
+
+  // Two tile sets, the second ending at the last tile: each shades with its own pieces.
+  Type(kShadeMid, TileType::None);
+  Type(1000, TileType::Floor, TileFrequency::Often);
+  Type(1001, TileType::ShadeMid);
+  map_.TileSets() = {TileSet{0, 40, 0, 0, 0}, TileSet{40, 1496, 0, 0, 0}};
+  map_.ClearLayers();
+  Paint(0, 0, {"##", ".."});
+  map_.SetCellLayer(0, 1, 1, 1000);
+  AutoGenerateFloor(map_);
+  EXPECT_TRUE(FloorAt(0, 1) == kFloor || FloorAt(0, 1) == kRivets) << "first set has no shade";
+  EXPECT_EQ(FloorAt(1, 1), 1001);
+
+  // Only irregular floors: every floor cell gets one of them.
+  Type(kFloor, TileType::Floor, TileFrequency::Irregular);
+  map_.TileSets() = {TileSet{0, 40, 0, 0, 0}};
+  map_.ClearLayers();
+  Paint(0, 0, {"....", "...."});
+  AutoGenerateFloor(map_);
+  for (int32_t x = 0; x < 4; ++x) EXPECT_TRUE(FloorAt(x, 1) == kFloor || FloorAt(x, 1) == kRivets);
+
+  // Ranges past the tile count are refused; empty cells stay without the fill switch.
+  map_.ClearLayers();
+  Paint(0, 0, {". "});
+  GenerateFloorRange(map_, 1000, 537);
+  GenerateFloorRange(map_, -1, 10);
+  EXPECT_EQ(FloorAt(0, 0), kFloor);
+  GenerateFloorRange(map_, 0, 40);
+  EXPECT_EQ(FloorAt(1, 0), 0);
+  map_.fillNoneTiles = true;
+  GenerateFloorRange(map_, 0, 40);
+  EXPECT_TRUE(FloorAt(1, 0) == kFloor || FloorAt(1, 0) == kRivets);
+}
+
+TEST_F(MapEditTest, DecorationsLandBesideWallsAndOnlyFromTheSet) {
+  // Floor everywhere with a wall column at x = 50; every try lands on a floor cell.
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) map_.SetCellLayer(0, x, y, x == 50 ? kWall : kFloor);
+  for (int round = 0; round < 20; ++round) AutoDecorate(map_);
+  int decorated = 0;
+  for (int32_t y = 0; y < 100; ++y) {
+    for (int32_t x = 0; x < 100; ++x) {
+      const int32_t overlay = map_.GetCellLayer(1, x, y);
+      if (overlay == 0) continue;
+      ++decorated;
+      EXPECT_TRUE(overlay >= 1280 && overlay <= 1535) << overlay;
+      // Beside the wall column or the map's edge, or the rows next to those.
+      EXPECT_TRUE(x <= 2 || x >= 97 || (x >= 48 && x <= 52) || y <= 2 || y >= 97) << x << "," << y;
+    }
+  }
+  EXPECT_GT(decorated, 0);
+
+  Map small;
+  ASSERT_TRUE(small.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+  ASSERT_TRUE(small.SetMapSize(100, 100));
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) small.SetCellLayer(0, x, y, kFloor);
+  for (int round = 0; round < 20; ++round) AutoDecorate(small);
+  for (int32_t i = 0; i < kCellCount; ++i) ASSERT_EQ(small.Cell(i).layer[1], 0);
+}
+
+TEST_F(MapEditTest, ClearTileTypesKeepsFrequencies) {
+  ClearTileTypes(map_);
+  EXPECT_EQ(map_.GetTileDef(kWall)->type, TileType::None);
+  EXPECT_EQ(map_.GetTileDef(kFloor)->type, TileType::None);
+  EXPECT_EQ(map_.GetTileDef(kFloor)->frequency, TileFrequency::Often);
+}
+
+TEST_F(MapEditTest, RemapByMatchFile) {
+  Data("match.txt",
+       "TILE number=2 changeto=4\n"
+       "TILE number=3 changeto=5 upper=6 lower=7\n"
+       "TILE number=8 changeto=9 upper=6\n"
+       "TILE number=650 changeto=1\n"      // outside the tables: refused
+       "TILE number=10 changeto=2000\n"    // beyond the tile count: refused
+       "TILE changeto=3\n"                 // no number: ignored
+       "TILE number=11 changeto=12\n");
+  struct Case {
+    int32_t floor, overlay, wantFloor, wantOverlay;
+  };
+  const Case cases[] = {
+      {2, 0, 4, 0},      {2, 7, 4, 0},   // 7 has no record: it becomes 0
+      {3, 2, 7, 6},      {8, 0, 9, 6},   // upper with and without lower
+      {0, 2, 0, 4},      {10, 0, 0, 0},  // a refused record leaves its tile unnamed
+      {650, 11, 650, 12},                // map tiles outside the tables stay
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int32_t x = static_cast<int32_t>(i);
+    map_.SetCellLayer(0, x, 0, cases[i].floor);
+    map_.SetCellLayer(1, x, 0, cases[i].overlay);
+    map_.SetCellLayer(2, x, 0, 1);
+  }
+  ASSERT_TRUE(RemapTiles(map_, "match.txt"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int32_t x = static_cast<int32_t>(i);
+    EXPECT_EQ(FloorAt(x, 0), cases[i].wantFloor) << "case " << i;
+    EXPECT_EQ(map_.GetCellLayer(1, x, 0), cases[i].wantOverlay) << "case " << i;
+    EXPECT_EQ(map_.GetCellLayer(2, x, 0), 0);
+  }
+  EXPECT_FALSE(RemapTiles(map_, ""));
+  EXPECT_FALSE(RemapTiles(map_, "missing.txt"));
+}
+
+// An uncompressed 8-bit bottom-up BMP; `pixel` gives the palette index of
+// (x, y) counted from the picture's top.
+template <typename PixelFn>
+std::vector<uint8_t> MakeBmp8(int32_t width, int32_t height, const std::vector<Rgb3>& palette, PixelFn pixel) {
+  const int32_t stride = (width + 3) / 4 * 4;
+  const uint32_t offset = 54 + 256 * 4;
+  std::vector<uint8_t> b(offset + static_cast<size_t>(stride) * height, 0);
+  auto put32 = [&b](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  b[26] = 1;
+  b[28] = 8;
+  put32(46, 256);
+  for (size_t i = 0; i < palette.size(); ++i) {
+    b[54 + i * 4 + 0] = palette[i].b;
+    b[54 + i * 4 + 1] = palette[i].g;
+    b[54 + i * 4 + 2] = palette[i].r;
+  }
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      b[offset + static_cast<size_t>(height - 1 - y) * stride + x] = pixel(x, y);
+  return b;
+}
+
+PalettePicture PictureOf(const Bitmap& bitmap) {
+  return {bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), bitmap.Stride(), false,
+          bitmap.Palette(), bitmap.Pixels()};
+}
+
+TEST_F(MapEditTest, ConvertEightBitColourMap) {
+  // Palette: black, white, grey, a tile set's red, an unknown colour.
+  const std::vector<Rgb3> palette = {{0, 0, 0}, {255, 255, 255}, {192, 192, 192}, {200, 0, 0}, {10, 20, 30}};
+  // Row 0 from the top: black, white, grey, red, other; the rest white.
+  const auto bytes = MakeBmp8(100, 100, palette, [](int32_t x, int32_t y) -> uint8_t {
+    return y == 0 && x < 5 ? static_cast<uint8_t>(x) : 1;
+  });
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Decode(bytes));
+  Type(20, TileType::Floor);
+  Type(25, TileType::Floor);
+  map_.SetCellLayer(1, 50, 50, 3);
+  map_.SetCellLayer(2, 50, 50, 1);
+
+  // Without tile sets grey is the first floor tile; the wall skips tiles 1 and 5.
+  ASSERT_TRUE(ConvertBmpMap(map_, PictureOf(bitmap)));
+  const int32_t plain[] = {7, 0, kFloor, 0, 0};
+  for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(FloorAt(x, 0), plain[x]) << x;
+  EXPECT_EQ(FloorAt(0, 99), 0) << "the picture's bottom row is the map's last";
+  EXPECT_EQ(map_.GetCellLayer(1, 50, 50), 0);
+  EXPECT_EQ(map_.GetCellLayer(2, 50, 50), 0);
+
+  // With tile sets a colour picks its set's first floor tile; grey no longer counts.
+  map_.TileSets() = {TileSet{0, 20, 192, 192, 10}, TileSet{21, 10, 200, 0, 0}, TileSet{0, 9999, 10, 20, 30}};
+  ASSERT_TRUE(ConvertBmpMap(map_, PictureOf(bitmap)));
+  const int32_t withSets[] = {7, 0, 0, 25, 0};
+  for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(FloorAt(x, 0), withSets[x]) << x;
+
+  // Only a 100 x 100 8-bit picture converts; anything else leaves the map.
+  map_.SetCellLayer(0, 0, 0, 9);
+  PalettePicture deep = PictureOf(bitmap);
+  deep.bitsPerPixel = 24;
+  EXPECT_FALSE(ConvertBmpMap(map_, deep));
+  const auto narrow = MakeBmp8(99, 100, palette, [](int32_t, int32_t) -> uint8_t { return 0; });
+  Bitmap narrowBitmap;
+  ASSERT_TRUE(narrowBitmap.Decode(narrow));
+  EXPECT_FALSE(ConvertBmpMap(map_, PictureOf(narrowBitmap)));
+  PalettePicture shortPixels = PictureOf(bitmap);
+  shortPixels.pixels = shortPixels.pixels.first(100);
+  EXPECT_FALSE(ConvertBmpMap(map_, shortPixels));
+  EXPECT_EQ(FloorAt(0, 0), 9);
+}
+
+TEST_F(MapEditTest, ConvertImageMagickBmp) {
+  if (std::system("command -v convert > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick not installed";
+  // More than 16 colours, so the writer picks 8 bits per pixel, stored uncompressed.
+  std::string command = "convert -size 100x100 xc:white -fill black -draw 'rectangle 0,0 9,4' "
+                        "-fill 'rgb(192,192,192)' -draw 'rectangle 50,50 59,59'";
+  for (int i = 1; i <= 20; ++i)
+    command += " -fill 'rgb(" + std::to_string(i) + ",1,1)' -draw 'point " + std::to_string(i) + ",99'";
+  command += " -type Palette -compress none BMP3:im.bmp";
+  ASSERT_EQ(std::system(command.c_str()), 0);  // written in the scratch folder
+  std::ifstream in("im.bmp", std::ios::binary);
+  const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GT(bytes.size(), 29u);
+  ASSERT_EQ(bytes[28], 8) << "bits per pixel";
+  WriteBytes(root_ / "data" / "colours.bmp", bytes);
+  EXPECT_FALSE(ConvertBmpMap(map_, std::string_view("missing.bmp")));
+  ASSERT_TRUE(ConvertBmpMap(map_, std::string_view("colours.bmp")));
+  EXPECT_EQ(FloorAt(0, 0), 7);
+  EXPECT_EQ(FloorAt(9, 4), 7);
+  EXPECT_EQ(FloorAt(10, 4), 0);
+  EXPECT_EQ(FloorAt(55, 55), kFloor);
+  EXPECT_EQ(FloorAt(5, 99), 0);
+}
+
+TEST_F(MapEditTest, EmptyCellsStartAMapWithoutACellFile) {
+  map_.SetCellLayer(0, 3, 3, kWall);
+  map_.SetCellsLoaded(false);
+  Map bare;
+  EXPECT_FALSE(StartEmptyCells(bare, "new.map"));
+  EXPECT_FALSE(StartEmptyCells(map_, ""));
+  ASSERT_TRUE(StartEmptyCells(map_, "new.map"));
+  EXPECT_TRUE(map_.CellsLoaded());
+  EXPECT_EQ(map_.CellFile(), "new.map");
+  EXPECT_EQ(FloorAt(3, 3), 0);
+  ASSERT_TRUE(map_.SaveCells());
+  Map back;
+  ASSERT_TRUE(back.CutTiles("tiles.bmp", 32 * 16, 48 * 16, 16, 16, 400, 300));
+  ASSERT_TRUE(back.SetMapSize(100, 100));
+  back.SetTileDefinitionsFile("tiles.def");
+  EXPECT_TRUE(back.LoadCells("new.map"));
+}
+
+}  // namespace
