@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/window.h"
@@ -12,10 +11,7 @@
 namespace platform {
 namespace {
 
-bool IsHeadlessDriver(const char* name) {
-  return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0 ||
-                  std::strcmp(name, "evdev") == 0);
-}
+bool IsHeadlessDriver(const char* name) { return name && IsHeadlessVideoDriver(name); }
 
 // A message box would block with nobody to close it, or cannot be shown.
 bool CannotShowBox() {

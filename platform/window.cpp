@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <string>
 
 #include "platform/debug_output.h"
 #include "platform/input_device.h"
+#include "platform/message_box.h"
 
 namespace platform {
 namespace {
@@ -26,6 +28,17 @@ void ReportSdlError(const char* what) {
 Uint32 QuitMarkerType() {
   static const Uint32 type = SDL_RegisterEvents(1);
   return type;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string_view RequestedVideoDriver() {
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested ? requested : "";
 }
 
 bool IsAltCombinationKey(SDL_Scancode scancode) {
@@ -68,13 +81,44 @@ SystemScope::~SystemScope() {
 
 bool SystemScope::Running() { return g_sdlRunning; }
 
+// ------------------------------------------------------------- Video drivers
+
+bool IsHeadlessVideoDriver(std::string_view driver) {
+  return SameNameIgnoringCase(driver, "offscreen") || SameNameIgnoringCase(driver, "dummy") ||
+         SameNameIgnoringCase(driver, "evdev");
+}
+
+bool VideoDriverAccepted(std::string_view driver, std::string_view requested) {
+  if (driver.empty()) return false;  // video not started
+  return !requested.empty() || !IsHeadlessVideoDriver(driver);
+}
+
 // --------------------------------------------------------------------- Window
 
 Window::~Window() { Destroy(); }
 
 bool Window::Create(const WindowDesc& desc) {
   Destroy();
+  if (!Open(desc)) {
+    ShowErrorBox(nullptr, desc.title, "Error Cant create window");
+    return false;
+  }
+  fullscreen_ = desc.fullscreen;
+  windowed_ = Placement{};
+  windowed_.width = desc.width;
+  windowed_.height = desc.height;
+  SDL_RaiseWindow(window_);
+  return true;
+}
+
+bool Window::Open(const WindowDesc& desc) {
   if (!SystemScope::Running()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!VideoDriverAccepted(driver ? driver : "", RequestedVideoDriver())) {
+    DebugOutput(std::string("no display reachable (SDL video driver \"") + (driver ? driver : "") +
+                "\"); set SDL_VIDEODRIVER to run without one\n");
+    return false;
+  }
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -83,8 +127,6 @@ bool Window::Create(const WindowDesc& desc) {
     ReportSdlError("window creation failed");
     return false;
   }
-  fullscreen_ = desc.fullscreen;
-  SDL_RaiseWindow(window_);
   return true;
 }
 
@@ -98,13 +140,33 @@ bool Window::SetFullscreen(bool on) {
     fullscreen_ = on;
     return true;
   }
+  if (on && !fullscreen_) RememberPlacement();
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     ReportSdlError("full screen switch failed");
     return false;
   }
+  const bool left = fullscreen_ && !on;
   fullscreen_ = on;
-  if (!on) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (left) RestorePlacement();
   return true;
+}
+
+void Window::RememberPlacement() {
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+  windowed_.centred = false;
+}
+
+void Window::RestorePlacement() {
+  if (windowed_.width > 0 && windowed_.height > 0) {
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+  }
+  if (windowed_.centred) {
+    // Made in full screen: the first window goes to the centre.
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
 }
 
 void Window::SetTitle(std::string_view title) {
@@ -140,6 +202,10 @@ void Window::GetPosition(int& x, int& y) const {
   x = 0;
   y = 0;
   if (window_) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+void Window::SetPosition(int x, int y) {
+  if (window_ && !fullscreen_) SDL_SetWindowPosition(window_, x, y);
 }
 
 void Window::GetClientSize(int& width, int& height) const {

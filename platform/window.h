@@ -26,6 +26,14 @@ class SystemScope {
   bool ok_ = false;
 };
 
+// SDL's video drivers that show nothing (offscreen, dummy and its evdev form).
+bool IsHeadlessVideoDriver(std::string_view driver);
+// Whether the game runs on the video driver SDL chose. With no display
+// reachable SDL falls back to a headless driver and the game would run unseen,
+// so those serve only when SDL_VIDEODRIVER (requested; empty when unset) names
+// a driver, as tests and headless runs do.
+bool VideoDriverAccepted(std::string_view driver, std::string_view requested);
+
 struct WindowDesc {
   std::string title;
   std::string windowClass;  // names the single-instance lock
@@ -34,7 +42,8 @@ struct WindowDesc {
   bool fullscreen = true;   // desktop full screen
 };
 
-// The game window: centred, windowed or desktop full screen.
+// The game window: centred, windowed or desktop full screen. Leaving full
+// screen puts the window back where and as large as it was before.
 class Window {
  public:
   Window() = default;
@@ -58,16 +67,30 @@ class Window {
   bool IsMinimized() const;
   bool HasFocus() const;
   void GetPosition(int& x, int& y) const;
+  void SetPosition(int x, int y);  // windowed only
   void GetClientSize(int& width, int& height) const;
   void WarpMouse(int x, int y);
 
   SDL_Window* Native() const { return window_; }  // for platform/ only
 
  private:
+  struct Placement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool centred = true;  // no windowed position known yet
+  };
+
+  bool Open(const WindowDesc& desc);
+  void RememberPlacement();
+  void RestorePlacement();
+
   SDL_Window* window_ = nullptr;
   bool fullscreen_ = false;
   std::vector<uint32_t> icon_;
   int iconWidth_ = 0;
+  Placement windowed_;  // where the window goes when it leaves full screen
 };
 
 // The game's own window messages, made from SDL events by the message pump.

@@ -171,7 +171,7 @@ const HeaderCase kHeaderCases[] = {
     {"1 bit per pixel", [](std::vector<uint8_t>& b) { WriteLe16(b, 28, 1); }, false},
     {"run-length compressed", [](std::vector<uint8_t>& b) { WriteLe32(b, 30, 1); }, false},
     {"pixel offset past the end", [](std::vector<uint8_t>& b) { WriteLe32(b, 10, 0xffffffffu); }, false},
-    {"pixel data cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, false},
+    {"pixel data cut short", [](std::vector<uint8_t>& b) { b.pop_back(); }, false},
     {"image size not matching the rows", [](std::vector<uint8_t>& b) { WriteLe32(b, 34, 13); }, false},
     {"image size 0 means the standard rows", [](std::vector<uint8_t>& b) { WriteLe32(b, 34, 0); }, true},
     {"colours used above 256", [](std::vector<uint8_t>& b) { WriteLe32(b, 46, 300); }, true},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -263,6 +264,99 @@ TEST(Window, CreateAndSwitchHeadless) {
   window.SetIcon(icon, 4, 4);  // too few pixels: refused, not read past the end
   window.Destroy();
   EXPECT_FALSE(window.IsOpen());
+}
+
+TEST(VideoDriver, HeadlessDriversServeOnlyWhenAskedFor) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"x11", "", true},
+      {"wayland", "", true},
+      {"KMSDRM", "", true},
+      {"offscreen", "", false},  // no display reachable: SDL's fallback
+      {"dummy", "", false},
+      {"evdev", "", false},
+      {"Offscreen", "", false},
+      {"offscreen", "offscreen", true},
+      {"dummy", "dummy", true},
+      {"dummy", "x11,dummy", true},
+      {"x11", "x11", true},
+      {"", "", false},  // video never started
+      {"", "dummy", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " / " + c.requested);
+    EXPECT_EQ(platform::VideoDriverAccepted(c.driver, c.requested), c.accepted);
+  }
+}
+
+// SDL runs on its dummy driver; without the variable that asked for it the
+// window is refused as on a machine with no display.
+TEST(Window, RefusesAHeadlessDriverNobodyAskedFor) {
+  UseHeadlessDrivers();
+  platform::SystemScope sdl;
+  ASSERT_TRUE(sdl.Ok());
+  const std::string requested = std::getenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_VIDEODRIVER");
+  platform::Window window;
+  platform::WindowDesc desc;
+  desc.title = "window test";
+  desc.fullscreen = false;
+  testing::internal::CaptureStderr();
+  const bool created = window.Create(desc);
+  const std::string written = testing::internal::GetCapturedStderr();
+  setenv("SDL_VIDEODRIVER", requested.c_str(), 1);
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(window.IsOpen());
+  EXPECT_NE(written.find("no display reachable"), std::string::npos) << written;
+  EXPECT_NE(written.find("window test: Error Cant create window\n"), std::string::npos) << written;
+
+  EXPECT_TRUE(window.Create(desc));  // asked for again: accepted
+}
+
+TEST(Window, LeavingFullScreenRestoresPlaceAndSize) {
+  UseHeadlessDrivers();
+  platform::SystemScope sdl;
+  ASSERT_TRUE(sdl.Ok());
+  platform::WindowDesc desc;
+  desc.title = "window test";
+  desc.width = 640;
+  desc.height = 480;
+  for (const bool startFullscreen : {false, true}) {
+    SCOPED_TRACE(startFullscreen);
+    desc.fullscreen = startFullscreen;
+    platform::Window window;
+    ASSERT_TRUE(window.Create(desc));
+    int expectX = 0, expectY = 0;
+    if (startFullscreen) {
+      // Never windowed yet: centred on the dummy driver's 1024 x 768 desktop.
+      expectX = (1024 - 640) / 2;
+      expectY = (768 - 480) / 2;
+    } else {
+      window.SetPosition(37, 41);
+      expectX = 37;
+      expectY = 41;
+    }
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      if (window.IsFullscreen()) {
+        ASSERT_TRUE(window.SetFullscreen(false));
+      } else {
+        ASSERT_TRUE(window.SetFullscreen(true));
+        ASSERT_TRUE(window.SetFullscreen(false));
+      }
+      int x = 0, y = 0, w = 0, h = 0;
+      window.GetPosition(x, y);
+      window.GetClientSize(w, h);
+      EXPECT_EQ(x, expectX);
+      EXPECT_EQ(y, expectY);
+      EXPECT_EQ(w, 640);
+      EXPECT_EQ(h, 480);
+    }
+  }
 }
 
 }  // namespace
