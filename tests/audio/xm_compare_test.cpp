@@ -17,7 +17,6 @@ namespace {
 using xmtest::C;
 namespace fs = std::filesystem;
 
-constexpr int kRate = 44100;
 // 30 ms loudness windows: long enough that the mixer's 20 ms gain ramps
 // (the outside player ramps much faster) do not dominate the comparison.
 constexpr int kWindow = 1323;
