@@ -55,9 +55,25 @@ struct MouseMapPosition {
   float y = 0.0f;
 };
 
+// The story briefing's mission text, typed letter by letter.
+struct Typewriter {
+  int32_t timer = 0;        // ms; 0: not typing
+  int32_t shown = 0;        // characters shown
+  int32_t msPerLetter = 0;
+};
+
+// The attract slideshow (the main menu counts its idle time in pageTime too).
+struct DemoState {
+  int32_t pageTime = 0;  // ms
+  int32_t page = 0;
+  bool pageChange = false;
+};
+
 struct FrontendState {
   MenuBackground menuBackground;
   TerminalState terminal;
   float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
+  Typewriter typewriter;
+  DemoState demo;
   MouseMapPosition mouse;
 };
