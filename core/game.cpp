@@ -180,9 +180,14 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report(appError.Message(), true);
   }
 
+  BuildRules(&sound, &GetXmPlayer());
+  return true;
+}
+
+void Game::BuildRules(SoundManager* sound, XmPlayer* music) {
   // What the world reaches of the rooms above it, and the level's context.
   services_ = std::make_unique<GameWorldServices>(
-      display, input, &sound, &GetXmPlayer(), platform::GetClock(),
+      GetDisplay(), GetInput(), sound, music, platform::GetClock(),
       [this](ScreenId id) { SetScreen(id); });
   servicesScope_ = std::make_unique<ScopedWorldServices>(*services_);
   LevelContext context;
@@ -202,7 +207,6 @@ bool Game::Init(const StartupOptions& options) {
       units_, GetWorld().map, level_, GetWorld(), GetPlayerStatsPair(), GetToolsAndWeapons(), *services_, ai_});
   gameContext_->rules.retreatStyle = retreatStyle_;
   gameContext_->rules.editorSwitch = editor_;
-  return true;
 }
 
 void Game::Shutdown() {
