@@ -47,6 +47,7 @@ class GameFrameTest : public ::testing::Test {
   ScopedGlobal<World> world_;
   ScopedGlobal<Display> display_;
   ScopedGlobal<Game> game_;
+  ScopedGlobal<MenuList> menuList_;
   ScopedGlobal<AppError> appError_;
   ScopedGlobal<DataFiles> dataFiles_;
   ScopedGlobal<Input> input_;
@@ -136,6 +137,16 @@ TEST_F(GameFrameTest, EveryEditorKeySetsItsScreenAndStatusText) {
     EXPECT_EQ(game_->PreviousScreen(), ScreenId::Credits);
     EXPECT_EQ(game_->StatusLine(), c.status);
   }
+}
+
+TEST_F(GameFrameTest, TheGameMenuKeyOpensTheTerminalAtItsIntroPage) {
+  game_->Frontend().terminal.page = gmsRadar;
+  Tap({DIK_F8});
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::Terminal);
+  EXPECT_EQ(game_->Frontend().terminal.page, gmsIntro);
+  game_->Frontend().terminal.page = gmsRadar;
+  Tap({DIK_F8});  // not while the terminal is current
+  EXPECT_EQ(game_->Frontend().terminal.page, gmsRadar);
 }
 
 TEST_F(GameFrameTest, WithoutTheEditorSwitchFunctionKeysDoNothing) {
