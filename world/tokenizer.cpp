@@ -1,7 +1,7 @@
 #include "world/tokenizer.h"
 
 void Tokenizer::Reset() {
-  text_ = {};
+  text_.clear();
   cursor_ = 0;
   hasText_ = false;
   separator_ = ' ';
@@ -10,7 +10,7 @@ void Tokenizer::Reset() {
 }
 
 void Tokenizer::SetText(std::string_view text, char separator, int32_t ignored) {
-  text_ = text;
+  text_.assign(text);
   cursor_ = 0;
   hasText_ = true;
   separator_ = separator;

@@ -22,7 +22,7 @@ class Tokenizer {
   int32_t CountSeparators() const;
 
  private:
-  std::string_view text_;
+  std::string text_;  // its own copy: callers often pass a temporary
   size_t cursor_ = 0;
   bool hasText_ = false;
   char separator_ = ' ';

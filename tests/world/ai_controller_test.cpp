@@ -60,8 +60,8 @@ class AITest : public WorldFixture {
     platform::Srand(1);
   }
   void TearDown() override {
+    units_.Clear();  // the units' roles point into the level
     level_.reset();
-    units_.Clear();
     WorldFixture::TearDown();
   }
 
