@@ -36,7 +36,11 @@ GameMode GameModeFromName(std::string_view name) {
 
 Level::Level() { Reset(); }
 
-Level::~Level() { Services().ReleasePicture(backgroundPicture); }
+Level::~Level() {
+  Services().ReleasePicture(backgroundPicture);
+  // The units must not keep pointing at roles that go with this level.
+  if (context_.units != nullptr) context_.units->LinkRoles({});
+}
 
 WorldServices& Level::Services() const {
   return context_.services != nullptr ? *context_.services : GetWorldServices();
