@@ -135,6 +135,7 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report("Cant find/open data1 file or there is something wrong with it", true);
     return false;
   }
+  GetDataFiles().SetLooseFirst(editor_);
 
   Input& input = GetInput();
   if (settings_.supersize) input.SetMouseMode(2);
