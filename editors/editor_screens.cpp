@@ -1,10 +1,10 @@
 #include "editors/editor_screens.h"
 
+#include <memory>
+
+#include "editors/map_editor.h"
 #include "frontend/screen_table.h"
 
 void RegisterEditorScreens(ScreenTable& table) {
-  // Each editor screen adds one line here, for example:
-  //   table.Set(ScreenId::MapEdit, &table.Add(std::make_unique<MapEditScreen>()));
-  // Until then every editor id runs the table's default screen.
-  (void)table;
+  table.Set(ScreenId::MapEdit, &table.Add(std::make_unique<MapEditScreen>()));
 }

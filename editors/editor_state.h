@@ -21,7 +21,8 @@ struct EditorState {
   int32_t movingUnit = -1;
   int32_t selectedSpecialUnit = 0;
   bool rightLatch = false;
-  // Map editor: the tile a fill replaces.
+  // Map editor: the tile painting uses and the one row 9 replaces.
+  int32_t selectedTile = 0;
   int32_t tileToReplace = 0;
 
   // Map editor: the block being or last selected (map pixels, whole tiles).
