@@ -36,7 +36,10 @@ struct TerminalState {
   bool LoadText(std::string_view path);
 
   int32_t page = 0;
-  std::string pageText;  // empty when none
+  std::string pageText;
+  // The page has a text (perhaps empty: a text page whose file is missing
+  // still counts as one, so its keys lead off it); false on the menu pages.
+  bool hasText = false;
   uint8_t pageFlag = 0;
   int32_t textScroll = 0;
   uint8_t scrollFlag = 0;
@@ -70,10 +73,26 @@ struct GameViewState {
   float biggestStep = 0.0f;
 };
 
+// The story briefing's mission text, typed letter by letter.
+struct Typewriter {
+  int32_t timer = 0;        // ms; 0: not typing
+  int32_t shown = 0;        // characters shown
+  int32_t msPerLetter = 0;
+};
+
+// The attract slideshow (the main menu counts its idle time in pageTime too).
+struct DemoState {
+  int32_t pageTime = 0;  // ms
+  int32_t page = 0;
+  bool pageChange = false;
+};
+
 struct FrontendState {
   MenuBackground menuBackground;
   TerminalState terminal;
   float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
+  Typewriter typewriter;
+  DemoState demo;
   MouseMapPosition mouse;
   GameViewState view;
 };
