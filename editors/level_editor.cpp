@@ -12,6 +12,7 @@
 #include "frontend/frontend_state.h"
 #include "frontend/screen_resources.h"
 #include "frontend/world_view.h"
+#include "world/ai_hooks.h"
 #include "world/game_context.h"
 #include "world/game_step.h"
 #include "world/level.h"
@@ -413,8 +414,9 @@ void LevelEditScreen::RunRow(ScreenContext& context, int32_t row) {
 }
 
 void LevelEditScreen::Enter(ScreenContext& context, ScreenId) {
-  CentreOn(context, context.editor.selectedUnit);
+  // The camera is centred on the selected unit by the screen's preparation.
   context.editor.movingUnit = -1;
+  context.editor.rightLatch = context.input.RightButton();
 }
 
 void LevelEditScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
