@@ -7,6 +7,7 @@
 
 #include "core/input.h"
 #include "display/display.h"
+#include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/hud.h"
 #include "frontend/menu_list.h"
@@ -22,6 +23,7 @@
 #include "world/script_runner.h"
 #include "world/tools_and_weapons.h"
 #include "world/unit.h"
+#include "world/unit_update.h"
 
 namespace {
 

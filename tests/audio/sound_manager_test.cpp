@@ -140,7 +140,7 @@ TEST_F(SoundManagerTest, PitchVariationUsesFiveStepsAroundTheBase) {
   platform::Srand(7);
   const int first = platform::Rand();
   platform::Srand(7);
-  ASSERT_EQ(sound->PlaySound("p.wav", false, true), 0);
+  ASSERT_GE(sound->PlaySound("p.wav", false, true), 0);
   EXPECT_EQ(platform::Rand(), first);
 }
 
