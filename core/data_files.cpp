@@ -9,6 +9,7 @@
 
 struct DataFiles::Impl {
   uint32_t mode = kLooseOnly;
+  bool looseFirst = false;
   ZipIndex zipIndex;
   PackedArchive packed;
   ZipCursor zipCursor;
@@ -144,9 +145,17 @@ FileData DataFiles::Impl::LoadZip(const std::string& path) {
   return ToFileData(bytes);
 }
 
+void DataFiles::SetLooseFirst(bool on) { impl_->looseFirst = on; }
+bool DataFiles::LooseFirst() const { return impl_->looseFirst; }
+
 FileData DataFiles::LoadFile(std::string_view directory, std::string_view name) {
   std::string path;
   if (!JoinPath(directory, name, path)) return {};
+  if (impl_->looseFirst) {
+    bool looseFailed = false;
+    FileData loose = impl_->LoadLoose(path, looseFailed);
+    if (loose) return loose;
+  }
   if (impl_->mode == kPackedArchive) {
     bool found = false;
     FileData data = impl_->LoadPacked(path, found);

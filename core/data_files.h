@@ -69,6 +69,11 @@ class DataFiles {
   // then the ZIP-layout archive. An empty result when it is found nowhere.
   FileData LoadFile(std::string_view directory, std::string_view name);
 
+  // With the editors on, a loose file (one the editors saved) wins over the
+  // archive's copy, so what was saved is what is read back.
+  void SetLooseFirst(bool on);
+  bool LooseFirst() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

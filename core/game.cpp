@@ -137,6 +137,7 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report("Cant find/open data1 file or there is something wrong with it", true);
     return false;
   }
+  GetDataFiles().SetLooseFirst(editor_);
 
   Input& input = GetInput();
   if (settings_.supersize) input.SetMouseMode(2);
@@ -335,7 +336,9 @@ bool Game::FailFixedResources(std::string_view what) {
 }
 
 bool Game::LoadFixedResources() {
-  platform::Srand(static_cast<uint32_t>(std::time(nullptr)));
+  const auto seed = static_cast<uint32_t>(std::time(nullptr));
+  platform::Srand(seed);
+  platform::SrandAudio(seed);
   Display& display = GetDisplay();
   display.Clear(0, 0, 0);
 

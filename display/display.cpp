@@ -161,6 +161,21 @@ void Display::PutPixel(int32_t x, int32_t y, uint32_t argb) {
   device_.DrawPoint(x * scale, y * scale, colour);
 }
 
+bool Display::DrawSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb) {
+  if (!initialised_ || !inScene_ || width <= 0 || height <= 0) return false;
+  const int scale = supersize_ ? 1 : 2;
+  const platform::DeviceRect rect{x * scale, y * scale, width * scale, height * scale};
+  return device_.FillRect(rect, LowerTo(argb, frameTint_));
+}
+
+bool Display::DrawOutline(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb) {
+  if (width <= 0 || height <= 0) return false;
+  bool drawn = DrawSolidRect(x, y, width, 1, argb);
+  drawn = DrawSolidRect(x, y + height - 1, width, 1, argb) && drawn;
+  drawn = DrawSolidRect(x, y, 1, height, argb) && drawn;
+  return DrawSolidRect(x + width - 1, y, 1, height, argb) && drawn;
+}
+
 bool Display::DrawPicture(int32_t x, int32_t y, int32_t slot, bool tinted, bool shaken) {
   const Picture* picture = pictures_.Get(slot);
   if (!picture) return false;

@@ -74,6 +74,11 @@ class Display {
   void FlushTextLayer() {}
 
   void PutPixel(int32_t x, int32_t y, uint32_t argb);
+  // A filled rectangle that is really drawn (the fills above are not): the
+  // editors' selection outlines and tile box.
+  bool DrawSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);
+  // A one-pixel outline of that rectangle.
+  bool DrawOutline(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);
   bool DrawPicture(int32_t x, int32_t y, int32_t slot, bool tinted, bool shaken);
   bool DrawPictureRect(int32_t x, int32_t y, const PictureRect& source, int32_t slot,
                        bool tinted);

@@ -1,13 +1,55 @@
 #pragma once
 // What the editor screens keep between frames.
+#include <array>
 #include <cstdint>
 
+#include "world/object_type.h"
+
+inline constexpr size_t kEditorFileNameCapacity = 64;   // bitmap map and match file names
+inline constexpr size_t kMapFileNameCapacity = 256;     // the tile definitions file name
+inline constexpr size_t kUnitNameLength = 16;           // characters a typed unit name keeps
+
+// A name being typed into one of the editors' own buffers. The buffer lives
+// here, never in a unit or the map, so nothing it points at can go away
+// while the entry runs.
+enum class TextTarget : int32_t { None = 0, MapFileName, BmpMapFile, MatchFile, UnitName };
+
 struct EditorState {
-  // Level editor: the unit under edit, the one being dragged (-1 none) and the
-  // role the next placed unit takes.
+  // Level editor: the unit under edit (also the gameplay's "DebugUnit"), the
+  // one being dragged (-1 none) and the role row 2 shows and assigns.
   int32_t selectedUnit = 0;
   int32_t movingUnit = -1;
   int32_t selectedSpecialUnit = 0;
-  // Map editor: the tile a fill replaces.
+  bool rightLatch = false;
+  // Map editor: the tile painting uses and the one row 9 replaces.
+  int32_t selectedTile = 0;
   int32_t tileToReplace = 0;
+
+  // Map editor: the block being or last selected (map pixels, whole tiles).
+  float selectX = 0.0f;
+  float selectY = 0.0f;
+  float selectWidth = 0.0f;
+  float selectHeight = 0.0f;
+  bool selecting = false;
+  bool pasteDone = false;
+  std::array<char, kEditorFileNameCapacity> bmpMapFile{};
+  std::array<char, kEditorFileNameCapacity> matchFile{};
+  std::array<char, kMapFileNameCapacity> mapFileName{};
+  // The first palette row when there are no game rules to keep it (tests).
+  int32_t paletteRowFallback = 0;
+
+  // Text entry shared by the editors: what is being typed, and for a unit
+  // name the slot it was started on.
+  TextTarget textTarget = TextTarget::None;
+  int32_t namingSlot = -1;
+  std::array<char, kUnitNameLength + 1> unitName{};
+
+  // Object viewer, shared with the level editor.
+  ObjectType* currentType = nullptr;
+  UnitState viewerState = UnitState::None;
+  int32_t viewerFrame = 0;
+  int32_t viewerFrameTime = 0;
+  bool firing = false;
+
+  bool TextEntryActive() const { return textTarget != TextTarget::None; }
 };

@@ -379,6 +379,18 @@ bool Map::SetMapSize(int32_t width, int32_t height) {
   return true;
 }
 
+bool Map::SetMapWidth(int32_t width) {
+  if (width < 0 || width > kMapCells) return false;
+  mapWidth_ = width;
+  return true;
+}
+
+bool Map::SetMapHeight(int32_t height) {
+  if (height < 0 || height > kMapCells) return false;
+  mapHeight_ = height;
+  return true;
+}
+
 void Map::SetTileDefinitionsFile(std::string_view name) {
   tileDefinitionsFile_ = world_util::Bounded(name, kMapFileNameMax);
 }

@@ -104,6 +104,9 @@ class Map {
 
   // Map size in cells, 1..100 each once set (0 after a reset).
   bool SetMapSize(int32_t width, int32_t height);
+  // One side at a time, 0..100 (the map editor sets them before the cells exist).
+  bool SetMapWidth(int32_t width);
+  bool SetMapHeight(int32_t height);
   int32_t MapWidth() const { return mapWidth_; }
   int32_t MapHeight() const { return mapHeight_; }
 

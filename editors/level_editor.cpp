@@ -1,0 +1,464 @@
+#include "editors/level_editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/input.h"
+#include "core/strings.h"
+#include "display/display.h"
+#include "editors/editor_common.h"
+#include "editors/editor_state.h"
+#include "frontend/frontend_state.h"
+#include "frontend/screen_resources.h"
+#include "frontend/world_view.h"
+#include "world/ai_hooks.h"
+#include "world/game_context.h"
+#include "world/game_step.h"
+#include "world/level.h"
+#include "world/unit.h"
+#include "world/world.h"
+
+using editor::DrawLine;
+
+namespace {
+
+constexpr int32_t kRowsX = 150;
+constexpr int32_t kRowsY = 100;
+constexpr int32_t kArrowX = 130;
+constexpr int32_t kDetailsY = 200;
+constexpr int32_t kDetailsFirstLine = 7;
+constexpr int32_t kPreviewY = 200;
+constexpr std::string_view kRoleNames[kSpecialUnitCount] = {"", "Player", "GunFire", "Boss"};
+
+Map& MapOf(ScreenContext& context) { return context.world.map; }
+
+Unit* SelectedUnit(ScreenContext& context) {
+  const int32_t slot = context.editor.selectedUnit;
+  return IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr;
+}
+
+void ForgetRoles(Level& level, int32_t slot) {
+  for (int32_t& role : level.specialUnits) {
+    if (role == slot) role = -1;
+  }
+}
+
+void CentreOn(ScreenContext& context, int32_t slot) {
+  if (context.rules != nullptr) CentreCameraOnUnit(*context.rules, slot);
+}
+
+void RemoveUnit(ScreenContext& context, int32_t slot) {
+  if (context.rules != nullptr) context.rules->ai.RemoveUnit(slot);
+  RemoveUnitFromGame(context.units, context.level, slot);
+  if (context.editor.movingUnit == slot) context.editor.movingUnit = -1;
+  LevelEditScreen::CheckNaming(context);
+}
+
+void SnapToGrid(const Map& map, float x, float y, Unit& unit) {
+  const auto tw = static_cast<float>(map.TileWidth()), th = static_cast<float>(map.TileHeight());
+  unit.x = tw > 0.0f ? std::floor(x / tw) * tw : x;
+  unit.y = th > 0.0f ? std::floor(y / th) * th : y;
+}
+
+void SaveLevel(ScreenContext& context) {
+  Level& level = context.level;
+  const Map& map = MapOf(context);
+  // The map's names may have come from the level file: they are held to what may be typed.
+  const bool namesSafe = editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax) &&
+                         editor::IsSafeDataName(map.CellFile(), kMapFileNameMax);
+  if (!namesSafe || !level.Save(level.filePath, false)) {
+    context.host.SetStatusLine("Err. level not saved");
+    return;
+  }
+  // A level file keeps its state only beside player statistics.
+  if (level.gameMode != GameMode::Normal && !level.playerStatsPresent) {
+    context.host.SetStatusLine(editor::Format("level saved - Level State %s is not kept in a level file",
+                                              std::string(GameModeName(level.gameMode)).c_str()));
+  }
+}
+
+void ClearAllUnits(ScreenContext& context) {
+  context.units.Clear();
+  context.level.ClearSpecialUnits();
+  if (context.rules != nullptr) context.rules->ai.ClearSlots();
+  context.level.RefreshDoorTiles();
+  context.editor.currentType = nullptr;
+  context.editor.movingUnit = -1;
+  LevelEditScreen::CheckNaming(context);
+}
+
+int32_t HighestUnit(const UnitManager& units) {
+  for (int32_t slot = kMaxUnits - 1; slot >= 0; --slot) {
+    if (units.GetUnit(slot) != nullptr) return slot;
+  }
+  return -1;
+}
+
+void DrawRows(ScreenContext& context, int32_t rowCount) {
+  Display& display = context.display;
+  const EditorState& state = context.editor;
+  const Level& level = context.level;
+  const int32_t step = editor::RowStep(display);
+  auto y = [&](int32_t row) { return kRowsY + row * step; };
+  const Unit* unit = SelectedUnit(context);
+  if (state.currentType != nullptr) {
+    DrawLine(display, kRowsX, y(kRowObject), "Object:%s %s", state.currentType->file.c_str(),
+             "RETURN for first free object");
+  } else {
+    DrawLine(display, kRowsX, y(kRowObject), "Object:%s %s", "", "- Doesnt Exist");
+  }
+  DrawLine(display, kRowsX, y(kRowSaveLevel), "[Save Level]");
+  const int32_t special = state.selectedSpecialUnit;
+  if (special < 0 || special >= kSpecialUnitCount) {
+    DrawLine(display, kRowsX, y(kRowSpecialUnit), "Special Unit:InvalidNameNo.");
+  } else {
+    const std::string name(SpecialUnitName(static_cast<SpecialUnit>(special)));
+    const bool holds = unit != nullptr && special != 0 &&
+                       level.specialUnits[static_cast<size_t>(special)] == state.selectedUnit;
+    DrawLine(display, kRowsX, y(kRowSpecialUnit), holds ? "Special Unit:%s" : "[Special Unit]:%s", name.c_str());
+  }
+  DrawLine(display, kRowsX, y(kRowViewUnit), "[View Unit]:%d %s ", state.selectedUnit,
+           unit != nullptr ? "- RETURN for last unit" : "- Doesnt Exist");
+  DrawLine(display, kRowsX, y(kRowClearUnits), "[Clear All Units]");
+  DrawLine(display, kRowsX, y(kRowLevelState), "Level State:%s", std::string(GameModeName(level.gameMode)).c_str());
+  if (rowCount <= kRowName || unit == nullptr) return;
+  const bool typing = state.textTarget == TextTarget::UnitName;
+  const std::string name = typing ? std::string(editor::BufferText(state.unitName)) : unit->Name();
+  DrawLine(display, kRowsX, y(kRowName), "[Name]:[%s]", name.c_str());
+  DrawLine(display, kRowsX, y(kRowDelete), "[Delete]");
+  DrawLine(display, kRowsX, y(kRowAnimationState), "Animation State:%s", std::string(UnitStateName(unit->state)).c_str());
+  DrawLine(display, kRowsX, y(kRowTriggerable), "Triggerable:%d", unit->Stat(UnitStat::Triggerable));
+}
+
+void DrawDetails(ScreenContext& context) {
+  Display& display = context.display;
+  const Unit* unit = SelectedUnit(context);
+  const int32_t step = editor::RowStep(display);
+  if (unit == nullptr) {
+    DrawLine(display, kRowsX, kRowsY + 6 + 8 * step, "Num Units in use:%d", context.units.CountUnits());
+    return;
+  }
+  const Map& map = MapOf(context);
+  const int32_t tw = std::max(map.TileWidth(), 1), th = std::max(map.TileHeight(), 1);
+  const auto px = static_cast<int32_t>(unit->x), py = static_cast<int32_t>(unit->y);
+  int32_t line = kDetailsFirstLine;
+  auto y = [&]() { return kDetailsY + (line++) * step; };
+  DrawLine(display, kRowsX, y(), "Map postion X:%d Y:%d", px / tw, py / th);
+  DrawLine(display, kRowsX, y(), "Tile offset X:%d Y:%d", px % tw, py % th);
+  const AIState ai = context.rules != nullptr ? context.rules->ai.GetAIState(context.editor.selectedUnit)
+                                              : AIState::Error;
+  DrawLine(display, kRowsX, y(), "AI state:%s", std::string(AIStateName(ai)).c_str());
+  DrawLine(display, kRowsX, y(), "Health:%d", unit->Stat(UnitStat::Health));
+  if (unit->type != nullptr) DrawLine(display, kRowsX, y(), "File:%s", unit->type->file.c_str());
+  if (!unit->ActionText().empty()) DrawLine(display, kRowsX, y(), "Action:%s", unit->ActionText().c_str());
+}
+
+void DrawPreview(ScreenContext& context) {
+  Display& display = context.display;
+  const EditorState& state = context.editor;
+  const ObjectType* type = state.currentType;
+  const UnitState spawn = type != nullptr ? type->spawnState : UnitState::Spawning;
+  if (type != nullptr && type->HasAnimation(spawn)) {
+    DrawUnitFrame(display, 0, kPreviewY, spawn, state.viewerFrame, type, false);
+    return;
+  }
+  DrawLine(display, 0, 10, "objects %s state doesnt exist , select valid state",
+           std::string(UnitStateName(spawn)).c_str());
+  display.DrawPicture(0, kPreviewY, context.resources.Slot(kPicErrorImage), true, true);
+}
+
+}  // namespace
+
+int32_t LevelEditScreen::UnitAt(ScreenContext& context, float x, float y) {
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    const Unit* unit = context.units.GetUnit(slot);
+    // A unit without a type has no box (the object list's empty unit).
+    if (unit == nullptr || unit->type == nullptr) continue;
+    if (unit->x < x && x < unit->x + static_cast<float>(unit->type->tileWidth) && unit->y < y &&
+        y < unit->y + static_cast<float>(unit->type->tileHeight)) {
+      return slot;
+    }
+  }
+  return -1;
+}
+
+void LevelEditScreen::ClampIntoMap(ScreenContext& context, Unit& unit) {
+  const Map& map = MapOf(context);
+  const int32_t typeWidth = unit.type != nullptr ? unit.type->tileWidth : 0;
+  const int32_t typeHeight = unit.type != nullptr ? unit.type->tileHeight : 0;
+  const int32_t width = std::min(map.MapWidth() * map.TileWidth(), map.WorldWidth());
+  const int32_t height = std::min(map.MapHeight() * map.TileHeight(), map.WorldHeight());
+  // The world refuses a position at its far edge: the last whole pixel inside is the limit.
+  const auto maxX = static_cast<float>(std::max(std::min(width - typeWidth, width - 1), 0));
+  const auto maxY = static_cast<float>(std::max(std::min(height - typeHeight, height - 1), 0));
+  unit.x = std::clamp(unit.x, 0.0f, maxX);
+  unit.y = std::clamp(unit.y, 0.0f, maxY);
+  unit.lastX = std::clamp(unit.lastX, 0.0f, maxX);
+  unit.lastY = std::clamp(unit.lastY, 0.0f, maxY);
+}
+
+void LevelEditScreen::CheckNaming(ScreenContext& context) {
+  EditorState& state = context.editor;
+  if (state.textTarget != TextTarget::UnitName) return;
+  if (state.namingSlot != state.selectedUnit || context.units.GetUnit(state.namingSlot) == nullptr) {
+    editor::EndTextEntry(context.input, state);
+  }
+}
+
+bool LevelEditScreen::RightClick(ScreenContext& context) {
+  EditorState& state = context.editor;
+  const Input& input = context.input;
+  if (!input.RightButton()) {
+    state.rightLatch = false;
+    return true;
+  }
+  if (state.rightLatch) return true;
+  state.rightLatch = true;
+  const Map& map = MapOf(context);
+  const MouseMapPosition& mouse = context.frontend.mouse;
+  const auto cx = static_cast<int32_t>(std::floor(mouse.cellX));
+  const auto cy = static_cast<int32_t>(std::floor(mouse.cellY));
+  if (cx < 0 || cy < 0 || cx >= map.MapWidth() || cy >= map.MapHeight()) return true;
+  const int32_t hit = UnitAt(context, mouse.x, mouse.y);
+  if (hit != -1) {
+    RemoveUnit(context, hit);
+    return true;
+  }
+  if (context.units.CountUnits() >= kMaxEditorUnits) {
+    context.host.SetStatusLine("Max num units used - 480\n");
+    return true;
+  }
+  const int32_t slot = context.units.FirstFreeSlot();
+  if (!IsValidUnitSlot(slot)) return true;
+  context.host.SetStatusLine("");
+  const bool made = state.currentType != nullptr ? context.units.InitUnit(slot, state.currentType)
+                                                 : context.units.AllocUnit(slot);
+  if (!made) return true;
+  Unit& unit = *context.units.GetUnit(slot);
+  SnapToGrid(map, mouse.x, mouse.y, unit);
+  unit.lastX = unit.x;
+  unit.lastY = unit.y;
+  ClampIntoMap(context, unit);
+  state.selectedUnit = slot;
+  CheckNaming(context);
+  if (state.currentType == nullptr) {
+    context.host.SetScreen(ScreenId::ObjectSelect);
+    return false;
+  }
+  context.level.RefreshDoorTiles();
+  return true;
+}
+
+void LevelEditScreen::PickAndDrag(ScreenContext& context) {
+  EditorState& state = context.editor;
+  const Input& input = context.input;
+  const MouseMapPosition& mouse = context.frontend.mouse;
+  if (!input.LeftButton() && !input.MiddleButton()) {
+    const Unit* held = IsUnitSlotInRange(state.movingUnit) ? context.units.GetUnit(state.movingUnit) : nullptr;
+    if (held != nullptr && held->type != nullptr && held->type->kind == ObjectKind::Door) {
+      context.level.RefreshDoorTiles();
+    }
+    state.movingUnit = -1;
+    return;
+  }
+  Unit* held = IsUnitSlotInRange(state.movingUnit) ? context.units.GetUnit(state.movingUnit) : nullptr;
+  if (held == nullptr) {
+    // Every unit under the mouse is tried in slot order: the last one wins.
+    for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+      const Unit* unit = context.units.GetUnit(slot);
+      if (unit == nullptr || unit->type == nullptr) continue;
+      if (!(unit->x < mouse.x && mouse.x < unit->x + static_cast<float>(unit->type->tileWidth) &&
+            unit->y < mouse.y && mouse.y < unit->y + static_cast<float>(unit->type->tileHeight))) {
+        continue;
+      }
+      state.movingUnit = slot;
+      state.selectedUnit = slot;
+      state.currentType = unit->type;
+      for (int32_t role = 0; role < kSpecialUnitCount; ++role) {
+        if (context.level.specialUnits[static_cast<size_t>(role)] == slot) state.selectedSpecialUnit = role;
+      }
+    }
+    CheckNaming(context);
+    return;
+  }
+  if (input.LeftButton()) {
+    SnapToGrid(MapOf(context), mouse.x, mouse.y, *held);
+  } else {
+    held->x = held->lastX = mouse.x;
+    held->y = held->lastY = mouse.y;
+  }
+  ClampIntoMap(context, *held);
+}
+
+void LevelEditScreen::AssignSpecial(ScreenContext& context) {
+  EditorState& state = context.editor;
+  Level& level = context.level;
+  Unit* unit = SelectedUnit(context);
+  const int32_t role = state.selectedSpecialUnit;
+  if (unit == nullptr || role < 0 || role >= kSpecialUnitCount) return;
+  const int32_t slot = state.selectedUnit;
+  if (role == 0) {
+    unit->SetName("");
+    ForgetRoles(level, slot);
+    return;
+  }
+  int32_t& holder = level.specialUnits[static_cast<size_t>(role)];
+  if (holder == slot) return;
+  if (Unit* other = IsUnitSlotInRange(holder) ? context.units.GetUnit(holder) : nullptr) {
+    if (StrEqualNoCase(other->Name(), kRoleNames[role])) other->SetName("");
+  }
+  for (int32_t& r : level.specialUnits) {
+    if (r == slot) {
+      r = -1;
+      break;
+    }
+  }
+  holder = slot;
+  unit->SetName(kRoleNames[role]);
+}
+
+void LevelEditScreen::ToggleNaming(ScreenContext& context) {
+  EditorState& state = context.editor;
+  Unit* unit = SelectedUnit(context);
+  if (!state.TextEntryActive()) {
+    if (unit == nullptr) return;
+    ForgetRoles(context.level, state.selectedUnit);
+    editor::SetBuffer(state.unitName, std::string(kUnitNameLength, ' '));
+    if (editor::BeginTextEntry(context.input, state, TextTarget::UnitName, true)) {
+      state.namingSlot = state.selectedUnit;
+    }
+    return;
+  }
+  if (state.textTarget != TextTarget::UnitName || unit == nullptr || state.namingSlot != state.selectedUnit) {
+    return;
+  }
+  std::string name(editor::BufferText(state.unitName));
+  editor::EndTextEntry(context.input, state);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  unit->SetName(name);
+}
+
+void LevelEditScreen::RunRow(ScreenContext& context, int32_t row) {
+  EditorState& state = context.editor;
+  Level& level = context.level;
+  const Input& input = context.input;
+  const int32_t step = editor::LeftRightStep(input);
+  const bool enter = input.KeyEvent(DIK_RETURN);
+  ObjectTypeList& types = context.units.Types();
+  Unit* unit = SelectedUnit(context);
+  switch (row) {
+    case kRowObject:
+      if (step != 0) {
+        state.currentType = step < 0 ? types.PrevType(state.currentType) : types.NextType(state.currentType);
+        state.viewerFrame = 0;
+      }
+      if (enter) {
+        state.currentType = nullptr;
+        state.viewerFrame = 0;
+      }
+      break;
+    case kRowSaveLevel:
+      if (enter) SaveLevel(context);
+      break;
+    case kRowSpecialUnit:
+      if (step != 0) state.selectedSpecialUnit = editor::StepClamped(state.selectedSpecialUnit, step, 0, kSpecialUnitCount - 1);
+      if (enter) AssignSpecial(context);
+      break;
+    case kRowViewUnit:
+      if (step != 0) {
+        state.selectedUnit = editor::StepClamped(state.selectedUnit, step, 0, kMaxUnits - 1);
+        if (Unit* shown = SelectedUnit(context); shown != nullptr) state.currentType = shown->type;
+        CentreOn(context, state.selectedUnit);
+      }
+      if (enter) {
+        state.selectedUnit = HighestUnit(context.units);
+        CentreOn(context, state.selectedUnit);
+      }
+      CheckNaming(context);
+      break;
+    case kRowClearUnits:
+      if (enter) ClearAllUnits(context);
+      break;
+    case kRowLevelState:
+      if (step != 0) {
+        level.gameMode = static_cast<GameMode>(
+            editor::StepClamped(static_cast<int32_t>(level.gameMode), step, 0, kGameModeCount - 1));
+      }
+      break;
+    case kRowName:
+      if (enter) ToggleNaming(context);
+      break;
+    case kRowDelete:
+      if (enter && unit != nullptr) RemoveUnit(context, state.selectedUnit);
+      break;
+    case kRowAnimationState:
+      if (step != 0 && unit != nullptr) {
+        unit->state = static_cast<UnitState>(
+            editor::StepClamped(static_cast<int32_t>(unit->state), step, 0, kUnitStateCount - 1));
+        unit->currentFrame = 0;
+        unit->frameTime = 0;
+        level.RefreshDoorTiles();
+      }
+      break;
+    case kRowTriggerable:
+      if (unit != nullptr) {
+        int32_t& triggerable = unit->Stat(UnitStat::Triggerable);
+        if (step != 0) triggerable = step < 0 ? 0 : 1;
+        if (enter) triggerable = triggerable == 0 ? 1 : 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void LevelEditScreen::Enter(ScreenContext& context, ScreenId) {
+  // The camera is centred on the selected unit by the screen's preparation.
+  context.editor.movingUnit = -1;
+  context.editor.rightLatch = context.input.RightButton();
+}
+
+void LevelEditScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
+  Display& display = context.display;
+  display.Clear(0, 0, 0);
+  if (!context.level.IsMapLoaded()) {
+    display.LockTextLayer();
+    DrawLine(display, 100, 100, "No Level Loaded - press F1");
+    display.FlushTextLayer();
+    display.Flip(true);
+    return;
+  }
+  UpdateMouseMapPosition(context);
+  if (!RightClick(context)) return;
+  display.LockTextLayer();
+  DrawMap(context, false);
+  DrawUnits(context, true);
+  PickAndDrag(context);
+  UpdateEditorView(context, static_cast<int32_t>(elapsedMs), true);
+
+  const int32_t rowCount = SelectedUnit(context) != nullptr ? kLevelEditorUnitRows : kLevelEditorRows;
+  DrawRows(context, rowCount);
+  if (context.host.CursorRow() >= rowCount) context.host.SetCursorRow(0);
+  if (!context.editor.TextEntryActive()) {
+    const int32_t move = editor::UpDownStep(context.input);
+    if (move != 0) {
+      context.host.SetCursorRow(editor::WrapRow(context.host.CursorRow(), move, rowCount));
+      context.host.SetStatusLine("");
+    }
+  }
+  DrawLine(display, kArrowX, kRowsY + context.host.CursorRow() * editor::RowStep(display), "->");
+  RunRow(context, context.host.CursorRow());
+  DrawDetails(context);
+  DrawPreview(context);
+  if (!context.host.StatusLine().empty()) {
+    display.DrawText(0, 0, context.host.StatusLine(), editor::kWhite, editor::kTextFont);
+  }
+  display.FlushTextLayer();
+  display.Flip(true);
+}
+
+void LevelEditScreen::Leave(ScreenContext& context, ScreenId) {
+  editor::EndTextEntry(context.input, context.editor);
+  context.editor.movingUnit = -1;
+}

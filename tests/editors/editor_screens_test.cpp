@@ -1,0 +1,528 @@
+// The editor screens driven through the real input with a scripted device,
+// on the world fixture's 20 x 10 deck of 16-pixel tiles.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/input.h"
+#include "display/display.h"
+#include "editors/debug_screens.h"
+#include "editors/editor_common.h"
+#include "editors/editor_state.h"
+#include "editors/level_editor.h"
+#include "editors/map_editor.h"
+#include "frontend/frontend_state.h"
+#include "frontend/menu_list.h"
+#include "frontend/screen.h"
+#include "frontend/screen_resources.h"
+#include "platform/scripted_input_device.h"
+#include "world/ai_hooks.h"
+#include "world/game_context.h"
+#include "world/headless_world_services.h"
+#include "world/map_edit.h"
+#include "world/world_fixture.h"
+
+namespace {
+
+class FakeHost final : public ScreenHost {
+ public:
+  void SetScreen(ScreenId id) override {
+    previous = current;
+    current = id;
+    cursor = 0;
+  }
+  ScreenId CurrentScreen() const override { return current; }
+  ScreenId PreviousScreen() const override { return previous; }
+  std::string_view StatusLine() const override { return status; }
+  void SetStatusLine(std::string_view text) override { status = text; }
+  int32_t CursorRow() const override { return cursor; }
+  void SetCursorRow(int32_t row) override { cursor = row; }
+  int32_t& ScreenTimer() override { return timer; }
+  bool EditorEnabled() const override { return true; }
+  bool CheatsEnabled() const override { return true; }
+  bool ExecuteMenuCommand(std::string_view) override { return false; }
+
+  ScreenId current = ScreenId::MapEdit;
+  ScreenId previous = ScreenId::Init;
+  std::string status;
+  int32_t cursor = 0;
+  int32_t timer = 0;
+};
+
+class EditorTest : public world_test::WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    WriteLevel();
+    MakeGame();
+    auto device = std::make_unique<platform::ScriptedInputDevice>();
+    device_ = device.get();
+    ASSERT_TRUE(input_.Init(std::move(device), 0, 0, 400, 300));
+    input_.SetActive(true, false);
+    input_.SetMousePosition(0, 0);
+    ai_ = std::make_unique<SlotOnlyAI>(*units_);
+    rules_ = std::make_unique<GameContext>(GameContext{*units_, GameMap(), *level_, world_->Get(), stats_->Get(),
+                                                       table_->Get(), services_, *ai_});
+    context_ = std::make_unique<ScreenContext>(ScreenContext{host_, display_, input_, nullptr, nullptr,
+                                                             world_->Get(), *level_, *units_, resources_,
+                                                             frontend_, editor_, menu_, rules_.get()});
+  }
+
+  bool LoadLevel() {
+    if (!level_->Load("data\\test.lev")) return false;
+    level_->backgroundPicture = 1;  // any picture: the editors only test that there is one
+    return true;
+  }
+
+  // One frame of the screen after one input poll.
+  void Frame(Screen& screen) {
+    input_.Update(nullptr, 16);
+    screen.Frame(*context_, 16, false);
+  }
+  // A key pressed for one frame, then released for one.
+  void Press(Screen& screen, int key) {
+    device_->SetKey(key, true);
+    Frame(screen);
+    device_->SetKey(key, false);
+    Frame(screen);
+  }
+  void PressTimes(Screen& screen, int key, int times) {
+    for (int i = 0; i < times; ++i) Press(screen, key);
+  }
+  void MouseTo(int32_t x, int32_t y) {
+    device_->MoveMouse(x - input_.MouseX(), y - input_.MouseY());
+  }
+  void Button(int button, bool down) { device_->SetMouseButton(button, down); }
+  // The map editor's cursor on a row (rows move with Up and Down only).
+  void GoToRow(Screen& screen, int32_t row) {
+    while (host_.cursor != row) Press(screen, DIK_DOWN);
+  }
+
+  platform::ScriptedInputDevice* device_ = nullptr;
+  Input input_;
+  Display display_;
+  FakeHost host_;
+  HeadlessWorldServices services_;
+  std::unique_ptr<SlotOnlyAI> ai_;
+  std::unique_ptr<GameContext> rules_;
+  ScreenResources resources_;
+  FrontendState frontend_;
+  EditorState editor_;
+  MenuList menu_;
+  std::unique_ptr<ScreenContext> context_;
+};
+
+// ---- map editor
+
+TEST_F(EditorTest, MapEditorValuesStayInTheirRanges) {
+  MapEditScreen screen;
+  // No map loaded: the size rows act, from 0 to 100.
+  GameMap().SetMapWidth(1);
+  GoToRow(screen, kRowMapWidth);
+  PressTimes(screen, DIK_LEFT, 3);
+  EXPECT_EQ(GameMap().MapWidth(), 0);
+  GameMap().SetMapWidth(99);
+  PressTimes(screen, DIK_RIGHT, 3);
+  EXPECT_EQ(GameMap().MapWidth(), 100);
+  GoToRow(screen, kRowMapHeight);
+  GameMap().SetMapHeight(1);
+  PressTimes(screen, DIK_LEFT, 2);
+  EXPECT_EQ(GameMap().MapHeight(), 0);
+
+  ASSERT_TRUE(LoadLevel());
+  // Once a map is loaded the size rows do nothing.
+  host_.cursor = kRowMapWidth;
+  Press(screen, DIK_RIGHT);
+  EXPECT_EQ(GameMap().MapWidth(), 20);
+
+  struct Case {
+    int32_t row, start, key, presses, expected;
+    const char* what;
+  };
+  const int32_t last = GameMap().TileCount() - 1;
+  const Case cases[] = {
+      {kRowSelectedTile, 1, DIK_LEFT, 3, 0, "tile low"},
+      {kRowSelectedTile, last - 1, DIK_RIGHT, 3, last, "tile high"},
+      {kRowTileType, 1, DIK_LEFT, 3, 0, "type low"},
+      {kRowTileType, 15, DIK_RIGHT, 3, 16, "type high"},
+      {kRowTileFrequency, 1, DIK_LEFT, 3, 0, "frequency low"},
+      {kRowTileFrequency, 1, DIK_RIGHT, 3, 2, "frequency high"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GoToRow(screen, c.row);
+    if (c.row == kRowSelectedTile) {
+      editor_.selectedTile = c.start;
+    } else {
+      editor_.selectedTile = 3;
+      const TileDef* def = GameMap().GetTileDef(3);
+      if (c.row == kRowTileType) GameMap().SetTileType(3, static_cast<TileType>(c.start), def->frequency);
+      if (c.row == kRowTileFrequency) GameMap().SetTileType(3, def->type, static_cast<TileFrequency>(c.start));
+    }
+    PressTimes(screen, c.key, c.presses);
+    const TileDef* def = GameMap().GetTileDef(3);
+    const int32_t value = c.row == kRowSelectedTile ? editor_.selectedTile
+                          : c.row == kRowTileType   ? static_cast<int32_t>(def->type)
+                                                    : static_cast<int32_t>(def->frequency);
+    EXPECT_EQ(value, c.expected);
+  }
+}
+
+TEST_F(EditorTest, CursorRowsWrap) {
+  MapEditScreen mapEditor;
+  Press(mapEditor, DIK_UP);
+  EXPECT_EQ(host_.cursor, kRowGenerateWalls);
+  Press(mapEditor, DIK_DOWN);
+  EXPECT_EQ(host_.cursor, 0);
+
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen levelEditor;
+  editor_.selectedUnit = -1;
+  Press(levelEditor, DIK_UP);
+  EXPECT_EQ(host_.cursor, kRowLevelState);
+  editor_.selectedUnit = units_->FindUnit("Player");
+  host_.cursor = 0;
+  Press(levelEditor, DIK_UP);
+  EXPECT_EQ(host_.cursor, kRowTriggerable);
+}
+
+TEST_F(EditorTest, MiddleDragCopiesABlockThatPastesOncePerLeftPress) {
+  ASSERT_TRUE(LoadLevel());
+  MapEditScreen screen;
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 20; ++x) GameMap().SetCellLayer(0, x, y, 2);
+  }
+  GameMap().SetCellLayer(0, 2, 2, 7);
+  GameMap().SetCellLayer(0, 4, 3, 8);
+  // Drag from cell (2, 2) to (4, 3) and release: a 3 x 2 brush.
+  MouseTo(2 * 16 + 5, 2 * 16 + 5);
+  Button(2, true);
+  Frame(screen);
+  MouseTo(4 * 16 + 5, 3 * 16 + 5);
+  Frame(screen);
+  Button(2, false);
+  Frame(screen);
+  ASSERT_EQ(GameMap().brushWidth, 3);
+  ASSERT_EQ(GameMap().brushHeight, 2);
+
+  // Middle held, one left click at cell (10, 5): pasted once.
+  MouseTo(10 * 16 + 5, 5 * 16 + 5);
+  Button(2, true);
+  Frame(screen);
+  Button(0, true);
+  Frame(screen);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 10, 5), 7);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 12, 6), 8);
+  // Keeping the left button down elsewhere neither pastes again nor paints.
+  GameMap().SetCellLayer(0, 10, 5, 2);
+  MouseTo(15 * 16 + 5, 5 * 16 + 5);
+  Frame(screen);
+  Frame(screen);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 10, 5), 2);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 15, 5), 2);
+  Button(0, false);
+  Button(2, false);
+  Frame(screen);
+}
+
+TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheMap) {
+  ASSERT_TRUE(LoadLevel());
+  MapEditScreen screen;
+  editor_.selectedTile = 9;
+  struct Case {
+    int key;  // modifier held, 0 none
+    int32_t layer, expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0, 0, 9, "plain paints layer 0"},
+      {DIK_LCONTROL, 1, 9, "ctrl paints layer 1"},
+      {DIK_LSHIFT, 1, 9, "shift paints layer 1"},
+      {DIK_LMENU, 0, 0, "alt clears layer 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameMap().SetCellLayer(c.layer, 5, 5, 2);
+    MouseTo(5 * 16 + 3, 5 * 16 + 3);
+    if (c.key != 0) device_->SetKey(c.key, true);
+    Button(0, true);
+    Frame(screen);
+    Button(0, false);
+    if (c.key != 0) device_->SetKey(c.key, false);
+    Frame(screen);
+    EXPECT_EQ(GameMap().GetCellLayer(c.layer, 5, 5), c.expected);
+  }
+  // A view scrolled left of the map: the mouse at column -1 paints nothing,
+  // not the last cell of the row above.
+  GameMap().SetCellLayer(0, 19, 4, 2);
+  GameMap().viewX = -16.0f;
+  MouseTo(8, 5 * 16 + 3);
+  Button(0, true);
+  Frame(screen);
+  Button(0, false);
+  Frame(screen);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 19, 4), 2);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 0, 5), 2);
+}
+
+TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapStartsEmpty) {
+  ASSERT_TRUE(LoadLevel());
+  MapEditScreen screen;
+  GoToRow(screen, kRowSaveMap);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(host_.status, "map saved");
+  // A name read from a level that leaves the data folder is refused.
+  GameMap().SetCellFile("..\\cells.map");
+  GameMap().SetTileDefinitionsFile("..\\tiles.def");
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(host_.status, "Err. map not saved");
+
+  GameMap().SetTileDefinitionsFile("tiles.def");
+  GameMap().SetCellFile("newdeck.cel");
+  GoToRow(screen, kRowLoadMap);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(host_.status, "map not found - new empty map");
+  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 0);
+}
+
+TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
+  ASSERT_TRUE(LoadLevel());
+  MapEditScreen screen;
+  Button(1, true);
+  // Two tile rows and ScreenRows screen rows: the palette cannot move down.
+  device_->TurnWheel(-kWheelNotch);
+  Frame(screen);
+  EXPECT_EQ(MapEditScreen::PaletteRow(*context_), 0);
+  // Over palette cell (3, 1) the O key makes that tile an obstruction.
+  MouseTo(3 * 16 + 4, 16 + 4);
+  Frame(screen);
+  EXPECT_EQ(editor_.selectedTile, 8 + 3);
+  Press(screen, DIK_O);
+  EXPECT_EQ(GameMap().GetTileDef(11)->type, TileType::Obstruction);
+  Button(1, false);
+  Frame(screen);
+  EXPECT_EQ(editor_.selectedTile, 11);
+}
+
+// ---- level editor
+
+TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen screen;
+  host_.current = ScreenId::LevelEdit;
+  const int32_t player = units_->FindUnit("Player");
+  ASSERT_GE(player, 0);
+  editor_.currentType = units_->GetUnit(player)->type;
+  // Right click on empty ground places a unit snapped to the tile.
+  MouseTo(5 * 16 + 7, 6 * 16 + 9);
+  Button(1, true);
+  Frame(screen);
+  Frame(screen);  // held: no second unit
+  Button(1, false);
+  Frame(screen);
+  const int32_t placed = editor_.selectedUnit;
+  ASSERT_NE(placed, player);
+  ASSERT_NE(units_->GetUnit(placed), nullptr);
+  EXPECT_EQ(units_->GetUnit(placed)->x, 80.0f);
+  EXPECT_EQ(units_->GetUnit(placed)->y, 96.0f);
+  EXPECT_EQ(units_->CountUnits(), 3);
+
+  // Player to the new unit: the old one loses its name and the slot moves.
+  host_.cursor = kRowSpecialUnit;
+  editor_.selectedSpecialUnit = 0;
+  Press(screen, DIK_RIGHT);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(level_->specialUnits[1], placed);
+  EXPECT_EQ(units_->GetUnit(placed)->Name(), "Player");
+  EXPECT_EQ(units_->GetUnit(player)->Name(), "");
+
+  // Naming: "A" stays "A"; nothing typed leaves no name.
+  host_.cursor = kRowName;
+  Press(screen, DIK_RETURN);
+  device_->Type("A");
+  Frame(screen);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(units_->GetUnit(placed)->Name(), "A");
+  EXPECT_EQ(level_->specialUnits[1], -1);
+  Press(screen, DIK_RETURN);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(units_->GetUnit(placed)->Name(), "");
+
+  // A name being typed goes with the unit: deleting it ends the entry.
+  Press(screen, DIK_RETURN);
+  ASSERT_TRUE(input_.TextEntryActive());
+  editor_.textTarget = TextTarget::None;  // as after the input's own Return
+  host_.cursor = kRowDelete;
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(units_->GetUnit(placed), nullptr);
+  editor_.textTarget = TextTarget::UnitName;
+  editor_.namingSlot = placed;
+  LevelEditScreen::CheckNaming(*context_);
+  EXPECT_FALSE(editor_.TextEntryActive());
+
+  // Dragging with the middle button keeps pixels, the left snaps, and
+  // neither leaves the map.
+  units_->GetUnit(player)->x = 16.0f;
+  units_->GetUnit(player)->y = 16.0f;
+  MouseTo(20, 20);
+  Button(2, true);
+  Frame(screen);
+  MouseTo(37, 41);
+  Frame(screen);
+  EXPECT_EQ(units_->GetUnit(player)->x, 37.0f);
+  MouseTo(399, 299);
+  Frame(screen);
+  EXPECT_LE(units_->GetUnit(player)->x, 20.0f * 16.0f - 16.0f);
+  EXPECT_LE(units_->GetUnit(player)->y, 10.0f * 16.0f - 16.0f);
+  Button(2, false);
+  Frame(screen);
+}
+
+TEST_F(EditorTest, LevelEditorStopsAt480Units) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen screen;
+  editor_.currentType = units_->GetUnit(0)->type;
+  for (int32_t slot = units_->FirstFreeSlot(); units_->CountUnits() < kMaxEditorUnits;
+       slot = units_->FirstFreeSlot()) {
+    ASSERT_TRUE(units_->InitUnit(slot, editor_.currentType));
+    units_->GetUnit(slot)->x = 300.0f;
+    units_->GetUnit(slot)->y = 150.0f;
+  }
+  MouseTo(5, 150);
+  Button(1, true);
+  Frame(screen);
+  Button(1, false);
+  Frame(screen);
+  EXPECT_EQ(host_.status, "Max num units used - 480\n");
+  EXPECT_EQ(units_->CountUnits(), kMaxEditorUnits);
+}
+
+TEST_F(EditorTest, ALevelTheEditorMadeLoadsAgain) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen screen;
+  editor_.currentType = units_->GetUnit(units_->FindUnit("Player"))->type;
+  MouseTo(7 * 16 + 2, 2 * 16 + 2);
+  Button(1, true);
+  Frame(screen);
+  Button(1, false);
+  Frame(screen);
+  const int32_t placed = editor_.selectedUnit;
+  host_.cursor = kRowTriggerable;
+  Press(screen, DIK_RIGHT);
+  level_->filePath = "data\\edited.lev";
+  level_->gameMode = GameMode::Boss;
+  host_.cursor = kRowSaveLevel;
+  Press(screen, DIK_RETURN);
+  // The level file keeps no state without player statistics: it says so.
+  EXPECT_NE(host_.status.find("not kept"), std::string::npos) << host_.status;
+
+  const int32_t count = units_->CountUnits();
+  ASSERT_TRUE(level_->Load("data\\edited.lev")) << level_->LastError();
+  EXPECT_EQ(units_->CountUnits(), count);
+  bool found = false;
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit != nullptr && unit->x == 112.0f && unit->y == 32.0f) {
+      found = unit->Stat(UnitStat::Triggerable) == 1;
+    }
+  }
+  EXPECT_TRUE(found);
+  (void)placed;
+}
+
+// ---- lists and cheats
+
+TEST(ListWindowTest, TheCursorItemIsTheTopLine) {
+  EXPECT_EQ(VisibleListWindow(40, 30).first, 30);
+  EXPECT_EQ(VisibleListWindow(40, 30).count, 10);
+  EXPECT_EQ(VisibleListWindow(40, 0).count, 25);
+  EXPECT_EQ(VisibleListWindow(3, 1).count, 2);
+  EXPECT_EQ(VisibleListWindow(0, 0).count, 0);
+}
+
+TEST(GameSpeedTest, TenthsReachTheEndsExactly) {
+  float speed = 1.0f;
+  for (int i = 0; i < 10; ++i) speed = StepGameSpeed(speed, 1);
+  EXPECT_EQ(speed, 2.0f);
+  EXPECT_EQ(StepGameSpeed(speed, 1), 2.0f);
+  for (int i = 0; i < 19; ++i) speed = StepGameSpeed(speed, -1);
+  EXPECT_EQ(speed, 0.1f);
+  EXPECT_EQ(StepGameSpeed(speed, -1), 0.1f);
+}
+
+TEST_F(EditorTest, CheatsActByRowWithReadoutsBesideTheirItems) {
+  CheatsScreen screen;
+  PlayerStats& player = rules_->Player();
+  player = PlayerStats{};
+  struct Case {
+    int32_t row;
+    const int32_t* counter;
+    int32_t gain;
+    const char* readout;
+  };
+  const Case cases[] = {
+      {kCheatLife, &player.lives, 1, "lives 1"},
+      {kCheatMoney, &player.money, 100000, "money 100000"},
+      {kCheatKeys, &player.keys, 10, "keys 10"},  // its command says "givemoney"
+      {kCheatAmmo, &player.ammo, 50, "ammo 50"},
+  };
+  menu_.Resize(9);
+  for (const Case& c : cases) {
+    menu_.SetCursor(c.row);
+    Press(screen, DIK_RETURN);
+    EXPECT_EQ(*c.counter, c.gain) << c.readout;
+    EXPECT_EQ(CheatsScreen::Readout(*context_, c.row), c.readout);
+  }
+  menu_.SetCursor(kCheatWalls);
+  Press(screen, DIK_RETURN);
+  EXPECT_TRUE(rules_->rules.walkThroughWalls);
+  EXPECT_EQ(CheatsScreen::Readout(*context_, kCheatWalls), "on");
+  menu_.SetCursor(kCheatGameSpeed);
+  PressTimes(screen, DIK_RIGHT, 10);
+  EXPECT_EQ(rules_->rules.gameSpeed, 2.0f);
+  EXPECT_EQ(CheatsScreen::Readout(*context_, kCheatGameSpeed), "2.000000");
+  menu_.SetCursor(kCheatCamera);
+  PressTimes(screen, DIK_LEFT, 3);
+  EXPECT_EQ(frontend_.view.cameraTarget, kCameraNothing);
+}
+
+TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
+  ListSelectScreen screen;
+  ListSelectScreen::ChooseLevel(*context_, std::string(60, 'a') + ".lev");
+  EXPECT_EQ(host_.status, "Error: Level not loaded");
+  ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
+  EXPECT_EQ(host_.status, "Level Loaded, F2 game mode, F3 map edit, F10 level edit");
+  EXPECT_EQ(editor_.selectedUnit, -1);
+  EXPECT_TRUE(level_->IsMapLoaded());
+}
+
+TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen levelEditor;
+  host_.current = ScreenId::LevelEdit;
+  editor_.currentType = nullptr;
+  MouseTo(9 * 16 + 2, 8 * 16 + 2);
+  Button(1, true);
+  Frame(levelEditor);
+  Button(1, false);
+  ASSERT_EQ(host_.current, ScreenId::ObjectSelect);
+  const int32_t slot = editor_.selectedUnit;
+  ASSERT_NE(units_->GetUnit(slot), nullptr);
+  EXPECT_EQ(units_->GetUnit(slot)->type, nullptr);
+  // An F key leaves the list: the empty unit goes with it.
+  ListSelectScreen lists;
+  lists.Leave(*context_, ScreenId::MapEdit);
+  EXPECT_EQ(units_->GetUnit(slot), nullptr);
+}
+
+TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {
+  EXPECT_TRUE(editor::IsSafeDataName("deck1.cel", 255));
+  EXPECT_TRUE(editor::IsSafeDataName("maps\\deck1.cel", 255));
+  for (const char* bad : {"", "..\\x.cel", "maps\\..\\x", "\\abs.cel", "/abs", "c:x", "a\\\\b", "a?b"}) {
+    EXPECT_FALSE(editor::IsSafeDataName(bad, 255)) << bad;
+  }
+  EXPECT_FALSE(editor::IsSafeDataName(std::string(65, 'a'), 63));
+}
+
+}  // namespace
