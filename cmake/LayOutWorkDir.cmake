@@ -19,3 +19,11 @@ file(RENAME ${WORK_DIR}/data1.qor.new ${WORK_DIR}/data1.qor)
 if(NOT EXISTS ${WORK_DIR}/config.txt AND EXISTS ${STAGE_DIR}/config.txt)
   file(COPY ${STAGE_DIR}/config.txt DESTINATION ${WORK_DIR})
 endif()
+# The level files also lie loose in data\: the campaign list and the level
+# selector list the folder (the packed archive keeps only name hashes).
+file(GLOB loose_levels ${WORK_DIR}/data/*.lev)
+if(loose_levels)
+  file(REMOVE ${loose_levels})
+endif()
+file(GLOB levels ${STAGE_DIR}/data/*.lev)
+file(COPY ${levels} DESTINATION ${WORK_DIR}/data)
