@@ -94,5 +94,5 @@ class SineScroller {
 };
 
 // The global display's fade and shake, for trigger scripts and game rules.
-void FadeScreen(int16_t durationMs, int32_t kind);
+void FadeScreen(int32_t durationMs, int32_t kind);
 void StartShake(int32_t amplitude, int32_t time, int32_t speed);

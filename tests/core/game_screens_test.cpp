@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "audio/sound_manager.h"
@@ -11,6 +12,7 @@
 #include "core/byte_order.h"
 #include "core/app_error.h"
 #include "core/application.h"
+#include "core/dd_application.h"
 #include "core/data_files.h"
 #include "core/game.h"
 #include "core/input.h"
@@ -256,7 +258,8 @@ TEST_F(GameScreensTest, ActivationDropsTheInactiveTimeAndSuspendsTheEffects) {
 }
 
 TEST_F(GameScreensTest, TheApplicationIgnoresActivationUntilStartUpHasFinished) {
-  Application application(*game_);
+  // The application object of the program being built.
+  std::conditional_t<kDirectDrawProgram, DdApplication, Application> application(*game_);
   Record(ScreenId::MainMenu, "menu");
   game_->SetScreen(ScreenId::MainMenu);
   RunFrame(16);
