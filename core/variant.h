@@ -48,3 +48,11 @@ inline constexpr const char* kGameModeStatusLine =
 inline constexpr bool kSavesEncoded = kDirectDrawProgram;
 // The second program has no sockets, chat connection or socket holder.
 inline constexpr bool kHasChatConnection = !kDirectDrawProgram;
+// The second program's DeleteFileConfirm only deletes: no question, no
+// read-only retry.
+inline constexpr bool kDeleteFileAsks = !kDirectDrawProgram;
+// The second program keeps an XM module's sample data after the mixer has
+// its copies, and writes "cur %d len %d" to standard output when a song
+// starts and at each move to the next order.
+inline constexpr bool kKeepsXmSampleData = kDirectDrawProgram;
+inline constexpr bool kPrintsXmOrders = kDirectDrawProgram;

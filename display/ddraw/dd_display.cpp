@@ -61,7 +61,7 @@ bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32
   }
   LoadWindowIcon(window_, iconResource);
   window_.GetPosition(windowLeft_, windowTop_);
-  if (!SetScreenMode(width, height, bitDepth)) return false;
+  if (!SetScreenMode(width, height, ChooseBitDepth(true, bitDepth))) return false;
   if (!pictures_.ReadListFile(pictureListFile)) {
     errorText_ = "failed to laod image information";
     return false;
