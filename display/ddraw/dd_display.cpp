@@ -241,6 +241,23 @@ bool DdDisplay::FillRectUnclipped(const PictureRect* rect, const uint8_t colour[
   return ColourFill(rect, colour, back_);
 }
 
+bool DdDisplay::DrawSolidRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                              uint32_t argb) {
+  if (!initialised_ || width <= 0 || height <= 0) return false;
+  const uint8_t colour[3] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                             static_cast<uint8_t>(argb)};
+  return FillRect(x, y, width, height, colour);
+}
+
+bool DdDisplay::DrawOutline(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb) {
+  if (width <= 0 || height <= 0) return false;
+  bool drawn = DrawSolidRect(x, y, width, 1, argb);
+  drawn = DrawSolidRect(x, y + height - 1, width, 1, argb) && drawn;
+  drawn = DrawSolidRect(x, y, 1, height, argb) && drawn;
+  drawn = DrawSolidRect(x + width - 1, y, 1, height, argb) && drawn;
+  return drawn;
+}
+
 bool DdDisplay::LockTextLayer() {
   if (textLocked_) return false;
   const uint8_t magenta[3] = {255, 0, 255};

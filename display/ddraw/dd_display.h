@@ -119,6 +119,10 @@ class DdDisplay : public TextDrawing<DdDisplay> {
   bool FillRectRGB(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t red,
                    uint8_t green, uint8_t blue);
   bool FillRectUnclipped(const PictureRect* rect, const uint8_t colour[3]);
+  // The main display's really-drawn rectangle and its one-pixel outline
+  // (0xAARRGGBB; the alpha is ignored: fills here are opaque).
+  bool DrawSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);
+  bool DrawOutline(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);
 
   // Clears the text surface to magenta and locks it for glyph masks.
   bool LockTextLayer();
