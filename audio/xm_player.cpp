@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "audio/audio_lock.h"
 #include "audio/stream_output.h"
+#include "core/variant.h"
 #include "platform/debug_output.h"
 
 namespace {
@@ -84,9 +86,13 @@ bool XmPlayer::StartLoaded() {
       if (s.length >= 4 && !RegisterSample(s)) return false;
     }
   }
-  // The mixer keeps its own float copies.
-  for (XmInstrument& ins : module_.instruments)
-    for (XmSample& s : ins.samples) std::vector<uint8_t>().swap(s.data);
+  // The mixer keeps its own float copies; the second program keeps the
+  // module's sample data as well.
+  if (!kKeepsXmSampleData) {
+    for (XmInstrument& ins : module_.instruments)
+      for (XmSample& s : ins.samples) std::vector<uint8_t>().swap(s.data);
+  }
+  if (kPrintsXmOrders) std::printf("cur %d len %d\n", order_, module_.header.song_length);
   change_flags_ |= kBpmChanged;
   if (State() != kPlaying) mixer_.SetPaused(true);
   Tick();
@@ -220,6 +226,7 @@ void XmPlayer::PlayRow() {
     next_row_ = 0;
     next_order_ = order_ + 1;
     if (next_order_ > kXmMaxOrders) next_order_ = 0;
+    if (kPrintsXmOrders) std::printf("cur %d len %d\n", next_order_, h.song_length);
   }
 }
 

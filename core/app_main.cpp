@@ -1,6 +1,9 @@
 // The process: the long-lived objects in their fixed order, start-up, the
 // message loop and shut-down.
+#include <ctime>
 #include <memory>
+#include <type_traits>
+#include <variant>
 
 #include "audio/sound_manager.h"
 #include "audio/stream_output.h"
@@ -9,17 +12,28 @@
 #include "core/application.h"
 #include "core/chat_connection.h"
 #include "core/data_files.h"
+#include "core/dd_application.h"
 #include "core/game.h"
 #include "core/global.h"
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/menu_list.h"
+#include "platform/random.h"
 #include "platform/window.h"
 #include "world/world.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 
 namespace {
+
+// Each program's application object: the main one, or the second program's
+// with its accelerators and tick clock.
+using ProgramApplication = std::conditional_t<kDirectDrawProgram, DdApplication, Application>;
+
+// A global the program does not have.
+template <bool kPresent, class T>
+using OptionalGlobal = std::conditional_t<kPresent, ScopedGlobal<T>, std::monostate>;
 
 // Constructed in this order and destroyed in reverse; no constructor uses
 // another of them. SDL is started before all of them and stopped after.
@@ -30,14 +44,14 @@ struct ProcessGlobals {
   ScopedGlobal<MenuList> menuList;
   ScopedGlobal<PlayerStatsPair> playerStats;
   ScopedGlobal<ToolsAndWeapons> toolsAndWeapons;
-  ScopedGlobal<SocketHolder> socketHolder;
+  OptionalGlobal<kHasChatConnection, SocketHolder> socketHolder;
   ScopedGlobal<AppError> appError;
   ScopedGlobal<DataFiles> dataFiles;
   ScopedGlobal<Input> input;
   ScopedGlobal<StreamOutput> streamOutput;
   ScopedGlobal<XmPlayer> xmPlayer;
   ScopedGlobal<SoundManager> soundManager;
-  ScopedGlobal<ChatConnection> chatConnection;
+  OptionalGlobal<kHasChatConnection, ChatConnection> chatConnection;
 };
 
 }  // namespace
@@ -46,14 +60,23 @@ int RunProgram(int argc, char** argv) {
   (void)argc;
   (void)argv;
   platform::SystemScope system;
+  if (kSeedRandomAtStartup) {
+    const auto seed = static_cast<uint32_t>(std::time(nullptr));
+    platform::Srand(seed);
+    platform::SrandAudio(seed);
+  }
   auto globals = std::make_unique<ProcessGlobals>();
   Game& game = globals->game.Get();
-  int exitCode = 0;
+  int exitCode = kStartFailureExitCode;
+  bool started = false;
   {
-    Application application(game);
-    if (application.Start(StartupOptions{})) exitCode = application.RunMessageLoop();
+    ProgramApplication application(game);
+    started = application.Start(StartupOptions{});
+    if (started) exitCode = application.RunMessageLoop();
   }
-  game.Shutdown();
+  // The second program runs no shut-down after a failed start-up; the
+  // objects release what they hold when they are destroyed.
+  if (started || !kDirectDrawProgram) game.Shutdown();
   globals.reset();
   return exitCode;
 }

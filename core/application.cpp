@@ -1,6 +1,7 @@
 #include "core/application.h"
 
 #include "core/app_error.h"
+#include "core/app_messages.h"
 #include "core/game.h"
 #include "core/input.h"
 #include "core/variant.h"
@@ -106,22 +107,4 @@ void Application::ToggleFullscreen(bool reportFailure) {
   platform::GetMessagePump().PostQuit(0);
 }
 
-void Application::ExitSizeMove() {
-  Display& display = GetDisplay();
-  platform::Window& window = display.GetWindow();
-  if (!window.HasFocus() && window.IsMinimized()) {
-    active_ = false;
-  } else {
-    active_ = true;
-    if (!display.IsFullscreen() && window.IsOpen()) {
-      int left = 0, top = 0;
-      window.GetPosition(left, top);
-      display.SetWindowPosition(left, top);
-    }
-  }
-  int width = kWindowWidth, height = kWindowHeight;
-  if (window.IsOpen()) window.GetClientSize(width, height);
-  Input& input = GetInput();
-  input.SetMouseArea(display.GetWindowLeft(), display.GetWindowTop(), width, height);
-  input.SetActive(active_, display.IsFullscreen());
-}
+void Application::ExitSizeMove() { active_ = UpdateMouseAreaAfterMove(); }

@@ -47,7 +47,7 @@ struct EditorKey {
 // Tested in this order; the first key that acts ends the test.
 constexpr EditorKey kEditorKeys[] = {
     {DIK_F1, ScreenId::LevelSelect, "Level Select Mode - use arrow keys to select level and press return", nullptr},
-    {DIK_F2, ScreenId::InGame, "", nullptr},
+    {DIK_F2, ScreenId::InGame, kGameModeStatusLine, nullptr},
     {DIK_F3, ScreenId::MapEdit, "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view", nullptr},
     {DIK_F4, ScreenId::GameData, "Game Data : press Page Up/Down keys for other data screens", nullptr},
     {DIK_F6, ScreenId::MainMenu, "Main Menu", nullptr},
@@ -61,6 +61,7 @@ constexpr EditorKey kEditorKeys[] = {
 }  // namespace
 
 std::string BuildWindowTitle() {
+  if (!kTitleHasBuildDate) return kFixedWindowTitle;
   // __DATE__ is "Mmm dd yyyy" with a space-padded day; the title shows "Dec 30 2006".
   std::string date = __DATE__;
   if (date.size() == 11 && date[4] == ' ') date.erase(4, 1);
@@ -144,7 +145,9 @@ bool Game::Init(const StartupOptions& options) {
 
   // From here on a failure is reported (message box and quit message) and
   // start-up goes on, so the loop ends before the first frame.
-  if (!display.Init(kWindowClass, title_, kWindowIconResource, kWindowWidth, kWindowHeight,
+  const int32_t windowScale = kSupersizeDoublesWindow && settings_.supersize ? 2 : 1;
+  const int32_t windowWidth = kWindowWidth * windowScale, windowHeight = kWindowHeight * windowScale;
+  if (!display.Init(kWindowClass, title_, kWindowIconResource, windowWidth, windowHeight,
                     settings_.bitDepth, "", settings_.supersize)) {
     const std::string text = display.GetErrorText().empty() ? appError.Message()
                                                             : display.GetErrorText();
@@ -158,7 +161,7 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report(appError.Message(), true);
   }
 
-  int left = 0, top = 0, width = kWindowWidth, height = kWindowHeight;
+  int left = 0, top = 0, width = windowWidth, height = windowHeight;
   if (display.GetWindow().IsOpen()) {
     display.GetWindow().GetPosition(left, top);
   }
@@ -228,15 +231,17 @@ void Game::SetActive(bool active) {
   }
 }
 
-void Game::Frame(bool paint) {
-  const uint32_t raw = frameTimer_.ElapsedMs();
+void Game::Frame(bool paint) { RunFrame(frameTimer_.ElapsedMs(), paint); }
+
+void Game::RunFrame(uint32_t raw, bool paint) {
   Input& input = GetInput();
   input.Update(nullptr, raw);
 
   if (editor_) HandleEditorKeys();
 
   const uint32_t limited = raw > kScreenTimeLimitMs ? kScreenTimeLimitMs : raw;
-  UpdateDisplayEffects(raw, limited);
+  // The fade, the shake and the frame rate; nothing for a frame of 0 ms.
+  GetDisplay().UpdateFrame(static_cast<int32_t>(raw), static_cast<int32_t>(limited));
   // The gameplay screen runs on the real time; every other screen on the limited.
   if (Screen* screen = screens_.Get(screen_)) {
     ScreenContext context = MakeContext();
@@ -273,14 +278,6 @@ void Game::HandleEditorKeys() {
     if (entry.status) SetStatusLine(entry.status);
     return;
   }
-}
-
-void Game::UpdateDisplayEffects(uint32_t raw, uint32_t limited) {
-  if (raw == 0) return;
-  Display& display = GetDisplay();
-  display.Fade().Update(static_cast<int32_t>(limited));
-  display.Shake().Update(static_cast<int32_t>(limited));
-  display.CountFrameTime(static_cast<int32_t>(raw));
 }
 
 void Game::SetScreen(ScreenId id) {
@@ -336,9 +333,11 @@ bool Game::FailFixedResources(std::string_view what) {
 }
 
 bool Game::LoadFixedResources() {
-  const auto seed = static_cast<uint32_t>(std::time(nullptr));
-  platform::Srand(seed);
-  platform::SrandAudio(seed);
+  if (!kSeedRandomAtStartup) {
+    const auto seed = static_cast<uint32_t>(std::time(nullptr));
+    platform::Srand(seed);
+    platform::SrandAudio(seed);
+  }
   Display& display = GetDisplay();
   display.Clear(0, 0, 0);
 
@@ -379,7 +378,7 @@ bool Game::LoadFixedResources() {
       return FailFixedResources(step.file);
     }
   }
-  fonts.SetPicture(FontSet::kBriefingFont, fonts.GetPicture(FontSet::kMenuFont));
+  if (kHasBriefingFont) fonts.SetPicture(FontSet::kBriefingFont, fonts.GetPicture(FontSet::kMenuFont));
 
   if (!resources_.Anim(kAnimSmallMenuSelector).Load("smallmenuselector.aff")) {
     return FailFixedResources("smallmenuselector.aff");

@@ -50,9 +50,12 @@ class Game final : public ScreenHost {
   void BuildRules(SoundManager* sound, XmPlayer* music);
   void Shutdown();
 
-  // One frame: elapsed time, input, editor keys, fade, shake and frame rate,
-  // then the screen of the current id.
+  // One frame on the frame timer's elapsed time (the main program).
   void Frame(bool paint);
+  // One frame of `elapsedMs`: input, editor keys, fade, shake and frame
+  // rate, then the screen of the current id. The second program's
+  // application object passes its tick clock's time.
+  void RunFrame(uint32_t elapsedMs, bool paint);
   // Activation as the frame sees it: the inactive time is dropped and the
   // sound effects are suspended and restored.
   void SetActive(bool active);
@@ -97,7 +100,6 @@ class Game final : public ScreenHost {
 
  private:
   void HandleEditorKeys();
-  void UpdateDisplayEffects(uint32_t raw, uint32_t limited);
   void LeaveScreen(ScreenId next);
   void EnterScreen(ScreenId id);
   ScreenContext MakeContext();

@@ -50,7 +50,7 @@ bool GameWorldServices::PicturePixelsOf(int32_t slot, PicturePixels& out) {
       for (int32_t x = 0; x < w; ++x) {
         const int64_t rgb = picture->PixelAt(x, y);
         const uint32_t colour = rgb < 0 ? 0u : static_cast<uint32_t>(rgb);
-        const bool transparent = rgb < 0 || picture->IsTransparentAt(x, y);
+        const bool transparent = display_.IsKeptPixelTransparent(slot, x, y);
         argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
             (transparent ? 0u : 0xff000000u) | colour;
       }
@@ -84,8 +84,8 @@ void GameWorldServices::StopMusic() {
   if (music_ != nullptr) music_->Stop(true);
 }
 
-bool GameWorldServices::StartFade(int16_t durationMs, int32_t kind) {
-  return display_.Fade().Start(durationMs, kind);
+bool GameWorldServices::StartFade(int32_t durationMs, int32_t kind) {
+  return display_.StartFade(durationMs, kind);
 }
 
 bool GameWorldServices::FadeIdle() { return display_.Fade().IsIdle(); }

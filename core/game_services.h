@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "display/display_fwd.h"
 #include "world/world_services.h"
 
-class Display;
 class Input;
 class SoundManager;
 class XmPlayer;
@@ -36,7 +36,7 @@ class GameWorldServices final : public WorldServices {
   bool PlayMusic(std::string_view file) override;
   void StopMusic() override;
 
-  bool StartFade(int16_t durationMs, int32_t kind) override;
+  bool StartFade(int32_t durationMs, int32_t kind) override;
   bool FadeIdle() override;
   void StartShake(int32_t amplitude, int32_t time, int32_t speed) override;
   bool GetShake(ShakeData& shake) override;

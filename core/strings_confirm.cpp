@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/strings.h"
+#include "core/variant.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 
@@ -15,6 +16,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool DeleteFileConfirm(std::string_view path, bool shell, bool noConfirm, int /*ignored*/,
                        const platform::Window* owner) {
   if (path.empty()) return false;
+  if (!kDeleteFileAsks) return platform::DeleteFile(path);
   if (shell && IsSeparator(path.back())) return false;
   if (!noConfirm) {
     const platform::Window* asker = shell ? owner : nullptr;

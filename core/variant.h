@@ -22,3 +22,37 @@ inline constexpr int kWindowHeight = kDirectDrawProgram ? 300 : 600;
 inline constexpr bool kEffectPitchControl = !kDirectDrawProgram;
 // The second program's text files are stored with a running-sum encoding.
 inline constexpr bool kTextFilesEncoded = kDirectDrawProgram;
+// The display: textured quads, or software surfaces with a gamma table.
+inline constexpr bool kSoftwareSurfaceDisplay = kDirectDrawProgram;
+// The window title: the main program adds its build date, the second has a fixed one.
+inline constexpr bool kTitleHasBuildDate = !kDirectDrawProgram;
+inline constexpr const char* kFixedWindowTitle = "Skarnwar: Nethrax 09/09/2005";
+// The second program's supersize doubles the mode and so the window; the
+// main program's window is 800 x 600 either way.
+inline constexpr bool kSupersizeDoublesWindow = kDirectDrawProgram;
+// The second program has no briefing font (slot 2): its briefing text is in
+// the menu font, and font names are taken as bitmap names unchanged.
+inline constexpr bool kHasBriefingFont = !kDirectDrawProgram;
+inline constexpr bool kFontNameSuffixCut = !kDirectDrawProgram;
+// The second program seeds the random numbers once at start-up, the main
+// program each time the fixed resources load.
+inline constexpr bool kSeedRandomAtStartup = kDirectDrawProgram;
+// The second program's WinMain returns 1 when start-up fails, without shut-down.
+inline constexpr int kStartFailureExitCode = kDirectDrawProgram ? 1 : 0;
+// The status line F2 leaves in the editors.
+inline constexpr const char* kGameModeStatusLine =
+    kDirectDrawProgram ? "Game Mode - move mouse to edges to scroll - F1 select level, F3 map mode, F4 Object Anim view"
+                       : "";
+// The second program writes save games running-sum encoded and decodes them
+// when it loads them; the main program's saves are plain text.
+inline constexpr bool kSavesEncoded = kDirectDrawProgram;
+// The second program has no sockets, chat connection or socket holder.
+inline constexpr bool kHasChatConnection = !kDirectDrawProgram;
+// The second program's DeleteFileConfirm only deletes: no question, no
+// read-only retry.
+inline constexpr bool kDeleteFileAsks = !kDirectDrawProgram;
+// The second program keeps an XM module's sample data after the mixer has
+// its copies, and writes "cur %d len %d" to standard output when a song
+// starts and at each move to the next order.
+inline constexpr bool kKeepsXmSampleData = kDirectDrawProgram;
+inline constexpr bool kPrintsXmOrders = kDirectDrawProgram;

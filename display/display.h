@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "core/global.h"
+#include "display/ddraw/dd_display.h"
 #include "display/font_set.h"
+#include "display/display_fwd.h"
 #include "display/picture_list.h"
 #include "display/screen_fade.h"
+#include "display/text_layout.h"
 #include "platform/render_device.h"
 #include "platform/window.h"
 
@@ -18,7 +21,7 @@
 //
 // Coordinates are logical pixels: a 400 x 300 screen doubled to the 800 x 600
 // output, or 800 x 600 drawn 1:1 with "supersize".
-class Display {
+class QuadDisplay : public TextDrawing<QuadDisplay> {
  public:
   static constexpr uint32_t kWhite = 0xffffffff;
   static constexpr uint32_t kBlack = 0xff000000;
@@ -27,12 +30,12 @@ class Display {
   static constexpr int32_t kScrollerBaseLine = 80;
   static constexpr int32_t kScrollerCharWidth = 8;
   static constexpr int32_t kRatePeriodMs = 1000;
-  static constexpr size_t kMaxTextChars = 1024;  // DrawTextEx considers no more
+  static constexpr size_t kMaxTextChars = ::kMaxTextChars;
 
-  Display();
-  ~Display();
-  Display(const Display&) = delete;
-  Display& operator=(const Display&) = delete;
+  QuadDisplay();
+  ~QuadDisplay();
+  QuadDisplay(const QuadDisplay&) = delete;
+  QuadDisplay& operator=(const QuadDisplay&) = delete;
 
   // Creates the window (centred; windowed or desktop full screen from the
   // fullscreen flag), the device, the scroller and the fonts. On failure the
@@ -85,19 +88,17 @@ class Display {
   bool BlitClipped(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                    int32_t bottom, int32_t slot, bool tinted, bool shaken);
 
-  bool DrawTextEx(int32_t x, int32_t y, std::string_view text, uint32_t colour, int32_t font,
-                  int32_t wrapWidth, int32_t maxHeight, int32_t maxChars, int32_t* endX,
-                  int32_t* endY);
-  bool DrawTextWrapped(int32_t x, int32_t y, std::string_view text, int32_t font,
-                       int32_t wrapWidth, int32_t maxHeight, int32_t maxChars, int32_t* endX,
-                       int32_t* endY);
-  bool DrawText(int32_t x, int32_t y, std::string_view text, uint32_t colour, int32_t font);
-  bool DrawTextDefault(int32_t x, int32_t y, std::string_view text, int32_t font);
-
   bool Flip(bool wait);
-  void StartFade(int16_t durationMs, int32_t kind) { fade_.Start(durationMs, kind); }
+  // Deliberate: this display keeps the fade's 16-bit duration, so a longer
+  // one wraps as it always did.
+  bool StartFade(int32_t durationMs, int32_t kind) {
+    return fade_.Start(static_cast<int16_t>(durationMs), kind);
+  }
 
-  // The frame-rate count: called every frame with the unlimited elapsed time.
+  // Once a frame: the fade and the shake on the limited time, the frame-rate
+  // count on the unlimited one; nothing for a frame of 0 ms.
+  void UpdateFrame(int32_t elapsedMs, int32_t limitedMs);
+  // The frame-rate count alone.
   void CountFrameTime(int32_t elapsedMs);
   int32_t GetFrameRate() const { return frameRate_; }
   int32_t GetFramesThisPeriod() const { return frames_; }
@@ -109,6 +110,8 @@ class Display {
   ScreenShake& Shake() { return shake_; }
   SineScroller& Scroller() { return scroller_; }
   platform::RenderDevice& Device() { return device_; }
+  // The collision test: a kept pixel of the picture is the colour key, or outside it.
+  bool IsKeptPixelTransparent(int32_t slot, int32_t x, int32_t y) const;
 
   // Tests and screenshots: the next Flip copies the finished frame (overlay
   // included) before presenting it.
@@ -118,7 +121,6 @@ class Display {
  private:
   bool CreateDevice();
   void ReleaseDevice();
-  void LoadIcon(int32_t iconResource);
   bool DrawTexturedQuad(int32_t x, int32_t y, const Picture& picture, const PictureRect& source,
                         uint32_t colour);
   void BeginScene();
@@ -157,4 +159,5 @@ class Display {
   int captureHeight_ = 0;
 };
 
+// The display of the program being built (display_fwd.h), and its global.
 inline Display& GetDisplay() { return Global<Display>(); }

@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/bitmap.h"
+#include "core/variant.h"
 #include "display/display.h"
 
 namespace {
@@ -33,6 +34,7 @@ bool RoundHalfUp(float value, int32_t& out) {
 // file part is cut off.
 std::string BitmapNameOf(std::string_view fontName) {
   std::string name(fontName);
+  if (!kFontNameSuffixCut) return name + ".bmp";
   for (size_t i = name.size(); i-- > 0;) {
     if (name[i] == '\\' || name[i] == '/') break;
     if (name[i] == '_') {
@@ -51,7 +53,10 @@ void FontSet::Reload() {
 }
 
 bool FontSet::LoadFonts() {
-  for (int32_t slot = 0; slot < kFontCount; ++slot) LoadFont(slot, kFontNames[slot]);
+  for (int32_t slot = 0; slot < kFontCount; ++slot) {
+    if (slot == kBriefingFont && !kHasBriefingFont) continue;  // never loaded there
+    LoadFont(slot, kFontNames[slot]);
+  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/variant.h"
+
 // Bitmap fonts: each font is a picture with the 95 printable ASCII characters
 // and a ".bfd" glyph file giving every character's rectangle in it.
 struct Glyph {
@@ -35,6 +37,8 @@ class FontSet {
   static constexpr int32_t kGreenFont = 1;      // terminal, ending text
   static constexpr int32_t kBriefingFont = 2;   // "skarnfont_2", shares font 3's picture
   static constexpr int32_t kMenuFont = 3;       // menus, titles, captions
+  // The briefing's mission text: font 2, or the menu font where there is no font 2.
+  static constexpr int32_t kBriefingTextFont = kHasBriefingFont ? kBriefingFont : kMenuFont;
   static constexpr uint32_t kGlyphFileMagic = 0x42464446;
   static constexpr uint32_t kGlyphFileVersion = 1;
   static constexpr size_t kGlyphFileSize = 8 + Font::kGlyphCount * 16;  // 1528

@@ -92,6 +92,7 @@ bool PictureList::Release(int32_t& slot) {
   Picture& picture = *slots_[slot];
   if (--picture.referenceCount_ > 0) return true;
   slots_[slot].reset();
+  if (observer_) observer_(slot, nullptr);
   slot = -1;
   --count_;
   return true;
@@ -146,7 +147,9 @@ bool PictureList::LoadSlot(int32_t slot, bool keepAsIs) {
   std::string path = "data\\" + picture.fileName_;
   if (picture.fileName_.find('.') == std::string::npos) path += ".bmp";
   if (path.size() > kMaxPathLength) return false;
-  return picture.Load(path, keepAsIs, device_);
+  const bool loaded = picture.Load(path, keepAsIs, device_);
+  if (observer_) observer_(slot, &picture);
+  return loaded;
 }
 
 bool PictureList::LoadAll(bool keepAsIs) {

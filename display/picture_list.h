@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -112,11 +113,17 @@ class PictureList {
 
   static bool ConvertTo24Bit(Bitmap& bitmap) { return bitmap.ConvertTo24Bit(); }
 
+  // Told after a slot was loaded (with its picture) or freed (with none), so
+  // a display that keeps copies of the pictures can make or drop them.
+  using SlotObserver = std::function<void(int32_t slot, const Picture* picture)>;
+  void SetSlotObserver(SlotObserver observer) { observer_ = std::move(observer); }
+
  private:
   static bool IsFree(const std::unique_ptr<Picture>& picture);
   std::array<std::unique_ptr<Picture>, kSlotCount> slots_;
   int32_t count_ = 0;
   platform::RenderDevice* device_ = nullptr;
+  SlotObserver observer_;
 };
 
 // The registry of the global Display.

@@ -188,7 +188,7 @@ void SineScroller::Free() {
   textLength_ = 0;
 }
 
-void FadeScreen(int16_t durationMs, int32_t kind) { GetDisplay().StartFade(durationMs, kind); }
+void FadeScreen(int32_t durationMs, int32_t kind) { GetDisplay().StartFade(durationMs, kind); }
 
 void StartShake(int32_t amplitude, int32_t time, int32_t speed) {
   GetDisplay().Shake().Start(amplitude, time, speed);

@@ -19,6 +19,7 @@ class ScreenFade {
   bool Start(int16_t durationMs, int32_t kind);
   void Update(int32_t elapsedMs);
   bool IsIdle() const { return kind == kFadeNone; }
+  int32_t Kind() const { return kind; }  // the accessor both displays' fades share
 
   int32_t kind = kFadeNone;
   int32_t previousKind = kFadeNone;
@@ -94,5 +95,5 @@ class SineScroller {
 };
 
 // The global display's fade and shake, for trigger scripts and game rules.
-void FadeScreen(int16_t durationMs, int32_t kind);
+void FadeScreen(int32_t durationMs, int32_t kind);
 void StartShake(int32_t amplitude, int32_t time, int32_t speed);

@@ -9,7 +9,7 @@
 
 #include "editors/editor_state.h"
 
-class Display;
+#include "display/display_fwd.h"
 class Input;
 
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/screen_id.h"
+#include "display/display_fwd.h"
 
-class Display;
 class Input;
 class SoundManager;
 class XmPlayer;

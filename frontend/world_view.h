@@ -6,7 +6,7 @@
 
 #include "world/object_type.h"
 
-class Display;
+#include "display/display_fwd.h"
 struct ScreenContext;
 
 // The map's cells under the view; the editor also shows the door-mark layer,

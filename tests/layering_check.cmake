@@ -5,8 +5,9 @@
 # only the wiring files of core/ reach every room.
 
 set(WIRING_FILES
-  core/app_main.cpp core/application.cpp core/application.h core/game.cpp core/game.h
-  core/game_menu_commands.cpp core/game_services.cpp core/game_services.h core/main.cpp)
+  core/app_main.cpp core/app_messages.cpp core/app_messages.h core/application.cpp
+  core/application.h core/dd_application.cpp core/dd_application.h core/game.cpp core/game.h core/game_menu_commands.cpp
+  core/game_services.cpp core/game_services.h core/main.cpp)
 set(OUR_FOLDERS platform core display audio world frontend editors tools)
 
 # Folders each room must not include.
@@ -35,7 +36,7 @@ foreach(room platform core display audio world frontend editors)
       endif()
       set(target ${CMAKE_MATCH_1})
       # Only the wiring files use the wiring headers.
-      if(wiring EQUAL -1 AND line MATCHES "\"core/(game|application|game_services)\\.h\"")
+      if(wiring EQUAL -1 AND line MATCHES "\"core/(game|application|dd_application|app_messages|game_services)\\.h\"")
         string(APPEND violations "  ${file}: only the wiring files include ${line}\n")
       endif()
       list(FIND OUR_FOLDERS ${target} ours)

@@ -101,7 +101,7 @@ class RunnerServices final : public HeadlessWorldServices {
     return true;
   }
   void StopMusic() override { Event("music", "stop"); }
-  bool StartFade(int16_t durationMs, int32_t kind) override {
+  bool StartFade(int32_t durationMs, int32_t kind) override {
     Event("fade", std::to_string(durationMs) + " ms kind " + std::to_string(kind));
     return fade.Start(durationMs, kind);
   }

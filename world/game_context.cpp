@@ -19,7 +19,7 @@ void GameContext::SetScreen(ScreenId id) {
   services.SetScreen(id);
 }
 
-void GameContext::Fade(int16_t durationMs, int32_t kind) {
+void GameContext::Fade(int32_t durationMs, int32_t kind) {
   rules.lastFadeKind = kind;
   services.StartFade(durationMs, kind);
 }

@@ -84,5 +84,5 @@ struct GameContext {
   // Sounds without loop; the screen switch and fades that the rules remember.
   void PlaySound(std::string_view name, bool pitchVary = false);
   void SetScreen(ScreenId id);
-  void Fade(int16_t durationMs, int32_t kind);
+  void Fade(int32_t durationMs, int32_t kind);
 };

@@ -32,7 +32,7 @@ class HeadlessWorldServices : public WorldServices {
   bool PlayMusic(std::string_view) override { return false; }
   void StopMusic() override {}
 
-  bool StartFade(int16_t, int32_t) override { return true; }
+  bool StartFade(int32_t, int32_t) override { return true; }
   bool FadeIdle() override { return true; }
   void StartShake(int32_t, int32_t, int32_t) override {}
   // No display keeps a live shake: the level keeps the one its file carried.

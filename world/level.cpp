@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/text_writer.h"
+#include "core/variant.h"
 #include "platform/debug_output.h"
 #include "world/player_stats.h"
 #include "world/random_int.h"
@@ -424,7 +425,7 @@ bool Level::Load(std::string_view path) {
   }
   const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
   TextReader reader;
-  if (!reader.ReadFromFile(path)) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
+  if (!reader.ReadFromFile(path, kSavesEncoded && isSave)) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
 
   auto state = std::make_unique<LoadState>(context_, Services());
   LoadState& s = *state;
@@ -598,7 +599,7 @@ bool Level::Save(std::string_view path, bool isSave) {
       }
     }, true);
   }
-  return w.SaveToFile(path);
+  return w.SaveToFile(path, kSavesEncoded && isSave);
 }
 
 // ---- Game unit operations ----

@@ -50,7 +50,7 @@ class WorldServices {
   virtual void StopMusic() = 0;
 
   // Screen fade (kinds 0 none, 1 black, 2 white, 3 normal, 4 red) and shake.
-  virtual bool StartFade(int16_t durationMs, int32_t kind) = 0;
+  virtual bool StartFade(int32_t durationMs, int32_t kind) = 0;
   virtual bool FadeIdle() = 0;
   virtual void StartShake(int32_t amplitude, int32_t time, int32_t speed) = 0;
   virtual bool GetShake(ShakeData& shake) = 0;

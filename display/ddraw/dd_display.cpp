@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "display/blit_clip.h"
 #include "display/ddraw/display_mode.h"
+#include "display/window_icon.h"
 #include "platform/clock.h"
 
 namespace {
@@ -23,7 +25,18 @@ bool DdDisplay::PresenterGamma::SetRamp(const platform::GammaRamp& ramp) {
   return true;
 }
 
-DdDisplay::DdDisplay() = default;
+DdDisplay::DdDisplay() {
+  // A slot's surface follows its picture: made when it is loaded (once the
+  // mode exists), dropped when it is freed, so a reused slot never shows
+  // the surface of the picture before.
+  pictures_.SetSlotObserver([this](int32_t slot, const Picture* picture) {
+    if (picture && picture->HasBitmap() && back_.IsValid()) {
+      surfaces_.Make(slot, *picture);
+    } else {
+      surfaces_.Release(slot);
+    }
+  });
+}
 
 DdDisplay::~DdDisplay() {
   Shutdown();
@@ -31,7 +44,7 @@ DdDisplay::~DdDisplay() {
   window_.Destroy();
 }
 
-bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32_t /*iconResource*/,
+bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32_t iconResource,
                      int32_t width, int32_t height, int32_t bitDepth,
                      std::string_view pictureListFile) {
   errorText_.clear();
@@ -46,8 +59,9 @@ bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32
     errorText_ = "failed to create window";
     return false;
   }
+  LoadWindowIcon(window_, iconResource);
   window_.GetPosition(windowLeft_, windowTop_);
-  if (!SetScreenMode(width, height, bitDepth)) return false;
+  if (!SetScreenMode(width, height, ChooseBitDepth(true, bitDepth))) return false;
   if (!pictures_.ReadListFile(pictureListFile)) {
     errorText_ = "failed to laod image information";
     return false;
@@ -156,32 +170,16 @@ bool DdDisplay::BlitClipped(int32_t x, int32_t y, const PictureRect& source,
   if (!initialised_) return false;
   // Every picture shakes here, the HUD too.
   x += shake_.offset;
-  // Clipped in 64 bits: offsets and sizes come from data files.
-  int64_t X = x, Y = y, L = source.left, T = source.top, R = source.right, B = source.bottom;
-  if (Y >= 0 && Y > height_) return false;
-  if (Y < 0) {
-    if (B - T + Y <= 0) return false;
-    T -= Y;
-    Y = 0;
-  }
-  if (X < 0) {
-    if (R - L + X <= 0) return false;
-    L -= X;
-    X = 0;
-  }
-  if (X >= 0 && X > width_) return false;
-  if (B - T + Y > height_) B = height_ - Y + T;
-  if (R - L + X > width_) R = width_ - X + L;
-  if (T < 0 || L < 0 || R < 1 || B < 1 || L >= R || T >= B || R - L > width_ ||
-      B - T > height_) {
-    return true;  // nothing to draw
+  PictureRect clipped = source;
+  switch (ClipBlit(x, y, clipped, width_, height_, width_, height_)) {
+    case BlitClip::kOutside: return false;
+    case BlitClip::kNothing: return true;
+    case BlitClip::kDraw: break;
   }
   if (!surface) return false;
-  const platform::SurfaceRect rect{static_cast<int32_t>(L), static_cast<int32_t>(T),
-                                   static_cast<int32_t>(R), static_cast<int32_t>(B)};
-  return back_.Blit(static_cast<int32_t>(X), static_cast<int32_t>(Y), *surface, rect, true);
+  const platform::SurfaceRect rect{clipped.left, clipped.top, clipped.right, clipped.bottom};
+  return back_.Blit(x, y, *surface, rect, true);
 }
-
 bool DdDisplay::DrawPicture(int32_t x, int32_t y, int32_t slot) {
   const Picture* picture = pictures_.Get(slot);
   if (!picture) return false;
@@ -192,6 +190,18 @@ bool DdDisplay::DrawPicture(int32_t x, int32_t y, int32_t slot) {
 bool DdDisplay::DrawPictureRect(int32_t x, int32_t y, const PictureRect& source, int32_t slot) {
   if (!pictures_.Get(slot)) return false;
   return BlitClipped(x, y, source, surfaces_.Get(pictures_, slot));
+}
+
+void DdDisplay::PutPixel(int32_t x, int32_t y, uint32_t argb) {
+  if (!initialised_) return;
+  back_.SetPixel(x, y, back_.MapRgb(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                    static_cast<uint8_t>(argb)));
+}
+
+void DdDisplay::HandleRenderReset(bool deviceReset) {
+  if (!deviceReset || !presenter_.IsOpen()) return;
+  const platform::GammaRamp ramp = presenter_.GetGammaRamp();
+  if (presenter_.Create(window_, width_, height_)) presenter_.SetGammaRamp(ramp);
 }
 
 bool DdDisplay::ColourFill(const PictureRect* rect, const uint8_t colour[3],
@@ -229,6 +239,23 @@ bool DdDisplay::FillRectRGB(int32_t x, int32_t y, int32_t width, int32_t height,
 bool DdDisplay::FillRectUnclipped(const PictureRect* rect, const uint8_t colour[3]) {
   // The surface still keeps every fill inside its memory.
   return ColourFill(rect, colour, back_);
+}
+
+bool DdDisplay::DrawSolidRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                              uint32_t argb) {
+  if (!initialised_ || width <= 0 || height <= 0) return false;
+  const uint8_t colour[3] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                             static_cast<uint8_t>(argb)};
+  return FillRect(x, y, width, height, colour);
+}
+
+bool DdDisplay::DrawOutline(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb) {
+  if (width <= 0 || height <= 0) return false;
+  bool drawn = DrawSolidRect(x, y, width, 1, argb);
+  drawn = DrawSolidRect(x, y + height - 1, width, 1, argb) && drawn;
+  drawn = DrawSolidRect(x, y, 1, height, argb) && drawn;
+  drawn = DrawSolidRect(x + width - 1, y, 1, height, argb) && drawn;
+  return drawn;
 }
 
 bool DdDisplay::LockTextLayer() {

@@ -11,6 +11,7 @@
 #include "display/font_set.h"
 #include "display/picture_list.h"
 #include "display/screen_fade.h"
+#include "display/text_layout.h"
 #include "platform/surface.h"
 #include "platform/surface_presenter.h"
 #include "platform/window.h"
@@ -24,8 +25,15 @@
 //
 // Without Init (tests, headless tools) SetScreenMode alone makes the surfaces
 // and the gamma control; Flip then presents nothing.
-class DdDisplay {
+//
+// Its operations are a superset of what the screens call on the main
+// program's display, so the same screen code builds against either.
+class DdDisplay : public TextDrawing<DdDisplay> {
  public:
+  static constexpr uint32_t kWhite = 0xffffffff;
+  static constexpr uint32_t kBlack = 0xff000000;
+  static constexpr int32_t kRatePeriodMs = static_cast<int32_t>(FrameRateSampler::kPeriodMs);
+  static constexpr size_t kMaxTextChars = ::kMaxTextChars;
   static constexpr int32_t kScrollerBaseLine = 80;
   static constexpr int32_t kScrollerCharWidth = 8;
   static constexpr int32_t kMaxFlipAttempts = 100;  // a waiting Flip gives up after these
@@ -41,6 +49,12 @@ class DdDisplay {
   // the error text holds the reason.
   bool Init(std::string_view windowClass, std::string_view title, int32_t iconResource,
             int32_t width, int32_t height, int32_t bitDepth, std::string_view pictureListFile);
+  // The main display's form: the mode size already says whether it is supersized.
+  bool Init(std::string_view windowClass, std::string_view title, int32_t iconResource,
+            int32_t width, int32_t height, int32_t bitDepth, std::string_view pictureListFile,
+            bool /*supersize*/) {
+    return Init(windowClass, title, iconResource, width, height, bitDepth, pictureListFile);
+  }
   // The mode alone, without a window or pictures: for tests and headless tools.
   bool InitSurfaces(int32_t width, int32_t height, int32_t bitDepth);
   // Makes the back buffer and text surface (and, with a window, the
@@ -52,6 +66,9 @@ class DdDisplay {
   bool ToggleFullscreen();
   // Software surfaces are never lost.
   bool RestoreSurfaces() { return true; }
+  // SDL dropped the renderer's textures: the presenter is made again and
+  // keeps the gamma table it had.
+  void HandleRenderReset(bool deviceReset = true);
 
   bool IsInitialised() const { return initialised_; }
   int32_t GetWidth() const { return width_; }
@@ -86,6 +103,12 @@ class DdDisplay {
                        bool /*tinted*/) {
     return DrawPictureRect(x, y, source, slot);
   }
+  bool BlitClipped(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
+                   int32_t bottom, int32_t slot, bool /*tinted*/, bool /*shaken*/) {
+    return BlitClipped(x, y, PictureRect{left, top, right, bottom}, surfaces_.Get(pictures_, slot));
+  }
+  // One pixel of the back buffer (0xAARRGGBB; the alpha is ignored).
+  void PutPixel(int32_t x, int32_t y, uint32_t argb);
 
   // Fills the rectangle of the target (all of it when none) with the colour
   // as the back buffer's format holds it.
@@ -96,6 +119,10 @@ class DdDisplay {
   bool FillRectRGB(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t red,
                    uint8_t green, uint8_t blue);
   bool FillRectUnclipped(const PictureRect* rect, const uint8_t colour[3]);
+  // The main display's really-drawn rectangle and its one-pixel outline
+  // (0xAARRGGBB; the alpha is ignored: fills here are opaque).
+  bool DrawSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);
+  bool DrawOutline(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb);
 
   // Clears the text surface to magenta and locks it for glyph masks.
   bool LockTextLayer();
@@ -110,6 +137,9 @@ class DdDisplay {
   // Once a frame with the elapsed time (limited to 30 ms by the caller):
   // the fade, the shake and the frame-rate sample.
   void UpdateFrame(int32_t elapsedMs);
+  // The main display's form: this display counts the frame rate by the tick
+  // clock, so only the limited time matters.
+  void UpdateFrame(int32_t /*elapsedMs*/, int32_t limitedMs) { UpdateFrame(limitedMs); }
   int32_t GetFrameRate() const { return rate_.FrameRate(); }
   int32_t GetFramesThisPeriod() const { return frames_; }
 
@@ -119,12 +149,17 @@ class DdDisplay {
   // Magenta as the back buffer holds it; kept pixels compare with it.
   uint32_t ColourKeyValue() const { return colourKeyValue_; }
 
-  void StartFade(int32_t durationMs, int32_t kind) { gamma_.Start(durationMs, kind); }
+  bool StartFade(int32_t durationMs, int32_t kind) { return gamma_.Start(durationMs, kind); }
   GammaControl& Fade() { return gamma_; }
   ScreenShake& Shake() { return shake_; }
   SineScroller& Scroller() { return scroller_; }
   PictureList& Pictures() { return pictures_; }
   PictureSurfaces& Surfaces() { return surfaces_; }
+  // The collision test reads the surfaces, so near-magenta in 16 bits is
+  // transparent there as it is on screen.
+  bool IsKeptPixelTransparent(int32_t slot, int32_t x, int32_t y) {
+    return surfaces_.IsTransparentAt(pictures_, slot, x, y);
+  }
   FontSet& Fonts() { return fonts_; }
   platform::Window& GetWindow() { return window_; }
   platform::Surface& BackBuffer() { return back_; }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/settings.h"
 #include "platform/surface.h"
 
 // The second program's screen: the logical picture is the mode itself.
@@ -30,9 +31,9 @@ inline int32_t WindowScale(const ModeSize& mode) {
 
 // The SCREEN setting "bitdepth": 16 when absent, below 16 or any other value
 // up to 32; 32 for 32 and above.
+// One rule with the settings reader's.
 inline int32_t ChooseBitDepth(bool present, int32_t value) {
-  if (!present) return kDefaultBitDepth;
-  return value >= 32 ? 32 : kDefaultBitDepth;
+  return present ? NormaliseBitDepth(value) : kDefaultBitDepth;
 }
 
 inline platform::SurfaceFormat FormatForBitDepth(int32_t bitDepth) {

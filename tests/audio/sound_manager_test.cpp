@@ -7,6 +7,7 @@
 
 #include "audio/wave_file.h"
 #include "core/data_files.h"
+#include "core/variant.h"
 #include "platform/random.h"
 #include "sound_test_files.h"
 
@@ -120,12 +121,14 @@ TEST_F(SoundManagerTest, EvictsTheLastIdleOtherSoundThenTheLastPlayingOne) {
   EXPECT_FALSE(sound->Slot(39).IsLoaded());
 }
 
+// The second program has no frequency control: every effect plays at its own rate.
 TEST_F(SoundManagerTest, PitchVariationUsesFiveStepsAroundTheBase) {
   WriteEffect("p.wav", 10, 22050);
   platform::SrandAudio(1);
   platform::Srand(7);
   const uint32_t expected[] = {18375, 18375, 22050, 20213, 25725, 18375, 23887, 20213, 18375, 18375};
-  for (uint32_t hz : expected) {
+  for (uint32_t varied : expected) {
+    const uint32_t hz = kEffectPitchControl ? varied : 22050u;
     ASSERT_EQ(sound->PlaySound("p.wav", false, true), 0);
     EXPECT_EQ(sound->Slot(0).CurrentFrequency(), hz);
     EXPECT_EQ(sound->Slot(0).BaseFrequency(), 22050u);

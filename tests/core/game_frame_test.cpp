@@ -15,6 +15,13 @@
 
 namespace {
 
+[[maybe_unused]] int32_t FadeRemaining(const ScreenFade& fade) { return fade.remaining; }
+[[maybe_unused]] int32_t FadeRemaining(const GammaControl& fade) { return fade.Remaining(); }
+
+// The second program's display fades only once it has a mode.
+[[maybe_unused]] void GiveDisplayAMode(QuadDisplay&) {}
+[[maybe_unused]] void GiveDisplayAMode(DdDisplay& display) { ASSERT_TRUE(display.InitSurfaces(400, 300, 16)); }
+
 class GameFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,6 +35,7 @@ class GameFrameTest : public ::testing::Test {
     settings.editor = true;
     game_->ApplySettings(settings);
     game_->SetScreen(ScreenId::MainMenu);
+    GiveDisplayAMode(*display_);
   }
 
   void RunFrame(uint32_t ms) {
@@ -59,7 +67,7 @@ TEST_F(GameFrameTest, NoTimeMeansNoFadeOrShakeStep) {
   display_->Shake().Start(4, 1000, 10);
   const ScreenShake shakeBefore = display_->Shake();
   RunFrame(0);
-  EXPECT_EQ(display_->Fade().remaining, 100);
+  EXPECT_EQ(FadeRemaining(display_->Fade()), 100);
   EXPECT_EQ(display_->Shake().time, shakeBefore.time);
   EXPECT_EQ(display_->Shake().timer, shakeBefore.timer);
 }
@@ -67,9 +75,9 @@ TEST_F(GameFrameTest, NoTimeMeansNoFadeOrShakeStep) {
 TEST_F(GameFrameTest, ScreenEffectsGetAtMostThirtyMilliseconds) {
   ASSERT_TRUE(display_->Fade().Start(100, kFadeToBlack));
   RunFrame(500);
-  EXPECT_EQ(display_->Fade().remaining, 70);
+  EXPECT_EQ(FadeRemaining(display_->Fade()), 70);
   RunFrame(20);
-  EXPECT_EQ(display_->Fade().remaining, 50);
+  EXPECT_EQ(FadeRemaining(display_->Fade()), 50);
 }
 
 TEST_F(GameFrameTest, EditorKeysSwitchScreensOneAFrame) {
@@ -118,7 +126,7 @@ TEST_F(GameFrameTest, EveryEditorKeySetsItsScreenAndStatusText) {
     const char* status;
   } cases[] = {
       {DIK_F1, ScreenId::LevelSelect, "Level Select Mode - use arrow keys to select level and press return"},
-      {DIK_F2, ScreenId::InGame, ""},
+      {DIK_F2, ScreenId::InGame, kGameModeStatusLine},
       {DIK_F3, ScreenId::MapEdit, "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view"},
       {DIK_F4, ScreenId::GameData, "Game Data : press Page Up/Down keys for other data screens"},
       {DIK_F6, ScreenId::MainMenu, "Main Menu"},

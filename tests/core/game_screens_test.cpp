@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "audio/sound_manager.h"
@@ -11,6 +12,7 @@
 #include "core/byte_order.h"
 #include "core/app_error.h"
 #include "core/application.h"
+#include "core/dd_application.h"
 #include "core/data_files.h"
 #include "core/game.h"
 #include "core/input.h"
@@ -144,13 +146,17 @@ TEST_F(GameScreensTest, ASwitchLeavesTheOldScreenThenEntersTheNew) {
   game_->SetCursorRow(4);
   log_.clear();
   game_->SetScreen(ScreenId::Credits);
-  EXPECT_EQ(log_, (std::vector<std::string>{"menu leave 16 current 7", "credits enter 16 current 16"}));
+  // Credits is 16 in the main program, 15 in the second (no co-op screen).
+  const std::string credits = std::to_string(ToInt(ScreenId::Credits));
+  EXPECT_EQ(log_, (std::vector<std::string>{"menu leave " + credits + " current 7",
+                                            "credits enter " + credits + " current " + credits}));
   EXPECT_EQ(game_->PreviousScreen(), ScreenId::MainMenu);
   EXPECT_EQ(game_->CursorRow(), 0);
 
   log_.clear();
   game_->SetScreen(ScreenId::Credits);  // the same screen again is left and entered anew
-  EXPECT_EQ(log_, (std::vector<std::string>{"credits leave 16 current 16", "credits enter 16 current 16"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"credits leave " + credits + " current " + credits,
+                                            "credits enter " + credits + " current " + credits}));
 }
 
 TEST_F(GameScreensTest, FramesGoToTheCurrentScreenWithItsTime) {
@@ -166,7 +172,8 @@ TEST_F(GameScreensTest, FramesGoToTheCurrentScreenWithItsTime) {
   RunFrame(16);  // runs nothing
   EXPECT_EQ(log_, (std::vector<std::string>{"menu frame 30", "menu frame 12 paint", "menu leave 4 current 7",
                                             "game enter 4 current 4", "game frame 500",
-                                            "game leave 21 current 4"}));
+                                            "game leave " + std::to_string(ToInt(ScreenId::NoScreen)) +
+                                                " current 4"}));
 }
 
 TEST_F(GameScreensTest, FixedResourcesRegisterInOrderIntoTheirSlots) {
@@ -189,7 +196,8 @@ TEST_F(GameScreensTest, FixedResourcesRegisterInOrderIntoTheirSlots) {
   EXPECT_EQ(fonts.GetPicture(FontSet::kGreenFont), 2);
   EXPECT_EQ(fonts.GetPicture(FontSet::kTinyFont), 3);
   EXPECT_EQ(fonts.GetPicture(FontSet::kMenuFont), 4);
-  EXPECT_EQ(fonts.GetPicture(FontSet::kBriefingFont), 4) << "font 2 shares font 3's picture";
+  // Font 2 shares font 3's picture; the second program has no font 2.
+  EXPECT_EQ(fonts.GetPicture(FontSet::kBriefingFont), kHasBriefingFont ? 4 : 0);
   EXPECT_EQ(r.Anim(kAnimSmallMenuSelector).FrameTime(), 100);
   EXPECT_EQ(r.Anim(kAnimTinyMenuSelector).FrameTime(), 50);
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::Splash);
@@ -258,7 +266,8 @@ TEST_F(GameScreensTest, ActivationDropsTheInactiveTimeAndSuspendsTheEffects) {
 }
 
 TEST_F(GameScreensTest, TheApplicationIgnoresActivationUntilStartUpHasFinished) {
-  Application application(*game_);
+  // The application object of the program being built.
+  std::conditional_t<kDirectDrawProgram, DdApplication, Application> application(*game_);
   Record(ScreenId::MainMenu, "menu");
   game_->SetScreen(ScreenId::MainMenu);
   RunFrame(16);

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/variant.h"
 #include "platform/instance_lock.h"
 #include "support/scratch_dir.h"
 
@@ -39,8 +40,9 @@ class ProgramTest : public ::testing::Test {
   const fs::path lockDir_ = dir_ / "lock";
 };
 
+// The second program's start-up failures end it with 1, the main program's with 0.
 TEST_F(ProgramTest, MissingArchiveIsReportedAndTheProgramEnds) {
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kStartFailureExitCode);
   EXPECT_NE(ReadFile("stderr.txt").find("Cant find/open data1 file or there is something wrong with it"),
             std::string::npos);
   EXPECT_EQ(ReadFile("appError.txt").rfind("Error: ", 0), 0u);
@@ -50,7 +52,7 @@ TEST_F(ProgramTest, SecondInstanceIsRefusedWithoutAMessageBox) {
   setenv("SKARNWAR_LOCK_DIR", lockDir_.c_str(), 1);
   platform::InstanceLock first;
   ASSERT_EQ(first.Acquire("Skarnwar"), platform::InstanceLock::Result::kAcquired);
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kStartFailureExitCode);
   const std::string err = ReadFile("stderr.txt");
   EXPECT_NE(err.find("Program is already running, Terminating"), std::string::npos);
   EXPECT_EQ(err.find("Cant find/open"), std::string::npos);  // it stopped before the archive

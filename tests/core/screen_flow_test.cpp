@@ -12,6 +12,7 @@
 #include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/game.h"
+#include "core/variant.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "display/test_support.h"
@@ -130,7 +131,7 @@ TEST_F(ScreenFlowTest, EachScreensRegistrationsLiveExactlyWhileItIsCurrent) {
       {ScreenId::InGame, {{20}, {}, 0, false, true}, {{20}, {}, 0, false, false}},
       {ScreenId::LevelEdit, none, none},
       {ScreenId::GameData, none, none},
-      {ScreenId::MainMenu, {{}, {}, 5, false, false}, none},
+      {ScreenId::MainMenu, {{}, {}, kHasCoopScreen ? 5 : 4, false, false}, none},  // no co-op item in the second program
       {ScreenId::Terminal, {{8}, {3}, 0, true, false}, none},
       {ScreenId::SaveGame, {{}, {2}, 11, false, false}, none},
       {ScreenId::LoadGame, {{}, {2}, 11, false, false}, none},
@@ -147,6 +148,8 @@ TEST_F(ScreenFlowTest, EachScreensRegistrationsLiveExactlyWhileItIsCurrent) {
       {ScreenId::Demo, {{6, 21, 22, 23, 24, 25}, {}, 0, false, false}, none},
   };
   for (const Case& c : cases) {
+    // The second program has no co-op screen (and no command that opens it).
+    if (!kHasCoopScreen && c.id == ScreenId::Coop) continue;
     SCOPED_TRACE(ToInt(c.id));
     game_->SetScreen(ScreenId::MapEdit);
     menu_->Clear();
@@ -176,6 +179,8 @@ TEST_F(ScreenFlowTest, TheCursorRowsAndTimersEachListOpensWith) {
       {ScreenId::Campaign, 0, 100, "deep space outpost VR8-T3K"},
   };
   for (const Case& c : cases) {
+    // The second program has no co-op screen (and no command that opens it).
+    if (!kHasCoopScreen && c.id == ScreenId::Coop) continue;
     SCOPED_TRACE(ToInt(c.id));
     game_->ScreenTimer() = 500;
     game_->SetScreen(c.id);
@@ -305,6 +310,8 @@ TEST_F(MenuCommandTest, EachKeywordChangesToItsScreen) {
       {"fadeoutsetMainMenu", ScreenId::MapEdit},
   };
   for (const Case& c : cases) {
+    // The second program has no co-op screen (and no command that opens it).
+    if (!kHasCoopScreen && c.screen == ScreenId::Coop) continue;
     SCOPED_TRACE(c.line);
     game_->SetScreen(ScreenId::MapEdit);
     EXPECT_FALSE(game_->ExecuteMenuCommand(c.line));
@@ -340,7 +347,10 @@ TEST_F(MenuCommandTest, TheInGameMenuAndTheQuitQuery) {
   EXPECT_EQ(menu_->Command(0), "fadeoutsetMainMenu");
   game_->ExecuteMenuCommand("fadeoutsetMainMenu");
   EXPECT_EQ(menu_->Phase(), MenuPhase::Closing);
-  EXPECT_EQ(display_->Fade().kind, kFadeToBlack);
+  // The second program's gamma fade needs a display that has started.
+  if (!kSoftwareSurfaceDisplay) {
+    EXPECT_EQ(display_->Fade().Kind(), kFadeToBlack);
+  }
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::InGame);
 
   game_->ExecuteMenuCommand("continueGame");

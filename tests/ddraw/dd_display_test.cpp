@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 
 #include "core/data_files.h"
 #include "core/global.h"
@@ -199,6 +200,24 @@ TEST(DdDisplayWindowTest, FramesShowThroughTheGammaTable) {
   EXPECT_EQ(shot[0], 0xffcc0000u);
   display.UpdateFrame(0);  // a frame of 0 ms does nothing
   EXPECT_EQ(display.Fade().Remaining(), 80);
+}
+
+}  // namespace
+
+namespace {
+
+// The editors' outline: four one-pixel edges, the inside untouched.
+TEST(DdDisplayOutlineTest, OutlineFillsOnlyTheEdges) {
+  DdDisplay display;
+  ASSERT_TRUE(display.InitSurfaces(400, 300, 32));
+  ASSERT_TRUE(display.Clear(0, 0, 0));
+  ASSERT_TRUE(display.DrawOutline(10, 20, 5, 4, 0xffff0000));
+  platform::Surface& back = display.BackBuffer();
+  const uint32_t red = back.MapRgb(255, 0, 0), black = back.MapRgb(0, 0, 0);
+  for (const auto& [x, y, want] : {std::tuple{10, 20, red}, {14, 23, red}, {12, 20, red}, {10, 22, red},
+                                   {12, 21, black}, {13, 22, black}, {15, 20, black}, {9, 20, black}}) {
+    EXPECT_EQ(back.PixelAt(x, y), want) << x << "," << y;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct FakeClockServices::Impl final : WorldServices {
   bool StopLoopSound(int32_t) override { return false; }
   bool PlayMusic(std::string_view) override { return false; }
   void StopMusic() override {}
-  bool StartFade(int16_t, int32_t) override { return false; }
+  bool StartFade(int32_t, int32_t) override { return false; }
   bool FadeIdle() override { return true; }
   void StartShake(int32_t, int32_t, int32_t) override {}
   bool GetShake(ShakeData&) override { return false; }

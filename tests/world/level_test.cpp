@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/text_writer.h"
+#include "core/variant.h"
 #include "world/level.h"
 #include "world_fixture.h"
 
@@ -21,9 +23,15 @@ class LevelTest : public WorldFixture {
     Data("more.lev", ReadText(root_ / "data" / "test.lev") + std::string(extra));
     return level_->Load("data\\more.lev");
   }
+  // The text of a written file; the second program's save games are
+  // running-sum encoded on disk, so they are decoded here.
   std::string SaveText(std::string_view path, bool isSave) {
     EXPECT_TRUE(level_->Save(path, isSave));
-    return ReadText(root_ / world_util_path(path));
+    std::string text = ReadText(root_ / world_util_path(path));
+    if (kSavesEncoded && isSave) {
+      EXPECT_TRUE(DecodeRunningSum(reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+    }
+    return text;
   }
   static std::string world_util_path(std::string_view path) {
     std::string p(path);
@@ -134,6 +142,31 @@ TEST_F(LevelTest, SaveGameRoundTrip) {
   EXPECT_EQ(units_->AISlots()[2].aiHighState, AIHighState::Charge);
   EXPECT_EQ(units_->AISlots()[2].isStuckCount, 4);
   EXPECT_EQ(SaveText("saves\\ 1 Test deck.sav", true), first);
+}
+
+// The two programs' save games are not interchangeable: the second program
+// encodes its saves (and only them) and reads only encoded saves back.
+TEST_F(LevelTest, SaveGamesAreEncodedOnlyInTheSecondProgram) {
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  ASSERT_TRUE(level_->Save("saves\\ 2 Deck.sav", true));
+  ASSERT_TRUE(level_->Save("data\\plain.lev", false));
+  const std::string raw = ReadText(root_ / "saves/ 2 Deck.sav");
+  EXPECT_EQ(raw.find("PLAYERSTATS") == std::string::npos, kSavesEncoded);
+  EXPECT_NE(ReadText(root_ / "data/plain.lev").find("NAME name="), std::string::npos) << "levels stay plain";
+  ASSERT_TRUE(level_->Load("saves\\ 2 Deck.sav")) << level_->LastError();
+
+  // A save in the other program's format: plain text for the second program,
+  // encoded text for the main one.
+  std::string other = raw;
+  if (kSavesEncoded) {
+    ASSERT_TRUE(DecodeRunningSum(reinterpret_cast<uint8_t*>(other.data()), static_cast<uint32_t>(other.size())));
+  } else {
+    ASSERT_TRUE(EncodeRunningSum(reinterpret_cast<uint8_t*>(other.data()), static_cast<uint32_t>(other.size())));
+  }
+  WriteText(root_ / "saves/ 3 Other.sav", other);
+  (*stats_)->players[0].ammo = 77;
+  level_->Load("saves\\ 3 Other.sav");
+  EXPECT_EQ((*stats_)->players[0].ammo, 77) << "the other program's save sets no player stats";
 }
 
 TEST_F(LevelTest, BadFilesLeaveTheLoadedLevel) {

@@ -38,7 +38,7 @@ class RecordingWorldServices final : public HeadlessWorldServices {
   bool StopLoopSound(int32_t channel) override { return Log("StopLoopSound " + std::to_string(channel)); }
   bool PlayMusic(std::string_view file) override { return Log("PlayMusic " + std::string(file)); }
   void StopMusic() override { Log("StopMusic"); }
-  bool StartFade(int16_t durationMs, int32_t kind) override {
+  bool StartFade(int32_t durationMs, int32_t kind) override {
     return Log("StartFade " + std::to_string(durationMs) + " " + std::to_string(kind));
   }
   void StartShake(int32_t amplitude, int32_t time, int32_t speed) override {

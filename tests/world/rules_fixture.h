@@ -54,7 +54,7 @@ class RecordingServices : public WorldServices {
     return true;
   }
   void StopMusic() override { Record("stopmusic"); }
-  bool StartFade(int16_t ms, int32_t kind) override {
+  bool StartFade(int32_t ms, int32_t kind) override {
     Record("fade " + std::to_string(ms) + " " + std::to_string(kind));
     return true;
   }

@@ -1,0 +1,121 @@
+#include "core/dd_application.h"
+
+#include "audio/sound_manager.h"
+#include "core/app_messages.h"
+#include "core/game.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+DdApplication::DdApplication(Game& game) : game_(game) {}
+
+bool DdApplication::Start(const StartupOptions& options) {
+  active_ = false;
+  ready_ = false;
+  if (!game_.Init(options)) return false;
+  clock_.Restart();
+  active_ = true;
+  ready_ = true;
+  return true;
+}
+
+int DdApplication::RunMessageLoop() {
+  platform::MessagePump& pump = platform::GetMessagePump();
+  platform::Message message;
+  for (;;) {
+    if (active_) {
+      if (pump.Peek(message)) {
+        if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
+        HandleMessage(message);
+      } else {
+        RunFrame(false);
+        PaceFrame();
+      }
+    } else if (pump.Wait(message, -1)) {
+      if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
+      HandleMessage(message);
+    }
+  }
+}
+
+void DdApplication::RunFrame(bool paint) {
+  game_.RunFrame(static_cast<uint32_t>(clock_.Advance()), paint);
+}
+
+void DdApplication::PaceFrame() {
+  const Display& display = GetDisplay();
+  platform::Clock& clock = platform::GetClock();
+  if (display.IsInitialised()) {
+    const uint32_t sleep = pacer_.SleepAfterFrame(clock.Milliseconds(), display.IsVsyncPaced());
+    if (sleep > 0) platform::SleepMs(sleep);
+  }
+  pacer_.FrameEnded(clock.Milliseconds());
+}
+
+void DdApplication::HandleMessage(const platform::Message& message) {
+  using platform::MessageKind;
+  switch (message.kind) {
+    case MessageKind::kActivate:
+      SetActive(true);
+      break;
+    case MessageKind::kDeactivate:
+      SetActive(false);
+      break;
+    case MessageKind::kPaint:
+      if (ready_ && active_) RunFrame(true);
+      break;
+    case MessageKind::kEnterSizeMove:
+      active_ = false;
+      GetInput().SetActive(false, GetDisplay().IsFullscreen());
+      break;
+    case MessageKind::kExitSizeMove:
+      active_ = UpdateMouseAreaAfterMove();
+      break;
+    case MessageKind::kMouseWheel:
+      break;
+    case MessageKind::kAltEnter:
+      HandleCommand(kCommandToggleFullscreen);
+      break;
+    case MessageKind::kAltF4:
+      HandleCommand(kCommandQuit);
+      break;
+    case MessageKind::kClose:
+      // The close button only exists in a window; a close that arrives in
+      // full screen comes from the system (a signal) and ends the program too.
+      platform::GetMessagePump().PostQuit(0);
+      break;
+    case MessageKind::kRenderReset:
+      GetDisplay().HandleRenderReset(message.deviceReset);
+      break;
+    case MessageKind::kNone:
+    case MessageKind::kQuit:
+      break;
+  }
+}
+
+void DdApplication::HandleCommand(int32_t command) {
+  if (command == kCommandQuit) {
+    platform::GetMessagePump().PostQuit(0);
+  } else if (command == kCommandToggleFullscreen) {
+    Display& display = GetDisplay();
+    if (display.ToggleFullscreen()) {
+      GetInput().SetActive(active_, display.IsFullscreen());
+    } else {
+      platform::GetMessagePump().PostQuit(0);  // no message box here
+    }
+  }
+}
+
+void DdApplication::SetActive(bool active) {
+  if (!ready_) return;
+  active_ = active;
+  GetInput().SetActive(active, GetDisplay().IsFullscreen());
+  SoundManager* sound = GlobalOrNull<SoundManager>();
+  if (active) {
+    clock_.Restart();
+    if (sound) sound->RestoreAll();
+  } else if (sound) {
+    sound->SuspendAll();
+  }
+}
