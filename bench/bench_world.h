@@ -66,7 +66,8 @@ class BusyLevel {
   static constexpr int32_t kCells = 100;
   static constexpr int32_t kTile = 16;
 
-  BusyLevel() {
+  // `services`: the world's services to run on (none: headless ones).
+  explicit BusyLevel(WorldServices* services = nullptr) {
     std::string pattern = (std::filesystem::temp_directory_path() / "skarnwar-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
     previous_ = std::filesystem::current_path();
@@ -79,19 +80,20 @@ class BusyLevel {
     stats_ = std::make_unique<ScopedGlobal<PlayerStatsPair>>();
     AllocPlayerWeapons(stats_->Get(), table_->Get());
     world_ = std::make_unique<ScopedGlobal<World>>();
-    scope_ = std::make_unique<ScopedWorldServices>(services_);
+    WorldServices& used = services != nullptr ? *services : services_;
+    scope_ = std::make_unique<ScopedWorldServices>(used);
     units_ = std::make_unique<UnitManager>();
     level_ = std::make_unique<Level>();
-    ai_.SetLinks(units_.get(), level_.get(), &services_);
+    ai_.SetLinks(units_.get(), level_.get(), services != nullptr ? services : &services_);
     ai_.Init();
     ctx_ = std::make_unique<GameContext>(GameContext{*units_, (*world_)->map, *level_, world_->Get(), stats_->Get(),
-                                                     table_->Get(), services_, ai_});
+                                                     table_->Get(), used, ai_});
     LevelContext context;
     context.units = units_.get();
     context.map = &(*world_)->map;
     context.stats = &stats_->Get();
     context.weapons = &table_->Get();
-    context.services = &services_;
+    context.services = &used;
     level_->SetContext(context);
     platform::Srand(7);
     ok_ = level_->Load("data\\busy.lev");
@@ -113,7 +115,9 @@ class BusyLevel {
   // shots end on characters), so each step meets a full level.
   void Refill() { Populate(); }
   GameContext& Context() { return *ctx_; }
-  HeadlessWorldServices& Services() { return services_; }
+  UnitManager& Units() { return *units_; }
+  Level& GetLevel() { return *level_; }
+  World& GetWorld() { return world_->Get(); }
   int32_t UnitsInUse() const { return units_->CountUnits(); }
   int32_t ChasingSlots() const {
     int32_t n = 0;
@@ -126,6 +130,9 @@ class BusyLevel {
     const std::filesystem::path d = dir_ / "data";
     WriteFile(d / "tiles.bmp", Bmp(128, 32));
     WriteFile(d / "sprites.bmp", Bmp(64, 16));
+    WriteFile(d / "hud.bmp", Bmp(400, 30));
+    WriteFile(d / "hudgold.bmp", Bmp(100, 6));
+    WriteFile(d / "hudgoldplus.bmp", Bmp(4, 6));
     WriteFile(d / "tiles.def", "DIMENSIONS mapwidth=100 mapheight=100\nTILE number=1 type=obstruction\n"
                                "TILE number=2 type=floor frequency=often\nTILE number=3 type=floor\n");
     std::string cells = {2, 0, 0, 0};
