@@ -69,16 +69,16 @@ class LevelRunnerTest : public ::testing::Test {
 
   void Data(std::string_view name, std::string_view text) { WriteText(root_ / "data" / name, text); }
 
-  // Walls round the edge; `walls` adds wall cells (column, row).
+  // Walls (tile 3) round the edge; `walls` adds wall cells (column, row).
   void WriteCells(const std::vector<std::pair<int, int>>& walls, int w = kMapW, int h = kMapH) {
     Data("tiles.def", "DIMENSIONS mapwidth=" + std::to_string(w) + " mapheight=" + std::to_string(h) +
-                          "\nTILE number=1 type=obstruction\nTILE number=2 type=floor frequency=often\n");
+                          "\nTILE number=3 type=obstruction\nTILE number=2 type=floor frequency=often\n");
     std::vector<uint8_t> bytes = {2, 0, 0, 0};
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         bool wall = x == 0 || y == 0 || x == w - 1 || y == h - 1;
         for (const auto& [wx, wy] : walls) wall = wall || (wx == x && wy == y);
-        bytes.push_back(wall ? 1 : 2);
+        bytes.push_back(wall ? 3 : 2);
         bytes.push_back(0);
       }
     }
@@ -209,6 +209,27 @@ TEST_F(LevelRunnerTest, TheSameSeedGivesTheSameBytesAndAnotherSeedDiffersWithAli
   options.seed = 99;
   EXPECT_NE(first.find(" sound "), std::string::npos);
   EXPECT_NE(Run(options), first) << first;
+}
+
+TEST_F(LevelRunnerTest, ChasingAliensFindTheirWayRoundAWallThroughTheGameStep) {
+  // Spawn points off the screen beyond a wall down column 12; the player
+  // stands still on the near side. Only a gap in the middle lets them by.
+  const std::string spawns =
+      "<UNIT file=spawn.uni tileposx=336.000000 tileposy=64.000000>\n"
+      "<UNIT file=spawn.uni tileposx=352.000000 tileposy=160.000000>\n";
+  for (const bool gap : {true, false}) {
+    std::vector<std::pair<int, int>> wall;
+    for (int row = 1; row < 19; ++row) {
+      if (!gap || row < 8 || row > 10) wall.push_back({12, row});
+    }
+    WriteCells(wall, 40, 20);
+    WriteLevel("wall.lev", 32, 64, "", spawns);
+    RunOptions options = Options("wall.lev", 3000);  // one minute
+    options.events = true;
+    const std::string out = Run(options);
+    const bool hurt = out.find(" action Hurt10 to unit 0 ") != std::string::npos;
+    EXPECT_EQ(hurt, gap) << out;
+  }
 }
 
 TEST_F(LevelRunnerTest, SavingAtTheEndThenLoadingAndSavingAgainGivesTheSameText) {
