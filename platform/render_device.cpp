@@ -90,6 +90,7 @@ std::unique_ptr<RenderTexture> RenderDevice::CreateTexture(std::span<const uint3
 bool RenderDevice::DrawQuad(const RenderTexture& texture, const DeviceRect& source,
                             const DeviceRect& dest, uint32_t argb) {
   if (!renderer_ || !texture.IsValid() || texture.device_.lock() != alive_) return false;
+  if (quadLog_ != nullptr) quadLog_->push_back(LoggedQuad{&texture, source, dest, argb});
   SDL_Texture* t = texture.texture_;
   if (SDL_SetTextureColorMod(t, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
                              static_cast<Uint8>(argb)) != 0 ||
@@ -99,6 +100,21 @@ bool RenderDevice::DrawQuad(const RenderTexture& texture, const DeviceRect& sour
   const SDL_Rect src{source.x, source.y, source.w, source.h};
   const SDL_Rect dst{dest.x, dest.y, dest.w, dest.h};
   return SDL_RenderCopy(renderer_, t, &src, &dst) == 0;
+}
+
+bool RenderDevice::DrawQuadsDirect(std::span<const LoggedQuad> quads) {
+  if (!renderer_) return false;
+  bool ok = true;
+  for (const LoggedQuad& q : quads) {
+    SDL_Texture* t = q.texture->texture_;
+    SDL_SetTextureColorMod(t, static_cast<Uint8>(q.argb >> 16), static_cast<Uint8>(q.argb >> 8),
+                           static_cast<Uint8>(q.argb));
+    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(q.argb >> 24));
+    const SDL_Rect src{q.source.x, q.source.y, q.source.w, q.source.h};
+    const SDL_Rect dst{q.dest.x, q.dest.y, q.dest.w, q.dest.h};
+    ok = SDL_RenderCopy(renderer_, t, &src, &dst) == 0 && ok;
+  }
+  return ok;
 }
 
 bool RenderDevice::FillOverlay(uint32_t argb) {

@@ -38,6 +38,14 @@ struct DeviceRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// One quad as DrawQuad received it, for the renderer benchmark.
+struct LoggedQuad {
+  const RenderTexture* texture = nullptr;
+  DeviceRect source;
+  DeviceRect dest;
+  uint32_t argb = 0;
+};
+
 // The 2D device on SDL_Renderer: textured quads with colour and alpha
 // modulation, a full-screen overlay, points, present (vsync where offered).
 // Under SDL's dummy video driver it runs on the software renderer.
@@ -74,6 +82,12 @@ class RenderDevice {
   // The current output as 0xAARRGGBB, top row first (for tests and shots).
   bool ReadPixels(std::vector<uint32_t>& argb, int& width, int& height);
 
+  // Benchmarks: while a log is set, every quad drawn is also written to it.
+  void SetQuadLog(std::vector<LoggedQuad>* log) { quadLog_ = log; }
+  // The logged quads issued straight through SDL (colour, alpha, copy), the
+  // yardstick the game's own drawing path is measured against.
+  bool DrawQuadsDirect(std::span<const LoggedQuad> quads);
+
  private:
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<int> alive_;
@@ -81,6 +95,7 @@ class RenderDevice {
   int height_ = 0;
   bool vsync_ = false;
   std::string name_;
+  std::vector<LoggedQuad>* quadLog_ = nullptr;
 };
 
 // Test oracle: SDL's own BMP decoder, giving rows of red, green, blue bytes,

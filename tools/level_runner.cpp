@@ -180,6 +180,10 @@ void PrintSummary(std::string& out, int32_t frames, GameContext& ctx, const Runn
   } else {
     out += "player: none\n";
   }
+  int32_t driven = 0;
+  for (const AIData& ai : ctx.units.AISlots()) driven += ai.unitIndex != -1 ? 1 : 0;
+  std::snprintf(line, sizeof line, "units: %d, %d on AI slots\n", ctx.units.CountUnits(), driven);
+  out += line;
   out += "counters:";
   for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
     out += " " + std::string(PlayerVariableName(i)) + "=" + std::to_string(*ctx.Player().Counter(i));

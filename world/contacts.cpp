@@ -256,19 +256,104 @@ bool UnitsCollide(GameContext& ctx, const Unit& a, const Unit& b, bool pixelExac
   return false;
 }
 
+namespace {
+
+// The broad phase of the pair pass. A unit's box taken over both its place
+// and its last place covers every place the pass can give it (a push-back
+// only returns a unit to its last place), so two units whose such boxes
+// never meet cannot touch in this pass and their pair is passed over. The
+// pairs left are examined in the same slot order as the full pass.
+class ContactGrid {
+ public:
+  static constexpr int32_t kCellPixels = 64;
+  static constexpr int32_t kCellsAcross = 64;  // beyond that, units share the edge cells
+
+  void Build(const UnitManager& units) {
+    for (auto& cell : cells_) cell.clear();
+    for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+      const Unit* u = units.GetUnit(slot);
+      present_[static_cast<size_t>(slot)] = u != nullptr && u->type != nullptr;
+      if (!present_[static_cast<size_t>(slot)]) continue;
+      // Every edge of both boxes counts, so even a type of no size gets a
+      // proper box around all the edges the pair test can compare.
+      const int32_t x = ToPixel(u->x), lx = ToPixel(u->lastX), w = u->type->tileWidth - 1;
+      const int32_t y = ToPixel(u->y), ly = ToPixel(u->lastY), h = u->type->tileHeight - 1;
+      boxes_[static_cast<size_t>(slot)] =
+          Box{std::min({x, lx, x + w, lx + w}), std::min({y, ly, y + h, ly + h}),
+              std::max({x, lx, x + w, lx + w}), std::max({y, ly, y + h, ly + h})};
+      ForCells(boxes_[static_cast<size_t>(slot)], [&](std::vector<int32_t>& cell) { cell.push_back(slot); });
+    }
+  }
+
+  // The slots above `after` whose boxes meet the box of `slot`, in slot order.
+  void Candidates(int32_t slot, int32_t after, std::vector<int32_t>& out) {
+    out.clear();
+    if (!present_[static_cast<size_t>(slot)]) return;
+    const Box& a = boxes_[static_cast<size_t>(slot)];
+    ++stamp_;
+    ForCells(a, [&](const std::vector<int32_t>& cell) {
+      for (int32_t other : cell) {
+        if (other <= after || seen_[static_cast<size_t>(other)] == stamp_) continue;
+        seen_[static_cast<size_t>(other)] = stamp_;
+        const Box& b = boxes_[static_cast<size_t>(other)];
+        if (RangesOverlap(a.left, a.right, b.left, b.right) && RangesOverlap(a.top, a.bottom, b.top, b.bottom)) {
+          out.push_back(other);
+        }
+      }
+    });
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  static int32_t CellOf(int32_t pixel) {
+    return std::clamp(pixel >= 0 ? pixel / kCellPixels : -1, 0, kCellsAcross - 1);
+  }
+  template <class F>
+  void ForCells(const Box& box, F&& f) {
+    const int32_t x0 = CellOf(box.left), x1 = CellOf(box.right);
+    const int32_t y0 = CellOf(box.top), y1 = CellOf(box.bottom);
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) f(cells_[static_cast<size_t>(y * kCellsAcross + x)]);
+    }
+  }
+
+  std::array<std::vector<int32_t>, kCellsAcross * kCellsAcross> cells_;
+  std::array<Box, kMaxUnits> boxes_{};
+  std::array<bool, kMaxUnits> present_{};
+  std::array<uint32_t, kMaxUnits> seen_{};
+  uint32_t stamp_ = 0;
+};
+
+}  // namespace
+
 void UpdateContacts(GameContext& ctx, int32_t elapsed) {
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     if (Unit* unit = ctx.units.GetUnit(slot)) unit->touched = 0;
   }
+  ContactGrid grid;
+  grid.Build(ctx.units);
+  std::vector<int32_t> candidates;
+  candidates.reserve(kMaxUnits);
   for (int32_t aSlot = 0; aSlot < kMaxUnits - 1; ++aSlot) {
-    for (int32_t bSlot = aSlot + 1; bSlot < kMaxUnits; ++bSlot) {
+    if (ctx.rules.screenLeftInGame) return;
+    grid.Candidates(aSlot, aSlot, candidates);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const int32_t bSlot = candidates[i];
       // A script or action that left the game screen ends the pass; nothing re-arms.
       if (ctx.rules.screenLeftInGame) return;
       Unit* a = ctx.units.GetUnit(aSlot);
       if (a == nullptr || a->type == nullptr) break;
       Unit* b = ctx.units.GetUnit(bSlot);
       if (b == nullptr || b->type == nullptr) continue;
+      const uint32_t made = ctx.units.Allocations();
       ExaminePair(ctx, aSlot, *a, bSlot, *b, elapsed);
+      if (ctx.units.Allocations() != made) {
+        // A unit made by the pair (an explosion, a spawned unit) joins the
+        // rest of the pass: the grid is built anew from here on.
+        grid.Build(ctx.units);
+        grid.Candidates(aSlot, bSlot, candidates);
+        i = static_cast<size_t>(-1);
+      }
     }
   }
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {

@@ -97,6 +97,7 @@ int32_t UnitManager::FirstFreeSlot() const {
 bool UnitManager::AllocUnit(int32_t slot) {
   if (!IsUnitSlotInRange(slot) || units_[static_cast<size_t>(slot)]) return false;
   units_[static_cast<size_t>(slot)] = std::make_unique<Unit>();
+  ++allocations_;
   return true;
 }
 

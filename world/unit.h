@@ -108,6 +108,9 @@ class UnitManager {
   void LinkRoles(std::span<int32_t> roles) { roles_ = roles; }
 
   Unit* GetUnit(int32_t slot) const;  // null for an empty or out-of-range slot
+  // How many units were ever made in any slot: a pass that must notice new
+  // units compares it before and after.
+  uint32_t Allocations() const { return allocations_; }
   int32_t CountUnits() const;
 
   ObjectTypeList& Types() { return types_; }
@@ -122,6 +125,7 @@ class UnitManager {
   std::array<std::unique_ptr<Unit>, kMaxUnits> units_;
   std::array<AIData, kMaxAISlots> aiSlots_;
   std::span<int32_t> roles_;
+  uint32_t allocations_ = 0;
 };
 
 // True unless a loaded type of that AI type with use count 1 or more has a unit
