@@ -24,9 +24,10 @@ struct MenuBackground {
   int32_t timer = 500;
   int32_t startValue = 500;
   std::array<StarPoint, kStarPoints> stars{};
-  std::array<int32_t, 3> drift{};
+  std::array<int32_t, 3> drift{};  // dx, dy, dz of every move step
   int32_t driftRange = 15;
-  std::array<int32_t, 2> stepTimers{};
+  std::array<int32_t, 2> stepTimers{};  // the move timer, the direction timer
+  double driftAngle = 0.0;              // degrees; turns the drift slowly
 };
 
 // The terminal's current page and its text (also the ending's scrolling text).
@@ -55,8 +56,24 @@ struct MouseMapPosition {
   float y = 0.0f;
 };
 
+// The attract slideshow. Its page time is also the main menu's idle time.
+struct DemoState {
+  int32_t pageTime = 0;
+  int32_t page = 0;
+  bool pageChange = false;
+};
+
+// The briefing's typewriter: a timer of 0 means not typing (all shown).
+struct Typewriter {
+  int32_t timer = 0;
+  int32_t shown = 0;
+  int32_t letterMs = 40;
+};
+
 struct FrontendState {
   MenuBackground menuBackground;
+  DemoState demo;
+  Typewriter typewriter;
   TerminalState terminal;
   float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
   MouseMapPosition mouse;
