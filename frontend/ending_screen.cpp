@@ -31,8 +31,9 @@ void EndingScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const int32_t letters = LettersShown(timer, static_cast<int32_t>(shown.size()));
   if (letters > 0) {
     const int32_t s = display.Fonts().SpaceWidth(kMenuFont);
-    display.DrawTextWrapped(s, kTextTop, shown.substr(0, static_cast<size_t>(letters)), kTerminalFont,
-                            display.GetWidth() - s, display.GetHeight(), 0, nullptr, nullptr);
+    // The whole text goes in, so a word being typed already stands on its line.
+    display.DrawTextWrapped(s, kTextTop, shown, kTerminalFont, display.GetWidth() - s,
+                            display.GetHeight(), letters, nullptr, nullptr);
   }
 
   const int32_t height = display.GetHeight();

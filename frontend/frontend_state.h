@@ -70,8 +70,17 @@ struct Typewriter {
   int32_t letterMs = 40;
 };
 
+// The editor's frame read-outs, counted by the main menu and the gameplay screen.
+struct FrameReadouts {
+  int32_t frames = 0;            // frames in the running second
+  int32_t lastSecondFrames = 0;  // frames of the last full second
+  int32_t accumulatorMs = 0;
+  float biggestStep = 0.0f;      // the biggest step seen, ms
+};
+
 struct FrontendState {
   MenuBackground menuBackground;
+  FrameReadouts readouts;
   DemoState demo;
   Typewriter typewriter;
   TerminalState terminal;
