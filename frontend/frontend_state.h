@@ -56,18 +56,18 @@ struct MouseMapPosition {
   float y = 0.0f;
 };
 
-// The attract slideshow. Its page time is also the main menu's idle time.
-struct DemoState {
-  int32_t pageTime = 0;
-  int32_t page = 0;
-  bool pageChange = false;
+// The story briefing's mission text, typed letter by letter.
+struct Typewriter {
+  int32_t timer = 0;        // ms; 0: not typing
+  int32_t shown = 0;        // characters shown
+  int32_t msPerLetter = 0;
 };
 
-// The briefing's typewriter: a timer of 0 means not typing (all shown).
-struct Typewriter {
-  int32_t timer = 0;
-  int32_t shown = 0;
-  int32_t letterMs = 40;
+// The attract slideshow (the main menu counts its idle time in pageTime too).
+struct DemoState {
+  int32_t pageTime = 0;  // ms
+  int32_t page = 0;
+  bool pageChange = false;
 };
 
 // The editor's frame read-outs, counted by the main menu and the gameplay screen.
@@ -81,9 +81,9 @@ struct FrameReadouts {
 struct FrontendState {
   MenuBackground menuBackground;
   FrameReadouts readouts;
-  DemoState demo;
-  Typewriter typewriter;
   TerminalState terminal;
   float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
+  Typewriter typewriter;
+  DemoState demo;
   MouseMapPosition mouse;
 };

@@ -27,7 +27,7 @@ bool SafeNameCharacter(char c) {
 }
 
 std::string SlotLabel(int32_t slot, std::string_view text) {
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "%2d ", slot + 1);
   return number + std::string(text);
 }

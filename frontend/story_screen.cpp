@@ -27,9 +27,9 @@ constexpr int32_t kPlayFadeMs = 2000;
 bool StoryScreen::Type(Typewriter& typewriter, int32_t elapsedMs, std::string_view text) {
   if (typewriter.timer == 0) return false;
   bool sound = false;
-  typewriter.timer += std::min(elapsedMs, typewriter.letterMs);
-  if (typewriter.timer > typewriter.letterMs) {
-    typewriter.timer -= typewriter.letterMs;
+  typewriter.timer += std::min(elapsedMs, typewriter.msPerLetter);
+  if (typewriter.timer > typewriter.msPerLetter) {
+    typewriter.timer -= typewriter.msPerLetter;
     ++typewriter.shown;
     const auto index = static_cast<size_t>(typewriter.shown - 1);
     sound = index < text.size() && text[index] != ' ';
