@@ -15,6 +15,7 @@
 #include "editors/editor_screens.h"
 #include "frontend/frontend_screens.h"
 #include "frontend/placeholder_screen.h"
+#include "frontend/screen_preparation.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/instance_lock.h"
@@ -179,9 +180,14 @@ bool Game::Init(const StartupOptions& options) {
     appError.Report(appError.Message(), true);
   }
 
+  BuildRules(&sound, &GetXmPlayer());
+  return true;
+}
+
+void Game::BuildRules(SoundManager* sound, XmPlayer* music) {
   // What the world reaches of the rooms above it, and the level's context.
   services_ = std::make_unique<GameWorldServices>(
-      display, input, &sound, &GetXmPlayer(), platform::GetClock(),
+      GetDisplay(), GetInput(), sound, music, platform::GetClock(),
       [this](ScreenId id) { SetScreen(id); });
   servicesScope_ = std::make_unique<ScopedWorldServices>(*services_);
   LevelContext context;
@@ -201,7 +207,6 @@ bool Game::Init(const StartupOptions& options) {
       units_, GetWorld().map, level_, GetWorld(), GetPlayerStatsPair(), GetToolsAndWeapons(), *services_, ai_});
   gameContext_->rules.retreatStyle = retreatStyle_;
   gameContext_->rules.editorSwitch = editor_;
-  return true;
 }
 
 void Game::Shutdown() {
@@ -286,18 +291,21 @@ void Game::SetScreen(ScreenId id) {
 }
 
 void Game::LeaveScreen(ScreenId next) {
-  if (Screen* screen = screens_.Get(screen_)) {
-    ScreenContext context = MakeContext();
-    screen->Leave(context, next);
-  }
+  ScreenContext context = MakeContext();
+  if (Screen* screen = screens_.Get(screen_)) screen->Leave(context, next);
+  ReleaseScreen(context, screen_, next);
 }
 
 void Game::EnterScreen(ScreenId id) {
+  screen_ = id;
+  cursorRow_ = 0;
   if (id == ScreenId::Terminal) frontend_.terminal.redraw = true;
-  if (Screen* screen = screens_.Get(id)) {
-    ScreenContext context = MakeContext();
-    screen->Enter(context, id);
-  }
+  ScreenContext context = MakeContext();
+  PrepareScreen(context, id);
+  // The preparation may have moved on to another screen (the campaign list
+  // starting the first level), which that change has entered already.
+  if (screen_ != id) return;
+  if (Screen* screen = screens_.Get(id)) screen->Enter(context, id);
 }
 
 namespace {

@@ -23,6 +23,8 @@ namespace platform {
 class Clock;
 }
 class GameWorldServices;
+class SoundManager;
+class XmPlayer;
 class ScopedWorldServices;
 
 inline constexpr size_t kStatusLineCapacity = 256;
@@ -43,6 +45,9 @@ class Game final : public ScreenHost {
 
   // Start-up (false: the program ends at once) and shut-down of the process.
   bool Init(const StartupOptions& options);
+  // Start-up's last step: the world's services and the rules' context over
+  // the units, the level and the AI. Sound and music may be absent.
+  void BuildRules(SoundManager* sound, XmPlayer* music);
   void Shutdown();
 
   // One frame: elapsed time, input, editor keys, fade, shake and frame rate,

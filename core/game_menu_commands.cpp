@@ -126,6 +126,9 @@ void Game::StartGameCommand(std::string_view path) {
 
 void Game::GameMenuCommand() {
   GetWorld().gamePhase = GamePhase::GameMenu;
+  // The items are built once the gameplay screen is current: leaving the save
+  // screen empties the list, and its "Back" must still open the menu.
+  SetScreen(ScreenId::InGame);
   MenuList& menu = Menu();
   if (level_.gameMode != GameMode::Boss) {
     menu.Resize(3);
@@ -139,7 +142,6 @@ void Game::GameMenuCommand() {
     menu.SetItem(1, "exit", "displayQueryQuit");
   }
   menu.SetCursor(0);
-  SetScreen(ScreenId::InGame);
 }
 
 void Game::QueryQuitCommand() {

@@ -18,6 +18,7 @@ void MenuBackground::InitStarField(int32_t height, int32_t width) {
 
 void TerminalState::FreeText() {
   pageText.clear();
+  hasText = false;
   textScroll = 0;
   scrollFlag = 0;
   textLength = 0;
@@ -32,5 +33,6 @@ bool TerminalState::LoadText(std::string_view path) {
   const std::string_view text = data.Text();
   pageText = std::string(text.substr(0, std::min(text.find('\0'), text.size())));
   textLength = static_cast<int32_t>(pageText.size());
+  hasText = true;
   return true;
 }

@@ -37,7 +37,10 @@ struct TerminalState {
   bool LoadText(std::string_view path);
 
   int32_t page = 0;
-  std::string pageText;  // empty when none
+  std::string pageText;
+  // The page has a text (perhaps empty: a text page whose file is missing
+  // still counts as one, so its keys lead off it); false on the menu pages.
+  bool hasText = false;
   uint8_t pageFlag = 0;
   int32_t textScroll = 0;
   uint8_t scrollFlag = 0;

@@ -114,7 +114,7 @@ void TerminalScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   // The page timer runs on every frame, drawn or not: a redraw on each
   // cursor step would otherwise hold the intro and the outro for ever.
   if (RunPageTimer(context, elapsed)) return;
-  const bool hasText = IsTextPage(terminal.page) || terminal.page == gmsRadar || !terminal.pageText.empty();
+  const bool hasText = terminal.hasText || IsTextPage(terminal.page) || terminal.page == gmsRadar;
   if (hasText ? HandleTextKeys(context) : HandleMenuKeys(context)) return;
   AdvanceCursor(context, elapsed);
 }

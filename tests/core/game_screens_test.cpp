@@ -175,7 +175,8 @@ TEST_F(GameScreensTest, FixedResourcesRegisterInOrderIntoTheirSlots) {
   EXPECT_EQ(RegisteredFiles(),
             (std::vector<std::string>{"errorimage.bmp", "mouse.bmp", "greenfont.bmp", "tinyfont.bmp",
                                       "skarnfont.bmp", "selector", "selector", "alienhead.bmp", "hud.bmp",
-                                      "hudgold.bmp", "hudgoldplus.bmp"}));
+                                      "hudgold.bmp", "hudgoldplus.bmp", "developer.bmp"}))
+      << "the fixed pictures, then the splash's";
   ScreenResources& r = game_->Resources();
   EXPECT_EQ(r.Slot(kPicErrorImage), 0);
   EXPECT_EQ(r.Slot(kPicMousePointer), 1);
@@ -215,7 +216,7 @@ TEST_F(GameScreensTest, AFailedStartIsRetriedWithoutRegisteringTwiceAndReportedO
             "ANIMATION numtiles=1 numframes=1 time=50 file=selector\r\nTILE tile=0\r\nFRAME tile=0\r\n");
   RunFrame(16);
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::Splash);
-  EXPECT_EQ(RegisteredFiles().size(), 11u);
+  EXPECT_EQ(RegisteredFiles().size(), 12u) << "the fixed pictures and the splash's";
 }
 
 TEST_F(GameScreensTest, APictureThatFailsStaysRegisteredSoTheRetrySkipsIt) {

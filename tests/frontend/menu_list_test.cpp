@@ -1,0 +1,170 @@
+// The menu list, its folder and object builders, and the keyword helpers.
+#include "frontend/menu_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+// The file's modification time as the system's own tool prints it in UTC.
+std::string DateOf(const std::filesystem::path& file) {
+  const std::string command = "date -u -r '" + file.string() + "' '+%d-%m-%Y %H:%M:%S'";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  ::pclose(pipe);
+  std::string text = read ? line : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Writes a file with a fixed modification time (seconds since 1970).
+void WriteFileAt(const std::filesystem::path& file, int64_t seconds) {
+  WriteText(file, "x");
+  const timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  ASSERT_EQ(::utimes(file.c_str(), times), 0) << file;
+}
+
+std::vector<std::string> Labels(const MenuList& menu) {
+  std::vector<std::string> labels;
+  for (int32_t row = 0; row < menu.Count(); ++row) labels.emplace_back(menu.Label(row));
+  return labels;
+}
+
+std::vector<std::string> Commands(const MenuList& menu) {
+  std::vector<std::string> commands;
+  for (int32_t row = 0; row < menu.Count(); ++row) commands.emplace_back(menu.Command(row));
+  return commands;
+}
+
+TEST(MenuList, CursorWrapsAndRowsKeepWhatIsNotGiven) {
+  MenuList menu;
+  EXPECT_FALSE(menu.IsActive());
+  EXPECT_FALSE(menu.SetItem(0, "a", "b")) << "an inactive list takes no items";
+  EXPECT_FALSE(menu.Resize(0));
+  EXPECT_FALSE(menu.IsActive());
+
+  ASSERT_TRUE(menu.Resize(3));
+  EXPECT_FALSE(menu.SetItem(3, "x", "y"));
+  EXPECT_FALSE(menu.SetItem(-1, "x", "y"));
+  EXPECT_FALSE(menu.SetItem(0, std::nullopt, std::nullopt));
+  EXPECT_TRUE(menu.SetItem(0, "label", "command"));
+  EXPECT_TRUE(menu.SetItem(0, "", std::nullopt)) << "an empty label removes the label only";
+  EXPECT_EQ(menu.Label(0), "");
+  EXPECT_EQ(menu.Command(0), "command");
+  EXPECT_TRUE(menu.SetItem(0, "again", std::nullopt));
+  EXPECT_EQ(menu.Command(0), "command");
+
+  EXPECT_EQ(menu.CurrentCommand(), "command");
+  menu.Prev();
+  EXPECT_EQ(menu.Cursor(), 2) << "Prev on row 0 goes to the last row";
+  EXPECT_EQ(menu.CurrentCommand(), "") << "a row without command";
+  menu.Next();
+  EXPECT_EQ(menu.Cursor(), 0) << "Next on the last row goes to row 0";
+
+  menu.SetPhase(MenuPhase::Closing);
+  menu.SetClosing(true);
+  menu.Clear();
+  EXPECT_FALSE(menu.IsActive());
+  EXPECT_FALSE(menu.Closing());
+  EXPECT_EQ(menu.Phase(), MenuPhase::Closing) << "Clear leaves the phase";
+  EXPECT_EQ(menu.CurrentCommand(), "");
+}
+
+TEST(MenuList, KeywordsMatchByTheirStartAndPageNamesWhole) {
+  EXPECT_TRUE(KeywordMatches("displaymainmenu", "displayMainMenu"));
+  EXPECT_TRUE(KeywordMatches("displayMainMenuPlease", "displayMainMenu"));
+  EXPECT_FALSE(KeywordMatches("Continue", "continueGame")) << "a shorter name never matches";
+  EXPECT_EQ(FindNameInTable("GMSRADAR", kTerminalPageNames), gmsRadar);
+  EXPECT_EQ(FindNameInTable("gmsStats", kTerminalPageNames), gmsStats);
+  EXPECT_EQ(FindNameInTable("gmsRadarX", kTerminalPageNames), -1);
+  EXPECT_EQ(FindNameInTable("", kTerminalPageNames), -1);
+}
+
+class MenuFolderTest : public ::testing::Test {
+ protected:
+  ScratchDir scratch_{"data", "saves"};
+  MenuList menu_;
+};
+
+TEST_F(MenuFolderTest, SavedGamesFillTheRowOfTheirSlot) {
+  const std::filesystem::path saves = scratch_.Path() / "saves";
+  // In name order " 3 a.sav" comes before "03 b.sav": the later one wins slot 3.
+  WriteFileAt(saves / " 3 a.sav", 1'100'000'000);
+  WriteFileAt(saves / "03 b.sav", 1'234'567'890);
+  WriteFileAt(saves / "11 c.sav", 1'000'000'000);
+  WriteFileAt(saves / "00 d.sav", 1'000'000'000);
+  std::filesystem::create_directories(saves / "d.sav");
+  WriteFileAt(saves / "abc.SAV", 1'000'000'000);
+  WriteFileAt(saves / "xxsav", 1'000'000'000);
+  EXPECT_EQ(CountFiles("saves\\*", "sav", ""), 6) << "every file ending in the letters, not the folder";
+
+  EXPECT_FALSE(menu_.BuildFileMenu(FileMenuMode::SavedGames)) << "the save list needs its rows first";
+  ASSERT_TRUE(menu_.Resize(kSaveSlotCount + 1));
+  for (int32_t row = 0; row < kSaveSlotCount; ++row) menu_.SetItem(row, "EMPTY", std::nullopt);
+  EXPECT_TRUE(menu_.BuildFileMenu(FileMenuMode::SavedGames));
+
+  std::vector<std::string> labels(kSaveSlotCount, "EMPTY");
+  labels[2] = "03 b " + DateOf(saves / "03 b.sav");
+  labels.push_back("");
+  EXPECT_EQ(Labels(menu_), labels);
+  std::vector<std::string> commands(kSaveSlotCount + 1, "");
+  commands[2] = "saves\\03 b.sav";
+  EXPECT_EQ(Commands(menu_), commands);
+  EXPECT_EQ(DateOf(saves / "03 b.sav"), "13-02-2009 23:31:30") << "the label's time is UTC";
+}
+
+TEST_F(MenuFolderTest, LevelsAndCampaigns) {
+  const std::filesystem::path data = scratch_.Path() / "data";
+  WriteFileAt(data / "a01b.lev", 1'000'000'000);
+  WriteFileAt(data / "deck01.lev", 1'000'000'000);
+  WriteFileAt(data / "other.lev", 1'200'000'000);
+  WriteFileAt(data / "notes.txt", 1'000'000'000);
+  std::filesystem::create_directories(data / "dir01.lev");
+
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Levels));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"a01b " + DateOf(data / "a01b.lev"),
+                                                     "deck01 " + DateOf(data / "deck01.lev"),
+                                                     "other " + DateOf(data / "other.lev")}));
+  EXPECT_EQ(Commands(menu_),
+            (std::vector<std::string>{"data\\a01b.lev", "data\\deck01.lev", "data\\other.lev"}));
+
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
+  // Row 0 and the last row are left for the campaign screen; only a trailing "01" is dropped.
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "a01b", "deck", ""}));
+  EXPECT_EQ(Commands(menu_), (std::vector<std::string>{"", "startGame level=data\\a01b.lev",
+                                                       "startGame level=data\\deck01.lev", ""}));
+}
+
+TEST_F(MenuFolderTest, ANameTooLongForACommandLineIsNotListed) {
+  const std::filesystem::path data = scratch_.Path() / "data";
+  WriteFileAt(data / (std::string(240, 'x') + "01.lev"), 1'000'000'000);
+  WriteFileAt(data / "b01.lev", 1'000'000'000);
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "b", "", ""}))
+      << "the long one is passed over; its row stays empty";
+  for (int32_t row = 0; row < menu_.Count(); ++row) EXPECT_LE(menu_.Command(row).size(), kMenuCommandMax);
+}
+
+TEST_F(MenuFolderTest, ObjectListTakesTheTypeFilesThenExit) {
+  EXPECT_FALSE(menu_.BuildObjectList(nullptr)) << "nothing on disk and no archive";
+  EXPECT_FALSE(menu_.IsActive());
+  const std::filesystem::path data = scratch_.Path() / "data";
+  WriteText(data / "Alien.UNI", "x");
+  WriteText(data / "door.uni", "x");
+  WriteText(data / "door.txt", "x");
+  std::filesystem::create_directories(data / "folder.uni");
+  ASSERT_TRUE(menu_.BuildObjectList(nullptr));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"Alien.UNI", "door.uni", "Exit"}));
+  EXPECT_EQ(Commands(menu_), Labels(menu_));
+}
+
+}  // namespace
