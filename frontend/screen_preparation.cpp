@@ -505,6 +505,7 @@ void ReleaseScreen(ScreenContext& ctx, ScreenId leaving, ScreenId next) {
     case ScreenId::Credits: ReleasePicture(ctx, kPicDeveloper); break;
     case ScreenId::LevelSelect:
     case ScreenId::MainMenu:
+    case ScreenId::Quit:  // its Yes/No would otherwise show as the next screen's menu
     case ScreenId::Cheats: ctx.menu.Clear(); break;
     case ScreenId::ObjectSelect:
       ctx.level.RefreshDoorTiles();
@@ -519,6 +520,7 @@ void ReleaseScreen(ScreenContext& ctx, ScreenId leaving, ScreenId next) {
       if (next != ScreenId::Terminal) {
         ctx.resources.Anim(kAnimRadarTiles).Release();
         ReleasePicture(ctx, kPicTerminalBackground);
+        ctx.frontend.terminal.FreeText();  // the page text is the terminal's too
       }
       ctx.resources.Anim(kAnimTerminalCursor).Release();
       ctx.resources.Anim(kAnimWeaponShop).Release();
@@ -555,6 +557,6 @@ void ReleaseScreen(ScreenContext& ctx, ScreenId leaving, ScreenId next) {
         ctx.resources.Anim(kAnimBigMenuSelector).Release();
         ctx.menu.Clear();
       }
-      break;  // Init, MapEdit, LevelEdit, Loading, GameData, Quit and the unnamed id
+      break;  // Init, MapEdit, LevelEdit, Loading, GameData and the unnamed id
   }
 }

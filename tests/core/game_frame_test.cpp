@@ -142,6 +142,16 @@ TEST_F(GameFrameTest, EveryEditorKeySetsItsScreenAndStatusText) {
   }
 }
 
+TEST_F(GameFrameTest, TheGameMenuKeyOpensTheTerminalAtItsIntroPage) {
+  game_->Frontend().terminal.page = gmsRadar;
+  Tap({DIK_F8});
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::Terminal);
+  EXPECT_EQ(game_->Frontend().terminal.page, gmsIntro);
+  game_->Frontend().terminal.page = gmsRadar;
+  Tap({DIK_F8});  // not while the terminal is current
+  EXPECT_EQ(game_->Frontend().terminal.page, gmsRadar);
+}
+
 TEST_F(GameFrameTest, WithoutTheEditorSwitchFunctionKeysDoNothing) {
   game_->ApplySettings(Settings{});
   Tap({DIK_F3});
