@@ -335,7 +335,9 @@ bool Game::FailFixedResources(std::string_view what) {
 }
 
 bool Game::LoadFixedResources() {
-  platform::Srand(static_cast<uint32_t>(std::time(nullptr)));
+  const auto seed = static_cast<uint32_t>(std::time(nullptr));
+  platform::Srand(seed);
+  platform::SrandAudio(seed);
   Display& display = GetDisplay();
   display.Clear(0, 0, 0);
 

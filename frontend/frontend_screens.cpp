@@ -10,6 +10,7 @@
 #include "frontend/ending_screen.h"
 #include "frontend/game_over_screen.h"
 #include "frontend/game_saved_screen.h"
+#include "frontend/ingame_screen.h"
 #include "frontend/loading_screen.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/quit_screen.h"
@@ -45,4 +46,5 @@ void RegisterFrontendScreens(ScreenTable& table) {
   table.Set(ScreenId::GameOver, &Add<GameOverScreen>(table));
   table.Set(ScreenId::GameEnd, &Add<EndingScreen>(table));
   table.Set(ScreenId::Credits, &Add<CreditsScreen>(table));
+  table.Set(ScreenId::InGame, &Add<InGameScreen>(table));
 }

@@ -73,20 +73,27 @@ struct DemoState {
   bool pageChange = false;
 };
 
-// The editor's frame read-outs, counted by the main menu and the gameplay screen.
-struct FrameReadouts {
-  int32_t frames = 0;            // frames in the running second
-  int32_t lastSecondFrames = 0;  // frames of the last full second
-  int32_t accumulatorMs = 0;
-  float biggestStep = 0.0f;      // the biggest step seen, ms
+// What the gameplay screen keeps: the cheats screen's AI read-out and camera
+// switches, and the editor's frame and step read-outs.
+inline constexpr int32_t kCameraNothing = -1;
+inline constexpr int32_t kCameraPlayer = 0;
+inline constexpr int32_t kCameraDebugUnit = 1;
+
+struct GameViewState {
+  bool aiDebug = false;
+  int32_t cameraTarget = kCameraPlayer;
+  uint32_t frameCounter = 0;
+  uint32_t framesLastSecond = 0;
+  uint32_t msAccumulator = 0;
+  float biggestStep = 0.0f;
 };
 
 struct FrontendState {
   MenuBackground menuBackground;
-  FrameReadouts readouts;
   TerminalState terminal;
   float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
   Typewriter typewriter;
   DemoState demo;
   MouseMapPosition mouse;
+  GameViewState view;
 };

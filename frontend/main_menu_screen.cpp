@@ -18,20 +18,20 @@ constexpr int32_t kItemsDelayMs = 100;
 constexpr int32_t kItemsStage = 3;
 constexpr int32_t kItemsTopGap = 10;
 constexpr int32_t kItemGap = 8;
-constexpr int32_t kReadoutPeriodMs = 1000;
+constexpr uint32_t kReadoutPeriodMs = 1000;
 
 bool Closing(const MenuList& menu) { return menu.Phase() == MenuPhase::Closing; }
 
 }  // namespace
 
 void MainMenuScreen::CountReadouts(ScreenContext& context, int32_t elapsedMs) {
-  FrameReadouts& readouts = context.frontend.readouts;
-  ++readouts.frames;
-  readouts.accumulatorMs += elapsedMs;
-  if (readouts.accumulatorMs > kReadoutPeriodMs) {
-    readouts.accumulatorMs -= kReadoutPeriodMs;
-    readouts.lastSecondFrames = readouts.frames;
-    readouts.frames = 0;
+  GameViewState& readouts = context.frontend.view;
+  ++readouts.frameCounter;
+  readouts.msAccumulator += static_cast<uint32_t>(elapsedMs);
+  if (readouts.msAccumulator > kReadoutPeriodMs) {
+    readouts.msAccumulator -= kReadoutPeriodMs;
+    readouts.framesLastSecond = readouts.frameCounter;
+    readouts.frameCounter = 0;
   }
   if (context.input.KeyPressed(DIK_R)) readouts.biggestStep = 0.0f;
   if (static_cast<float>(elapsedMs) > readouts.biggestStep) readouts.biggestStep = static_cast<float>(elapsedMs);
@@ -114,10 +114,10 @@ void MainMenuScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
     menu.SetPhase(MenuPhase::Closing);
   }
   if (context.host.EditorEnabled()) {
-    const FrameReadouts& readouts = context.frontend.readouts;
+    const GameViewState& readouts = context.frontend.view;
     char text[128];
     std::snprintf(text, sizeof text, "updates: %d fps:%d elapse:%d biggestgameelapse:%.2f",
-                  readouts.lastSecondFrames, display.GetFrameRate(), elapsed,
+                  static_cast<int>(readouts.framesLastSecond), display.GetFrameRate(), elapsed,
                   static_cast<double>(readouts.biggestStep));
     context.host.SetStatusLine(text);
   }

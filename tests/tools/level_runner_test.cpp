@@ -1,0 +1,239 @@
+// The headless level runner on small levels written by the tests: a 20 x 10
+// map of 16-pixel tiles with walls round the edge, and the object types the
+// cases need.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "tools/level_runner.h"
+#include "world/world_fixture.h"
+
+namespace {
+
+constexpr int kMapW = 20, kMapH = 10;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class LevelRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(root_ / "data" / "tiles.bmp", world_test::MakeBmp(128, 32));
+    WriteBytes(root_ / "data" / "sprites.bmp", world_test::MakeBmp(32, 16));
+    Data("toolsandweapons.wep",
+         "WEAPONS total=1\nWEAPON name=Blaster projectile=shot.uni firesound=fire.wav firetime=100 "
+         "repeattime=200\n");
+    std::string moves;
+    for (const char* s : {"moveup", "moveupleft", "moveupright", "movedown", "movedownleft", "movedownright",
+                          "moveleft", "moveright"}) {
+      moves += std::string("ANIMATION state=") + s + " numframes=1 firetile=1 firex=4 firey=4\nFRAME tile=0 time=100\n";
+    }
+    const std::string bitmap = "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n";
+    const std::string idle = "ANIMATION state=idle numframes=1\nFRAME tile=0 time=0\n";
+    const std::string dying = "ANIMATION state=dying numframes=1 finishstate=remove\nFRAME tile=1 time=40\n";
+    Data("player.uni", bitmap + "OBJECTTYPE type=friendly\nSPAWN state=moveright\n"
+                                "STATS health=100 speed=100 collideable=1\n" + moves + dying);
+    Data("gunfire.uni", bitmap + "OBJECTTYPE type=none\nSTATS collideable=0\n" + moves);
+    Data("shot.uni", "BITMAP file=sprites.bmp tileheight=8 tilewidth=8\nOBJECTTYPE type=projectile\n"
+                     "STATS health=1 speed=200 collideable=1\nCOLLISION action=Hurt10\n" + moves);
+    Data("explosionbig.uni", bitmap + "OBJECTTYPE type=explosion\n"
+                                      "ANIMATION state=idle numframes=1 finishstate=remove\nFRAME tile=0 time=40\n");
+    Data("explosionsmall.uni", bitmap + "OBJECTTYPE type=explosion\n"
+                                        "ANIMATION state=idle numframes=1 finishstate=remove\nFRAME tile=0 time=40\n");
+    Data("egg.uni", bitmap + "OBJECTTYPE type=character aitype=egg\nSTATS health=5 collideable=1\n" + idle + dying);
+    Data("alien.uni", bitmap + "OBJECTTYPE type=character aitype=alien\nSPAWN state=moveleft\n"
+                               "STATS health=20 speed=50 collideable=1\nCOLLISION action=Hurt10\n" + moves + idle + dying);
+    Data("key.uni", bitmap + "OBJECTTYPE type=pickup\nSTATS collideable=1\nCOLLISION action=Give1Key\n" + idle);
+    Data("keydoor.uni", bitmap + "OBJECTTYPE type=door\nSTATS health=30 collideable=1 openswithkey=1 locked=1\n"
+                                 "SPAWN state=closed\nANIMATION state=closed numframes=1\nFRAME tile=0 time=0\n"
+                                 "ANIMATION state=opening numframes=1 finishstate=open\nFRAME tile=0 time=40\n"
+                                 "ANIMATION state=open numframes=1\nFRAME tile=1 time=0\n"
+                                 "ANIMATION state=closing numframes=1 finishstate=closed\nFRAME tile=0 time=40\n");
+    Data("trigger.uni", bitmap + "OBJECTTYPE type=trigger\nSTATS collideable=1 triggerable=1 invisible=1\n" + idle +
+                                 "ANIMATION state=inactive numframes=1\nFRAME tile=0 time=0\n");
+    Data("spawn.uni", bitmap + "OBJECTTYPE type=spawn\nSPAWNOBJECT file=alien.uni\nSPAWN state=spawning\n"
+                               "ANIMATION state=idle numframes=1 finishstate=spawning\nFRAME tile=0 time=300\n"
+                               "ANIMATION state=spawning numframes=1\nFRAME tile=0 time=0\n");
+    WriteCells({});
+  }
+
+  void Data(std::string_view name, std::string_view text) { WriteText(root_ / "data" / name, text); }
+
+  // Walls round the edge; `walls` adds wall cells (column, row).
+  void WriteCells(const std::vector<std::pair<int, int>>& walls, int w = kMapW, int h = kMapH) {
+    Data("tiles.def", "DIMENSIONS mapwidth=" + std::to_string(w) + " mapheight=" + std::to_string(h) +
+                          "\nTILE number=1 type=obstruction\nTILE number=2 type=floor frequency=often\n");
+    std::vector<uint8_t> bytes = {2, 0, 0, 0};
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        bool wall = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+        for (const auto& [wx, wy] : walls) wall = wall || (wx == x && wy == y);
+        bytes.push_back(wall ? 1 : 2);
+        bytes.push_back(0);
+      }
+    }
+    WriteBytes(root_ / "data" / "cells.map", bytes);
+  }
+
+  // A level with the player at (x, y), its counters and more units.
+  void WriteLevel(std::string_view name, float x, float y, std::string_view counters, std::string_view units) {
+    char player[160];
+    std::snprintf(player, sizeof player, "<UNIT name=Player file=player.uni tileposx=%f tileposy=%f>\n", x, y);
+    Data(name, std::string("NAME name=Fixture\nMAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n"
+                           "MAPTILEDEFINE file=tiles.def\nMAPTILEDATA file=cells.map\n"
+                           "PLAYERSTATS player=0 Lives=3 ") +
+                   std::string(counters) + "\n" + player + std::string(units));
+  }
+
+  std::string Run(RunOptions options, int expectedCode = 0) {
+    std::string out, error;
+    EXPECT_EQ(RunLevel(options, out, error), expectedCode) << error;
+    return out;
+  }
+  static RunOptions Options(std::string level, int32_t frames, std::vector<std::string> holds = {}) {
+    RunOptions o;
+    o.level = std::move(level);
+    o.frames = frames;
+    for (const std::string& h : holds) {
+      RunHold hold;
+      EXPECT_TRUE(ParseRunHold(h, hold)) << h;
+      o.holds.push_back(hold);
+    }
+    return o;
+  }
+  static std::string Line(const std::string& out, std::string_view key) {
+    const size_t at = out.find(std::string(key) + ": ");
+    if (at == std::string::npos) return "";
+    return out.substr(at + key.size() + 2, out.find('\n', at) - at - key.size() - 2);
+  }
+  static float PlayerX(const std::string& out) { return std::stof(Line(out, "player")); }
+
+  ScratchDir scratch_{"data", "saves"};
+  const std::filesystem::path root_ = scratch_.Path();
+};
+
+TEST_F(LevelRunnerTest, HoldParsingTakesRangesAndNamesOfTheSixteenActions) {
+  RunHold hold;
+  ASSERT_TRUE(ParseRunHold("10-60:Right+fire", hold));
+  EXPECT_EQ(hold.from, 10);
+  EXPECT_EQ(hold.to, 60);
+  EXPECT_EQ(hold.actions, (1u << 0) | (1u << 7));
+  ASSERT_TRUE(ParseRunHold("0-1:RZMINUS", hold));
+  EXPECT_EQ(hold.actions, 1u << 15);
+  for (const char* bad : {"10-60", "60-10:Right", "1-2:Jump", "a-2:Up", "1-2:Up+", "-2:Up"}) {
+    EXPECT_FALSE(ParseRunHold(bad, hold)) << bad;
+  }
+}
+
+TEST_F(LevelRunnerTest, HoldingRightInOpenFloorMovesBySpeedTimesFrameTime) {
+  WriteLevel("walk.lev", 32, 64, "", "");
+  for (int frames : {1, 10, 50}) {
+    const std::string out = Run(Options("data\\walk.lev", frames, {"0-" + std::to_string(frames) + ":Right"}));
+    EXPECT_FLOAT_EQ(PlayerX(out), 32.0f + 100.0f * static_cast<float>(frames) * 0.02f) << out;
+    EXPECT_EQ(Line(out, "screen"), "InGame");
+  }
+  // Nothing held: the player stays.
+  EXPECT_FLOAT_EQ(PlayerX(Run(Options("walk.lev", 20))), 32.0f);
+}
+
+TEST_F(LevelRunnerTest, AKeyPickupGivesOneKeyAndPlaysTheKeySound) {
+  WriteLevel("key.lev", 32, 64, "", "<UNIT file=key.uni tileposx=80.000000 tileposy=64.000000>\n");
+  RunOptions options = Options("data\\key.lev", 40, {"0-40:Right"});
+  options.events = true;
+  const std::string out = Run(options);
+  EXPECT_NE(out.find(" sound key.wav"), std::string::npos) << out;
+  EXPECT_NE(out.find(" action Give1Key to unit"), std::string::npos) << out;
+  EXPECT_NE(Line(out, "counters").find("Keys=1 "), std::string::npos) << out;
+}
+
+TEST_F(LevelRunnerTest, AKeyDoorOpensWithAKeyAndBlocksWithout) {
+  // A wall down column 10 with the door in its gap at row 4.
+  std::vector<std::pair<int, int>> wall;
+  for (int row = 1; row < kMapH - 1; ++row) {
+    if (row != 4) wall.push_back({10, row});
+  }
+  WriteCells(wall);
+  const std::string door = "<UNIT file=keydoor.uni tileposx=160.000000 tileposy=64.000000>\n";
+  WriteLevel("locked.lev", 112, 64, "", door);
+  WriteLevel("keyed.lev", 112, 64, "Keys=1", door);
+  const float blocked = PlayerX(Run(Options("locked.lev", 80, {"0-80:Right"})));
+  EXPECT_LT(blocked, 160.0f - 15.0f);
+  const std::string out = Run(Options("keyed.lev", 80, {"0-80:Right"}));
+  EXPECT_GT(PlayerX(out), 176.0f) << out;
+  EXPECT_NE(Line(out, "counters").find("Keys=0 "), std::string::npos) << out;
+}
+
+TEST_F(LevelRunnerTest, TheExitLoadsTheNextLevelOnlyOnceTheLastEggIsDead) {
+  // Shots fired right along row 2; the exit lies below the start.
+  const std::string exit =
+      "<UNIT file=trigger.uni tileposx=32.000000 tileposy=96.000000 action=\"IFNOEGGS LOADNEXTLEVEL next.lev\">\n";
+  WriteLevel("eggshot.lev", 32, 32, "Ammo=100", exit + "<UNIT file=egg.uni tileposx=200.000000 tileposy=32.000000>\n");
+  WriteLevel("egghid.lev", 32, 32, "Ammo=100", exit + "<UNIT file=egg.uni tileposx=200.000000 tileposy=128.000000>\n");
+  const std::vector<std::string> route = {"0-60:Fire", "60-120:Down"};
+  const std::string stays = Run(Options("egghid.lev", 120, route));
+  EXPECT_EQ(Line(stays, "screen"), "InGame") << stays;
+  EXPECT_GT(std::stof(Line(stays, "player").substr(Line(stays, "player").find(' ') + 1)), 96.0f);
+  const std::string leaves = Run(Options("eggshot.lev", 120, route));
+  EXPECT_EQ(Line(leaves, "stopped"), "left InGame for Story (next level data\\next.lev)") << leaves;
+  EXPECT_EQ(Line(leaves, "screen"), "Story");
+  EXPECT_LT(std::stoi(Line(leaves, "frames")), 120);
+}
+
+TEST_F(LevelRunnerTest, TheSameSeedGivesTheSameBytesAndAnotherSeedDiffersWithAliensAbout) {
+  // Spawn points just off the screen send aliens with AI slots that charge
+  // the player, who meets them with drifting shots: every drift is a draw.
+  Data("toolsandweapons.wep",
+       "WEAPONS total=1\nWEAPON name=Spreader projectile=spread.uni firesound=fire.wav firetime=100 "
+       "repeattime=100\n");
+  Data("spread.uni", "BITMAP file=sprites.bmp tileheight=8 tilewidth=8\nOBJECTTYPE type=projectile\n"
+                     "STATS health=1 speed=200 collideable=1 deviation=60\nCOLLISION action=Hurt10\n"
+                     "ANIMATION state=moveright numframes=1\nFRAME tile=0 time=100\n");
+  WriteCells({}, 40, 20);
+  WriteLevel("aliens.lev", 32, 64, "Ammo=400",
+             "<UNIT file=spawn.uni tileposx=336.000000 tileposy=64.000000>\n"
+             "<UNIT file=spawn.uni tileposx=352.000000 tileposy=160.000000>\n");
+  RunOptions options = Options("aliens.lev", 800, {"200-800:Fire"});
+  options.events = true;
+  const std::string first = Run(options);
+  EXPECT_EQ(Run(options), first);
+  options.seed = 99;
+  EXPECT_NE(first.find(" sound "), std::string::npos);
+  EXPECT_NE(Run(options), first) << first;
+}
+
+TEST_F(LevelRunnerTest, SavingAtTheEndThenLoadingAndSavingAgainGivesTheSameText) {
+  WriteLevel("save.lev", 32, 64, "Ammo=100 Keys=2",
+             "<UNIT file=alien.uni tileposx=200.000000 tileposy=64.000000>\n"
+             "<UNIT file=key.uni tileposx=200.000000 tileposy=128.000000>\n");
+  RunOptions options = Options("save.lev", 60, {"0-30:Right+Fire"});
+  options.savePath = (root_ / "saves" / "first.sav").string();
+  Run(options);
+  RunOptions again = Options("saves\\first.sav", 0);
+  again.savePath = (root_ / "saves" / "second.sav").string();
+  const std::string out = Run(again);
+  const std::string firstText = ReadAll(root_ / "saves" / "first.sav");
+  ASSERT_FALSE(firstText.empty());
+  EXPECT_EQ(ReadAll(root_ / "saves" / "second.sav"), firstText);
+  EXPECT_NE(Line(out, "counters").find("Keys=2 "), std::string::npos) << out;
+}
+
+TEST_F(LevelRunnerTest, AMissingLevelIsAnErrorAndBadOptionsAreRefused) {
+  std::string out, error;
+  EXPECT_EQ(RunLevel(Options("data\\none.lev", 5), out, error), 1);
+  EXPECT_NE(error.find("none.lev"), std::string::npos);
+  RunOptions bad = Options("x.lev", 5);
+  bad.frameMs = kRunMaxFrameMs + 1;
+  EXPECT_EQ(RunLevel(bad, out, error), 2);
+}
+
+}  // namespace
