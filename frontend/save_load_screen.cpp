@@ -105,13 +105,17 @@ void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   DrawMenuBackground(context, elapsed);
   DrawCentredText(display, height / 10, loading ? "Load Game" : "Save Game", kMenuFont);
 
-  const int32_t y0 = height / 10 + width / 10;
+  // Ten rows 1.4 line heights apart from a tenth of the width below the
+  // title would run into the way back (and off a 300-line screen), so the
+  // list starts under the title and closes up to fit above the way back.
   const int32_t lineHeight = LineHeight(display, kMenuFont);
-  const auto step = static_cast<int32_t>(1.4 * lineHeight);
+  const int32_t backY = height - height / 8;
+  const int32_t y0 = std::min(height / 10 + width / 10, height / 10 + lineHeight + 2);
+  const int32_t step = std::min(static_cast<int32_t>(1.4 * lineHeight), (backY - y0) / kSlots);
   int32_t& timer = context.host.ScreenTimer();
   if (timer == 0) {
     if (menu.Cursor() < kSlots) {
-      const int32_t y = y0 + static_cast<int32_t>(-0.2 * lineHeight) + menu.Cursor() * step;
+      const int32_t y = y0 + static_cast<int32_t>(-0.2 * lineHeight) + menu.Cursor() * step;  // over the slot
       DrawSelector(display, context.resources.Anim(kAnimBigMenuSelector), y, elapsed);
     } else {
       const auto y = static_cast<int32_t>(height - 0.125 * height - 0.2 * lineHeight);
@@ -128,7 +132,7 @@ void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   if (timer > 0) {
     timer = std::max(timer - elapsed, 0);
   } else {
-    DrawCentredText(display, height - height / 8, menu.Label(kBackRow), kMenuFont);
+    DrawCentredText(display, backY, menu.Label(kBackRow), kMenuFont);
     if (menu.Phase() != MenuPhase::Closing && FireEvent(context) && !menu.Label(menu.Cursor()).empty()) {
       if (Choose(context, loading)) return;
     }

@@ -164,8 +164,10 @@ void TerminalScreen::DrawTextPage(ScreenContext& context, Cursor& cursor, int32_
   }
   const size_t from = std::min(static_cast<size_t>(std::max(terminal.textScroll, 0)), terminal.pageText.size());
   const int32_t width = display.GetWidth(), height = display.GetHeight();
+  // The text keeps the same margin on the right as on the left; a wrap width
+  // of seven eighths from the left margin would run off the screen's edge.
   display.DrawTextWrapped(width / 8, top, std::string_view(terminal.pageText).substr(from), kFont,
-                          (width / 8) * 7, (height / 8) * 6, limit, &cursor.x, &cursor.y);
+                          (width / 8) * 6, (height / 8) * 6, limit, &cursor.x, &cursor.y);
 }
 
 // Items centred (leftX -1) or left-aligned at leftX; the cursor goes before the chosen one.
