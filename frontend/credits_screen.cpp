@@ -6,21 +6,21 @@
 
 namespace {
 
-// Roles in the menu font, the crew's names in the terminal font; a name that
-// shares a role's line is padded to stand to the right of it.
-constexpr std::array<CreditsScreen::Line, 7> kLines = {{
-    {0, kMenuFont, "code, data, decks and testing"},
-    {1, kMenuFont, "extra art, sound and story"},
-    {2, kTerminalFont, "the outpost crew"},
-    {3, kMenuFont, "design, tests, docs                "},
-    {3, kTerminalFont, "                           deck officer"},
-    {4, kMenuFont, "new player art                  "},
-    {4, kTerminalFont, "                        sprite yard"},
+// Each role in the menu font with who did it just below in the terminal
+// font: names padded onto a role's own line would run into it, the two
+// fonts being of different widths.
+constexpr std::array<CreditsScreen::Line, 6> kLines = {{
+    {0, kMenuFont, "code, data and decks"},
+    {0, kTerminalFont, "the outpost crew"},
+    {1, kMenuFont, "art, sound and story"},
+    {1, kTerminalFont, "deck officer"},
+    {2, kMenuFont, "tests and new player art"},
+    {2, kTerminalFont, "sprite yard"},
 }};
 
 }  // namespace
 
-const std::array<CreditsScreen::Line, 7>& CreditsScreen::Lines() { return kLines; }
+const std::array<CreditsScreen::Line, 6>& CreditsScreen::Lines() { return kLines; }
 
 void CreditsScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const auto elapsed = static_cast<int32_t>(elapsedMs);
@@ -34,9 +34,13 @@ void CreditsScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   DrawCentredText(display, height / 20, "Credits", kMenuFont);
 
   const int32_t lineHeight = LineHeight(display, kMenuFont);
-  const auto step = static_cast<int32_t>(1.4 * lineHeight);
+  const int32_t nameHeight = LineHeight(display, kTerminalFont);
+  const int32_t step = lineHeight + nameHeight + 2;
   const int32_t firstY = height / 2 + lineHeight / 2;
-  for (const Line& line : kLines) DrawCentredText(display, firstY + line.step * step, line.text, line.font);
+  for (const Line& line : kLines) {
+    const int32_t y = firstY + line.step * step + (line.font == kMenuFont ? 0 : lineHeight);
+    DrawCentredText(display, y, line.text, line.font);
+  }
 
   int32_t& timer = context.host.ScreenTimer();
   if (timer < 0) {

@@ -10,10 +10,10 @@ class CreditsScreen final : public Screen {
  public:
   static constexpr int32_t kCloseFadeMs = 250;
   struct Line {
-    int32_t step;  // lines below the first, in steps of 1.4 line heights
+    int32_t step;  // which credit: a role and its name below it
     int32_t font;
     std::string_view text;
   };
-  static const std::array<Line, 7>& Lines();
+  static const std::array<Line, 6>& Lines();
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
 };
