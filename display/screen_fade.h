@@ -19,7 +19,9 @@ class ScreenFade {
   bool Start(int16_t durationMs, int32_t kind);
   void Update(int32_t elapsedMs);
   bool IsIdle() const { return kind == kFadeNone; }
-  int32_t Kind() const { return kind; }  // the accessor both displays' fades share
+  // The accessors both displays' fades share.
+  int32_t Kind() const { return kind; }
+  void SetKind(int32_t value) { kind = value; }
 
   int32_t kind = kFadeNone;
   int32_t previousKind = kFadeNone;

@@ -5,12 +5,8 @@
 #include "core/data_files.h"
 #include "world/random_int.h"
 
-MenuBackground::MenuBackground() {
-  for (int32_t& d : drift) {
-    d = RandomInt(15) - 7;
-    if (d == 0) d = 1;
-  }
-}
+// The drift starts at rest; the background's first direction step sets it.
+MenuBackground::MenuBackground() = default;
 
 void MenuBackground::InitStarField(int32_t height, int32_t width) {
   for (StarPoint& star : stars) {

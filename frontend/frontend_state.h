@@ -24,9 +24,10 @@ struct MenuBackground {
   int32_t timer = 500;
   int32_t startValue = 500;
   std::array<StarPoint, kStarPoints> stars{};
-  std::array<int32_t, 3> drift{};
+  std::array<int32_t, 3> drift{};  // dx, dy, dz of every move step
   int32_t driftRange = 15;
-  std::array<int32_t, 2> stepTimers{};
+  std::array<int32_t, 2> stepTimers{};  // the move timer, the direction timer
+  double driftAngle = 0.0;              // degrees; turns the drift slowly
 };
 
 // The terminal's current page and its text (also the ending's scrolling text).
@@ -58,6 +59,20 @@ struct MouseMapPosition {
   float y = 0.0f;
 };
 
+// The story briefing's mission text, typed letter by letter.
+struct Typewriter {
+  int32_t timer = 0;        // ms; 0: not typing
+  int32_t shown = 0;        // characters shown
+  int32_t msPerLetter = 0;
+};
+
+// The attract slideshow (the main menu counts its idle time in pageTime too).
+struct DemoState {
+  int32_t pageTime = 0;  // ms
+  int32_t page = 0;
+  bool pageChange = false;
+};
+
 // What the gameplay screen keeps: the cheats screen's AI read-out and camera
 // switches, and the editor's frame and step read-outs.
 inline constexpr int32_t kCameraNothing = -1;
@@ -71,20 +86,6 @@ struct GameViewState {
   uint32_t framesLastSecond = 0;
   uint32_t msAccumulator = 0;
   float biggestStep = 0.0f;
-};
-
-// The story briefing's mission text, typed letter by letter.
-struct Typewriter {
-  int32_t timer = 0;        // ms; 0: not typing
-  int32_t shown = 0;        // characters shown
-  int32_t msPerLetter = 0;
-};
-
-// The attract slideshow (the main menu counts its idle time in pageTime too).
-struct DemoState {
-  int32_t pageTime = 0;  // ms
-  int32_t page = 0;
-  bool pageChange = false;
 };
 
 struct FrontendState {

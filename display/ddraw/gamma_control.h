@@ -41,6 +41,8 @@ class GammaControl {
   bool IsIdle() const { return kind_ == kFadeNone; }
 
   int32_t Kind() const { return kind_; }
+  // Puts the kind back (a fade started while a level loaded does not run).
+  void SetKind(int32_t kind) { kind_ = kind; }
   int32_t PreviousKind() const { return previousKind_; }
   int32_t Remaining() const { return remaining_; }
   float Step() const { return step_; }

@@ -129,7 +129,7 @@ TEST_F(GameFrameTest, EveryEditorKeySetsItsScreenAndStatusText) {
       {DIK_F2, ScreenId::InGame, kGameModeStatusLine},
       {DIK_F3, ScreenId::MapEdit, "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view"},
       {DIK_F4, ScreenId::GameData, "Game Data : press Page Up/Down keys for other data screens"},
-      {DIK_F6, ScreenId::MainMenu, "Main Menu"},
+      {DIK_F6, ScreenId::MainMenu, "updates: "},  // with the editor on the menu shows its read-outs
       {DIK_F7, ScreenId::Cheats, "Cheats Screen"},
       {DIK_F8, ScreenId::Terminal, "Game Menu"},
       {DIK_F9, ScreenId::LoadGame, "before"},  // the load screen keeps the status line
@@ -143,7 +143,10 @@ TEST_F(GameFrameTest, EveryEditorKeySetsItsScreenAndStatusText) {
     Tap({c.key});
     EXPECT_EQ(game_->CurrentScreen(), c.screen);
     EXPECT_EQ(game_->PreviousScreen(), ScreenId::Credits);
-    EXPECT_EQ(game_->StatusLine(), c.status);
+    EXPECT_EQ(game_->StatusLine().substr(0, std::string_view(c.status).size()), c.status);
+    if (c.screen != ScreenId::MainMenu) {
+      EXPECT_EQ(game_->StatusLine(), c.status);
+    }
   }
 }
 

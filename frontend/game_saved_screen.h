@@ -1,0 +1,8 @@
+#pragma once
+#include "frontend/screen.h"
+
+// "Game Saved" under the disk picture, with "Back" to the in-game menu.
+class GameSavedScreen final : public Screen {
+ public:
+  void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+};

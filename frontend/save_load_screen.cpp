@@ -1,0 +1,150 @@
+#include "frontend/save_load_screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "core/strings.h"
+#include "display/display.h"
+#include "frontend/menu_list.h"
+#include "frontend/screen_drawing.h"
+#include "world/level.h"
+#include "world/player_stats.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr std::string_view kSaveFolder = "saves\\";
+constexpr std::string_view kSaveExtension = ".sav";
+constexpr std::string_view kUnnamed = "save";
+constexpr size_t kSlotPrefix = 3;  // "%2d "
+// The whole path must fit the world's level file name, or it could not be loaded back.
+constexpr size_t kSaveNameMax =
+    kLevelFileNameCapacity - 1 - kSaveFolder.size() - kSaveExtension.size() - kSlotPrefix;
+
+bool SafeNameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == ' ' || c == '-' || c == '_';
+}
+
+std::string SlotLabel(int32_t slot, std::string_view text) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%2d ", slot + 1);
+  return number + std::string(text);
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::string SaveLoadScreen::SavePath(int32_t slot, std::string_view levelName) {
+  std::string name;
+  for (const char c : levelName) {
+    if (SafeNameCharacter(c) && name.size() < kSaveNameMax) name += c;
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty()) name = kUnnamed;
+  return std::string(kSaveFolder) + SlotLabel(slot, name) + std::string(kSaveExtension);
+}
+
+bool SaveLoadScreen::SaveIntoSlot(ScreenContext& context, int32_t slot) {
+  const std::string oldPath(context.menu.Command(slot));
+  const std::string path = SavePath(slot, context.level.name);
+  if (!context.level.Save(path, true)) return false;
+  // The paths resolve without regard to case: the same name in other letters is this file.
+  if (!oldPath.empty() && !SameFile(oldPath, path)) DeleteFileConfirm(oldPath, false, true, 0, nullptr);
+  return true;
+}
+
+bool SaveLoadScreen::Choose(ScreenContext& context, bool loading) {
+  MenuList& menu = context.menu;
+  Display& display = context.display;
+  const int32_t row = menu.Cursor();
+  if (row == kBackRow) {
+    if (loading) {
+      menu.SetPhase(MenuPhase::Closing);
+      display.StartFade(kLoadFadeMs, kFadeToBlack);
+    }
+    menu.SetClosing(true);
+    return false;
+  }
+  if (row < 0 || row >= kSlots) return false;
+  if (!loading) {
+    if (SaveIntoSlot(context, row)) {
+      context.host.SetScreen(ScreenId::GameSaved);
+      return true;
+    }
+    menu.BuildFileMenu(FileMenuMode::SavedGames);
+    menu.SetItem(row, SlotLabel(row, "Save Failed"), std::nullopt);
+    return false;
+  }
+  const std::string_view path = menu.Command(row);
+  if (path.empty() || !context.world.SetLevelFileName(path)) return false;  // an empty slot
+  context.world.levelLoaded = false;
+  context.world.gamePhase = GamePhase::Playing;
+  menu.SetPhase(MenuPhase::Closing);
+  display.StartFade(kLoadFadeMs, kFadeToBlack);
+  menu.SetClosing(true);
+  context.level.gameMode = GameMode::Normal;
+  context.level.Reset();
+  if (PlayerStatsPair* stats = context.level.Context().stats) ResetAllPlayerStats(*stats);
+  return false;
+}
+
+void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
+  const auto elapsed = static_cast<int32_t>(elapsedMs);
+  Display& display = context.display;
+  MenuList& menu = context.menu;
+  const bool loading = context.host.CurrentScreen() == ScreenId::LoadGame;
+  const int32_t width = display.GetWidth(), height = display.GetHeight();
+  display.Clear(0, 0, 0);
+  display.LockTextLayer();
+  DrawMenuBackground(context, elapsed);
+  DrawCentredText(display, height / 10, loading ? "Load Game" : "Save Game", kMenuFont);
+
+  // Ten rows 1.4 line heights apart from a tenth of the width below the
+  // title would run into the way back (and off a 300-line screen), so the
+  // list starts under the title and closes up to fit above the way back.
+  const int32_t lineHeight = LineHeight(display, kMenuFont);
+  const int32_t backY = height - height / 8;
+  const int32_t y0 = std::min(height / 10 + width / 10, height / 10 + lineHeight + 2);
+  const int32_t step = std::min(static_cast<int32_t>(1.4 * lineHeight), (backY - y0) / kSlots);
+  int32_t& timer = context.host.ScreenTimer();
+  if (timer == 0) {
+    if (menu.Cursor() < kSlots) {
+      const int32_t y = y0 + static_cast<int32_t>(-0.2 * lineHeight) + menu.Cursor() * step;  // over the slot
+      DrawSelector(display, context.resources.Anim(kAnimBigMenuSelector), y, elapsed);
+    } else {
+      const auto y = static_cast<int32_t>(height - 0.125 * height - 0.2 * lineHeight);
+      DrawSelector(display, context.resources.Anim(kAnimSmallMenuSelector), y, elapsed);
+    }
+  }
+  for (int32_t row = 0; row < kSlots; ++row) {
+    display.DrawTextDefault(10, y0 + row * step, menu.Label(row), kMenuFont);
+  }
+  if (menu.Phase() != MenuPhase::Closing) {
+    if (UpEvent(context)) menu.Prev();
+    if (DownEvent(context)) menu.Next();
+  }
+  if (timer > 0) {
+    timer = std::max(timer - elapsed, 0);
+  } else {
+    DrawCentredText(display, backY, menu.Label(kBackRow), kMenuFont);
+    if (menu.Phase() != MenuPhase::Closing && FireEvent(context) && !menu.Label(menu.Cursor()).empty()) {
+      if (Choose(context, loading)) return;
+    }
+  }
+  if (menu.Closing() && display.Fade().IsIdle()) {
+    if (menu.Cursor() == kBackRow) {
+      context.host.ExecuteMenuCommand(std::string(menu.Command(kBackRow)));
+    } else {
+      context.host.SetScreen(ScreenId::Story);
+    }
+    return;
+  }
+  display.FlushTextLayer();
+  display.Flip(true);
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "frontend/screen.h"
+
+// The developer's picture over the stars for five seconds; no key shortens it.
+class SplashScreen final : public Screen {
+ public:
+  static constexpr uint32_t kMaxStepMs = 20;
+  void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+};

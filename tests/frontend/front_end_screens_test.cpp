@@ -1,0 +1,220 @@
+// The front-end screens frame by frame: the main menu's opening and its idle
+// switch, the slideshow, the briefing, game over, the ending and the credits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/credits_screen.h"
+#include "frontend/demo_screen.h"
+#include "frontend/ending_screen.h"
+#include "frontend/game_over_screen.h"
+#include "frontend/main_menu_screen.h"
+#include "frontend/story_screen.h"
+#include "screen_fixture.h"
+
+namespace {
+
+using frontend_test::kFire;
+using frontend_test::ScreenFixture;
+
+class FrontEndScreens : public ScreenFixture {
+ protected:
+  void MainMenuItems() {
+    menu_.Resize(2);
+    menu_.SetItem(0, "Start", "displayCampaignScreen");
+    menu_.SetItem(1, "Quit", "displayQuitScreen");
+    menu_.SetPhase(MenuPhase::Active);
+  }
+};
+
+TEST(GameOverPictures, FollowTheTimeLeft) {
+  const struct {
+    int32_t t;
+    int32_t picture;
+  } cases[] = {{3250, -1}, {3001, -1}, {3000, 0}, {2901, 0}, {2900, 1}, {2701, 2}, {2700, 3}, {2621, 3},
+               {2620, 4}, {2550, 5}, {2501, 5}, {2500, 6}, {2451, 6}, {2450, 7}, {2401, 7}, {2400, 8}, {0, 8}};
+  for (const auto& c : cases) EXPECT_EQ(GameOverScreen::PictureFor(c.t), c.picture) << c.t;
+}
+
+TEST(EndingText, IsTypedAtSixtyMillisecondsALetter) {
+  const int32_t n = 100;  // the screen timer starts at 60 x 100
+  EXPECT_EQ(EndingScreen::LettersShown(6000, n), 0);
+  EXPECT_EQ(EndingScreen::LettersShown(5941, n), 0) << "none before the first 60 ms";
+  EXPECT_EQ(EndingScreen::LettersShown(5940, n), 1);
+  EXPECT_EQ(EndingScreen::LettersShown(3000, n), 50);
+  EXPECT_EQ(EndingScreen::LettersShown(11, n), 99);
+  EXPECT_EQ(EndingScreen::LettersShown(10, n), n) << "the whole text at the end";
+  EXPECT_EQ(EndingScreen::LettersShown(-5, n), n);
+}
+
+TEST(SlideshowCaption, TypesALetterEveryTenthOfASecondAfterOneSecond) {
+  EXPECT_EQ(DemoScreen::CaptionLetters(1000, false, 25), 0);
+  EXPECT_EQ(DemoScreen::CaptionLetters(1400, false, 25), 4);
+  EXPECT_EQ(DemoScreen::CaptionLetters(9000, false, 25), 25);
+  EXPECT_EQ(DemoScreen::CaptionLetters(0, true, 25), 25) << "whole during a page change";
+}
+
+TEST(BriefingTypewriter, FirstLetterAtOnceThenOneEveryIntervalAndStopsAtTheEnd) {
+  Typewriter typewriter{1, 1, 40};  // as the briefing starts it
+  const std::string text = "ab c";
+  std::vector<int32_t> shownAt;
+  int32_t sounds = 0;
+  for (int32_t t = 16; t <= 400 && typewriter.timer != 0; t += 16) {
+    const int32_t before = typewriter.shown;
+    if (StoryScreen::Type(typewriter, 16, text)) ++sounds;
+    if (typewriter.shown != before) shownAt.push_back(t);
+  }
+  // Letters 2, 3 and 4 after 48, 96 and 128 ms (at least 40 ms apart, at most one a frame).
+  ASSERT_EQ(shownAt.size(), 3u);
+  EXPECT_EQ(shownAt[0], 48);
+  for (size_t i = 1; i < shownAt.size(); ++i) EXPECT_GE(shownAt[i] - shownAt[i - 1], 32);
+  EXPECT_EQ(sounds, 2) << "the space is silent";
+  EXPECT_EQ(typewriter.shown, 0) << "typing ends at the text's end, all shown";
+  EXPECT_EQ(typewriter.timer, 0);
+  // A long step still types one letter a frame.
+  Typewriter slow{1, 1, 40};
+  StoryScreen::Type(slow, 30, "abcdef");
+  StoryScreen::Type(slow, 30, "abcdef");
+  EXPECT_EQ(slow.shown, 2);
+}
+
+TEST_F(FrontEndScreens, MainMenuOpensInStepsAndFallsIntoTheSlideshowWhenLeftAlone) {
+  MainMenuScreen screen;
+  MainMenuItems();
+  frontend_.menuBackground.phase = 0;
+  frontend_.menuBackground.timer = 500;
+  std::vector<std::pair<int32_t, int32_t>> stages;  // (time, stage)
+  int32_t t = 0;
+  while (t < 2000) {
+    const int32_t before = frontend_.menuBackground.phase;
+    Run(screen, 20);
+    t += 20;
+    if (frontend_.menuBackground.phase != before) stages.emplace_back(t, frontend_.menuBackground.phase);
+  }
+  ASSERT_EQ(stages.size(), 3u);
+  EXPECT_EQ(stages[0], std::make_pair(520, 1)) << "the logo waits 500 ms";
+  EXPECT_EQ(stages[1], std::make_pair(1540, 2)) << "and rises for one second";
+  EXPECT_EQ(stages[2], std::make_pair(1660, 3));
+
+  // Idle counts from the items' stage; Up at 4999 ms starts it again.
+  frontend_.demo.pageTime = 4980;
+  Run(screen, 20, {DIK_UP});
+  EXPECT_EQ(frontend_.demo.pageTime, 0);
+  EXPECT_EQ(menu_.Cursor(), 1);
+  RunFor(screen, 20, 5000);
+  EXPECT_EQ(menu_.Phase(), MenuPhase::Active);
+  Run(screen, 20);
+  Run(screen, 20);
+  EXPECT_EQ(menu_.Phase(), MenuPhase::Closing) << "idle over 5000 ms starts the fade";
+  EXPECT_TRUE(host_.screens.empty());
+  RunFor(screen, 20, 2100);
+  ASSERT_EQ(host_.screens.size(), 1u);
+  EXPECT_EQ(host_.screens[0], ScreenId::Demo);
+  EXPECT_TRUE(host_.commands.empty());
+}
+
+TEST_F(FrontEndScreens, MainMenuFireRunsTheItemAfterItsFade) {
+  MainMenuScreen screen;
+  MainMenuItems();
+  frontend_.menuBackground.phase = 3;
+  Run(screen, 20, {kFire});
+  EXPECT_EQ(menu_.Phase(), MenuPhase::Closing);
+  RunFor(screen, 20, 400);
+  ASSERT_EQ(host_.commands.size(), 1u);
+  EXPECT_EQ(host_.commands[0], "displayCampaignScreen");
+  EXPECT_EQ(menu_.Phase(), MenuPhase::Active);
+}
+
+TEST_F(FrontEndScreens, SlideshowShowsItsPagesThenReturns) {
+  DemoScreen screen;
+  frontend_.demo = DemoState{0, 0, true};  // as entering it leaves it
+  std::vector<std::pair<int32_t, int32_t>> pages;
+  int32_t t = 0;
+  while (host_.screens.empty() && t < 40000) {
+    const int32_t before = frontend_.demo.page;
+    Run(screen, 20);
+    t += 20;
+    if (frontend_.demo.page != before) pages.emplace_back(frontend_.demo.page, t);
+  }
+  ASSERT_EQ(pages.size(), 7u);
+  EXPECT_EQ(pages[0], std::make_pair(1, 20)) << "the first change runs at once";
+  // Page 1 lasts its 4000 ms of page time, then a second of fade.
+  EXPECT_EQ(pages[1].second - pages[0].second, 4000 + 1000);
+  EXPECT_EQ(pages[6].first, 7);
+  ASSERT_EQ(host_.screens.size(), 1u);
+  EXPECT_EQ(host_.screens[0], ScreenId::MainMenu);
+
+  // Any key goes back at once.
+  host_.screens.clear();
+  frontend_.demo = DemoState{0, 3, false};
+  Run(screen, 20);
+  EXPECT_TRUE(host_.screens.empty());
+  Run(screen, 20, {DIK_LEFT});
+  ASSERT_EQ(host_.screens.size(), 1u);
+  EXPECT_EQ(host_.screens[0], ScreenId::MainMenu);
+}
+
+TEST_F(FrontEndScreens, BriefingWaitsLongerBetweenLevelsAndLoadsOnItsSecondFrame) {
+  for (const GamePhase phase : {GamePhase::NewGame, GamePhase::Playing}) {
+    StoryScreen screen;
+    world_->Get().gamePhase = phase;
+    ASSERT_TRUE(world_->Get().SetLevelFileName("data\\test.lev"));
+    world_->Get().levelLoaded = false;
+    host_.timer = 2000;
+    frontend_.typewriter = Typewriter{1, 1, 40};
+    menu_.Resize(1);
+    menu_.SetPhase(MenuPhase::Appearing);
+    Run(screen, 16);
+    EXPECT_EQ(host_.timer, phase == GamePhase::NewGame ? 10 : 700);
+    EXPECT_FALSE(world_->Get().levelLoaded);
+    Run(screen, 16);
+    EXPECT_TRUE(world_->Get().levelLoaded);
+    EXPECT_TRUE(level_->IsMapLoaded());
+    EXPECT_EQ(level_->missionText, "Clear the deck");
+    const int32_t wait = host_.timer;
+    int32_t frames = 0;
+    while (frontend_.typewriter.shown == 1 && frames < 100) {
+      Run(screen, 16);
+      ++frames;
+    }
+    EXPECT_GE(frames * 16, wait) << "typing starts once the wait is over";
+    EXPECT_LE(frames * 16, wait + 80);
+  }
+}
+
+TEST_F(FrontEndScreens, BriefingOfALevelThatFailedLeavesByEscape) {
+  StoryScreen screen;
+  world_->Get().gamePhase = GamePhase::NewGame;
+  ASSERT_TRUE(world_->Get().SetLevelFileName("data\\missing.lev"));
+  world_->Get().levelLoaded = false;
+  host_.timer = 2000;
+  menu_.Resize(1);
+  menu_.SetPhase(MenuPhase::Active);
+  Run(screen, 16);
+  Run(screen, 16);
+  Run(screen, 16, {kFire});
+  EXPECT_EQ(menu_.Phase(), MenuPhase::Active) << "Continue does nothing without a map";
+  EXPECT_TRUE(host_.screens.empty());
+  Run(screen, 16, {DIK_ESCAPE});
+  ASSERT_EQ(host_.screens.size(), 1u);
+  EXPECT_EQ(host_.screens[0], ScreenId::MainMenu);
+}
+
+TEST_F(FrontEndScreens, CreditsIgnoreFireUntilTheirTimerRanOut) {
+  CreditsScreen screen;
+  host_.timer = 500;
+  menu_.SetPhase(MenuPhase::Active);
+  Run(screen, 20, {kFire});
+  EXPECT_EQ(menu_.Phase(), MenuPhase::Active);
+  RunFor(screen, 20, 500);
+  Run(screen, 20, {kFire});
+  EXPECT_EQ(menu_.Phase(), MenuPhase::Closing);
+  EXPECT_TRUE(menu_.Closing());
+  RunFor(screen, 20, 240);
+  EXPECT_TRUE(host_.screens.empty()) << "the fade runs first";
+  RunFor(screen, 20, 40);
+  ASSERT_FALSE(host_.screens.empty());
+  EXPECT_EQ(host_.screens[0], ScreenId::MainMenu);
+}
+
+}  // namespace
