@@ -19,8 +19,8 @@ constexpr int kPitchBuckets = 5;
 uint32_t VariedFrequency(uint32_t base) {
   uint32_t r = 0;
   do {
-    const uint32_t high = static_cast<uint32_t>(platform::Rand());
-    r = high * 32768u + static_cast<uint32_t>(platform::Rand());
+    const uint32_t high = static_cast<uint32_t>(platform::RandAudio());
+    r = high * 32768u + static_cast<uint32_t>(platform::RandAudio());
   } while (r >= kPitchDrawLimit);
   const int bucket = static_cast<int>(r / kPitchBucketSize);
   // The step is kept as a float and the doubled step formed in float; the

@@ -13,6 +13,7 @@
 #include "core/global.h"
 #include "core/input.h"
 #include "display/display.h"
+#include "frontend/menu_list.h"
 #include "platform/window.h"
 #include "world/world.h"
 #include "world/player_stats.h"
@@ -26,6 +27,7 @@ struct ProcessGlobals {
   ScopedGlobal<World> world;
   ScopedGlobal<Display> display;
   ScopedGlobal<Game> game;
+  ScopedGlobal<MenuList> menuList;
   ScopedGlobal<PlayerStatsPair> playerStats;
   ScopedGlobal<ToolsAndWeapons> toolsAndWeapons;
   ScopedGlobal<SocketHolder> socketHolder;

@@ -39,21 +39,22 @@ platform::InstanceLock g_instanceLock;
 struct EditorKey {
   int key;
   ScreenId target;
-  const char* status;  // nullptr: the status line stays as it is
+  const char* status;   // nullptr: the status line stays as it is
+  const char* command;  // nullptr: a plain screen change; else a menu command
 };
 
 // Tested in this order; the first key that acts ends the test.
 constexpr EditorKey kEditorKeys[] = {
-    {DIK_F1, ScreenId::LevelSelect, "Level Select Mode - use arrow keys to select level and press return"},
-    {DIK_F2, ScreenId::InGame, ""},
-    {DIK_F3, ScreenId::MapEdit, "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view"},
-    {DIK_F4, ScreenId::GameData, "Game Data : press Page Up/Down keys for other data screens"},
-    {DIK_F6, ScreenId::MainMenu, "Main Menu"},
-    {DIK_F7, ScreenId::Cheats, "Cheats Screen"},
-    {DIK_F8, ScreenId::Terminal, "Game Menu"},  // the terminal opens at its intro page
-    {DIK_F9, ScreenId::LoadGame, nullptr},
-    {DIK_F10, ScreenId::LevelEdit, "Level Edit : add/free/move units"},
-    {DIK_F11, ScreenId::Story, "Story Screen : Used Before Levels"},
+    {DIK_F1, ScreenId::LevelSelect, "Level Select Mode - use arrow keys to select level and press return", nullptr},
+    {DIK_F2, ScreenId::InGame, "", nullptr},
+    {DIK_F3, ScreenId::MapEdit, "Map Edit Mode - RMB for tiles - LMB to place current tile - F2 for game view", nullptr},
+    {DIK_F4, ScreenId::GameData, "Game Data : press Page Up/Down keys for other data screens", nullptr},
+    {DIK_F6, ScreenId::MainMenu, "Main Menu", nullptr},
+    {DIK_F7, ScreenId::Cheats, "Cheats Screen", nullptr},
+    {DIK_F8, ScreenId::Terminal, "Game Menu", "setGameMenu menu=gmsIntro"},
+    {DIK_F9, ScreenId::LoadGame, nullptr, nullptr},
+    {DIK_F10, ScreenId::LevelEdit, "Level Edit : add/free/move units", nullptr},
+    {DIK_F11, ScreenId::Story, "Story Screen : Used Before Levels", nullptr},
 };
 
 }  // namespace
@@ -240,7 +241,8 @@ void Game::Frame(bool paint) {
 ScreenContext Game::MakeContext() {
   return ScreenContext{*this,          GetDisplay(), GetInput(),  GlobalOrNull<SoundManager>(),
                        GlobalOrNull<XmPlayer>(), GetWorld(), level_, units_,
-                       resources_,     frontend_,    editorState_, gameContext_.get()};
+                       resources_,     frontend_,    editorState_, GetMenuList(),
+                       gameContext_.get()};
 }
 
 void Game::HandleEditorKeys() {
@@ -257,7 +259,11 @@ void Game::HandleEditorKeys() {
         world.gamePhase = GamePhase::NewGame;
       }
     }
-    SetScreen(entry.target);
+    if (entry.command) {
+      ExecuteMenuCommand(entry.command);
+    } else {
+      SetScreen(entry.target);
+    }
     if (entry.status) SetStatusLine(entry.status);
     return;
   }
@@ -321,7 +327,9 @@ bool Game::FailFixedResources(std::string_view what) {
 }
 
 bool Game::LoadFixedResources() {
-  platform::Srand(static_cast<uint32_t>(std::time(nullptr)));
+  const auto seed = static_cast<uint32_t>(std::time(nullptr));
+  platform::Srand(seed);
+  platform::SrandAudio(seed);
   Display& display = GetDisplay();
   display.Clear(0, 0, 0);
 

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
+#include "frontend/menu_list.h"
 #include "frontend/screen.h"
 #include "frontend/screen_resources.h"
 #include "frontend/screen_table.h"
@@ -68,6 +69,7 @@ class Game final : public ScreenHost {
   int32_t& ScreenTimer() override { return screenTimer_; }
   bool EditorEnabled() const override { return editor_; }
   bool CheatsEnabled() const override { return cheats_; }
+  bool ExecuteMenuCommand(std::string_view line) override;
 
   int32_t RetreatStyle() const { return retreatStyle_; }
   const Settings& StartupSettings() const { return settings_; }
@@ -75,6 +77,8 @@ class Game final : public ScreenHost {
 
   ScreenTable& Screens() { return screens_; }
   ScreenResources& Resources() { return resources_; }
+  // The process's menu list (a long-lived object of its own).
+  MenuList& Menu() { return GetMenuList(); }
   FrontendState& Frontend() { return frontend_; }
   EditorState& Editor() { return editorState_; }
   Level& GetLevel() { return level_; }
@@ -93,6 +97,11 @@ class Game final : public ScreenHost {
   void EnterScreen(ScreenId id);
   ScreenContext MakeContext();
   bool FailFixedResources(std::string_view what);
+  // The menu commands that take more than a screen change.
+  void StartGameCommand(std::string_view path);
+  void GameMenuCommand();
+  void QueryQuitCommand();
+  void SetGameMenuCommand(std::string_view page);
 
   ScreenTable screens_;
   ScreenResources resources_;

@@ -55,9 +55,25 @@ struct MouseMapPosition {
   float y = 0.0f;
 };
 
+// What the gameplay screen keeps: the cheats screen's AI read-out and camera
+// switches, and the editor's frame and step read-outs.
+inline constexpr int32_t kCameraNothing = -1;
+inline constexpr int32_t kCameraPlayer = 0;
+inline constexpr int32_t kCameraDebugUnit = 1;
+
+struct GameViewState {
+  bool aiDebug = false;
+  int32_t cameraTarget = kCameraPlayer;
+  uint32_t frameCounter = 0;
+  uint32_t framesLastSecond = 0;
+  uint32_t msAccumulator = 0;
+  float biggestStep = 0.0f;
+};
+
 struct FrontendState {
   MenuBackground menuBackground;
   TerminalState terminal;
   float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
   MouseMapPosition mouse;
+  GameViewState view;
 };

@@ -19,6 +19,7 @@ struct ScreenResources;
 struct FrontendState;
 struct EditorState;
 struct GameContext;
+class MenuList;
 
 // The game's screen state machine as the screens see it.
 class ScreenHost {
@@ -36,6 +37,10 @@ class ScreenHost {
   virtual int32_t& ScreenTimer() = 0;
   virtual bool EditorEnabled() const = 0;
   virtual bool CheatsEnabled() const = 0;
+  // Runs one line of the menu command language ("displayMainMenu",
+  // "setGameMenu menu=gmsRadar", ...); a line it does not know does nothing.
+  // Always false: no caller has a use for a result.
+  virtual bool ExecuteMenuCommand(std::string_view line) = 0;
 };
 
 // What a screen works with. Sound and music are absent when the program runs
@@ -52,6 +57,7 @@ struct ScreenContext {
   ScreenResources& resources;
   FrontendState& frontend;
   EditorState& editor;
+  MenuList& menu;      // the one menu list of every menu screen
   GameContext* rules;  // the game rules' context; null before start-up built it
 };
 

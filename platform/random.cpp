@@ -3,13 +3,18 @@
 namespace platform {
 namespace {
 uint32_t g_state = 1;
+uint32_t g_audioState = 1;
+
+int Step(uint32_t& state) {
+  state = state * 214013u + 2531011u;
+  return static_cast<int>((state >> 16) & 0x7FFF);
 }
+}  // namespace
 
 void Srand(uint32_t seed) { g_state = seed; }
+int Rand() { return Step(g_state); }
 
-int Rand() {
-  g_state = g_state * 214013u + 2531011u;
-  return static_cast<int>((g_state >> 16) & 0x7FFF);
-}
+void SrandAudio(uint32_t seed) { g_audioState = seed; }
+int RandAudio() { return Step(g_audioState); }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 set(WIRING_FILES
   core/app_main.cpp core/application.cpp core/application.h core/game.cpp core/game.h
-  core/game_services.cpp core/game_services.h core/main.cpp)
+  core/game_menu_commands.cpp core/game_services.cpp core/game_services.h core/main.cpp)
 set(OUR_FOLDERS platform core display audio world frontend editors tools)
 
 # Folders each room must not include.

@@ -20,6 +20,9 @@ constexpr Command kCommands[] = {
     {"level", CmdLevel, "level [-C DIR] FILE [--save OUT]"},
     {"xm", CmdXm, "xm IN.xm OUT.wav [--loops N] [--seconds S]"},
     {"sound", CmdSound, "sound IN OUT.wav"},
+    {"run", CmdRun,
+     "run [-C DIR] LEVEL [--seed N] [--frames N] [--ms M] [--hold FROM-TO:ACTION[+ACTION...]]... "
+     "[--save OUT] [--events]"},
     {"build", CmdBuild, "build -o DIR [-s SOURCE_DIR]"},
 };
 

@@ -5,6 +5,7 @@
 #include "world/game_context.h"
 #include "world/game_rules.h"
 #include "world/level.h"
+#include "world/unit.h"
 #include "world/unit_update.h"
 #include "world/world_services.h"
 
@@ -51,4 +52,13 @@ bool UpdateGameEndings(GameContext& ctx) {
   }
   ctx.SetScreen(ScreenId::GameOver);
   return true;
+}
+
+void CentreCameraOnUnit(GameContext& ctx, int32_t slot) {
+  const Unit* unit = ctx.units.GetUnit(slot);
+  if (unit == nullptr || unit->type == nullptr) return;
+  const int32_t halfScreenW = ctx.services.ScreenWidth() / 2;
+  const int32_t halfScreenH = ctx.services.ScreenHeight() / 2;
+  ctx.map.viewX = unit->x + static_cast<float>(unit->type->tileWidth / 2 - halfScreenW);
+  ctx.map.viewY = unit->y + static_cast<float>(unit->type->tileHeight / 2 - halfScreenH);
 }

@@ -14,6 +14,10 @@ int32_t TakeGameTime(GameContext& ctx, int32_t elapsedMs);
 // InGame (a level change, GameOver, GameEnd).
 bool GameStep(GameContext& ctx, int32_t t);
 
+// Puts the unit's centre in the middle of the logical screen; the view is not
+// kept inside the map. Nothing for an empty slot or a unit without a type.
+void CentreCameraOnUnit(GameContext& ctx, int32_t slot);
+
 // Destruction ends in GameOver after its white fade and a 2 s fade from white
 // to black; EndGame in GameEnd once its fade is over. True when it switched.
 bool UpdateGameEndings(GameContext& ctx);

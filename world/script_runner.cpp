@@ -159,6 +159,7 @@ bool CanBeHurt(const GameContext& ctx, int32_t unit, int32_t attacker) {
 
 bool ScriptRunner::Run(std::string_view text, int32_t unit) {
   if (text.empty()) return false;
+  ctx_.services.NoteScript(text, unit);
   Tokenizer words;
   words.SetText(text, ' ');
   GameContext& ctx = ctx_;
@@ -228,6 +229,7 @@ bool ScriptRunner::Run(std::string_view text, int32_t unit) {
 void ScriptRunner::ApplyAction(Action action, int32_t unit, int32_t attacker) {
   const auto value = static_cast<int32_t>(action);
   if (unit == -1 || action == Action::Nothing || value < 0 || value >= kActionCount) return;
+  ctx_.services.NoteAction(value, unit, attacker);
   GameContext& ctx = ctx_;
   Unit* target = ctx.units.GetUnit(unit);
   ObjectType* type = target != nullptr ? target->type : nullptr;

@@ -69,6 +69,18 @@ class WorldServices {
   // The logical screen size, which decides how many tiles cover the screen.
   virtual int32_t ScreenWidth() = 0;
   virtual int32_t ScreenHeight() = 0;
+
+  // What the rules did, for recordings (the headless runner's events); the
+  // game itself listens to neither.
+  virtual void NoteScript(std::string_view line, int32_t unit) {
+    (void)line;
+    (void)unit;
+  }
+  virtual void NoteAction(int32_t action, int32_t unit, int32_t attacker) {
+    (void)action;
+    (void)unit;
+    (void)attacker;
+  }
 };
 
 // The services installed for the process (Game start-up, a tool or a test),

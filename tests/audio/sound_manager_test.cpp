@@ -122,7 +122,8 @@ TEST_F(SoundManagerTest, EvictsTheLastIdleOtherSoundThenTheLastPlayingOne) {
 
 TEST_F(SoundManagerTest, PitchVariationUsesFiveStepsAroundTheBase) {
   WriteEffect("p.wav", 10, 22050);
-  platform::Srand(1);
+  platform::SrandAudio(1);
+  platform::Srand(7);
   const uint32_t expected[] = {18375, 18375, 22050, 20213, 25725, 18375, 23887, 20213, 18375, 18375};
   for (uint32_t hz : expected) {
     ASSERT_EQ(sound->PlaySound("p.wav", false, true), 0);
@@ -135,6 +136,12 @@ TEST_F(SoundManagerTest, PitchVariationUsesFiveStepsAroundTheBase) {
   }
   ASSERT_EQ(sound->PlaySound("p.wav", false, false), 0);
   EXPECT_EQ(sound->Slot(0).CurrentFrequency(), 22050u);
+  // The pitch draws come from the sound side's own stream: the game's is untouched.
+  platform::Srand(7);
+  const int first = platform::Rand();
+  platform::Srand(7);
+  ASSERT_GE(sound->PlaySound("p.wav", false, true), 0);
+  EXPECT_EQ(platform::Rand(), first);
 }
 
 TEST_F(SoundManagerTest, DisabledEffectsPlayNothingButChannelsStillStop) {

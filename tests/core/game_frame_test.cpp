@@ -47,6 +47,7 @@ class GameFrameTest : public ::testing::Test {
   ScopedGlobal<World> world_;
   ScopedGlobal<Display> display_;
   ScopedGlobal<Game> game_;
+  ScopedGlobal<MenuList> menuList_;
   ScopedGlobal<AppError> appError_;
   ScopedGlobal<DataFiles> dataFiles_;
   ScopedGlobal<Input> input_;

@@ -108,6 +108,7 @@ class GameScreensTest : public ::testing::Test {
   ScopedGlobal<World> world_;
   ScopedGlobal<Display> display_;
   ScopedGlobal<Game> game_;
+  ScopedGlobal<MenuList> menuList_;
   ScopedGlobal<AppError> appError_;
   ScopedGlobal<DataFiles> dataFiles_;
   ScopedGlobal<Input> input_;

@@ -1,0 +1,228 @@
+#include "frontend/menu_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "core/data_files.h"
+#include "core/strings.h"
+#include "platform/files.h"
+#include "world/tokenizer.h"
+
+namespace {
+
+constexpr size_t kExtensionLength = 3;
+constexpr size_t kMaxPatternLength = 255;
+constexpr std::string_view kCampaignMark = "01";
+
+struct FileMenuSpec {
+  std::string_view folder;
+  std::string_view commandPrefix;
+  std::string_view substring;
+};
+
+FileMenuSpec SpecFor(FileMenuMode mode) {
+  switch (mode) {
+    case FileMenuMode::SavedGames: return {"saves\\", "saves\\", ""};
+    case FileMenuMode::Levels: return {"data\\", "data\\", ""};
+    case FileMenuMode::Campaigns: return {"data\\", "startGame level=data\\", kCampaignMark};
+  }
+  return {};
+}
+
+// The folder part of a pattern ("data\*" gives "data\") and its wildcard.
+void SplitPattern(std::string_view pattern, std::string_view& folder, std::string_view& wildcard) {
+  const size_t cut = pattern.find_last_of("\\/");
+  folder = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  wildcard = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+}
+
+bool ListPattern(std::string_view pattern, std::vector<platform::DirEntry>& entries) {
+  std::string full(pattern.substr(0, kMaxPatternLength));
+  if (full.empty()) return false;
+  if (full.back() != '*') full.push_back('*');
+  std::string_view folder, wildcard;
+  SplitPattern(full, folder, wildcard);
+  return platform::ListDirectory(folder, wildcard, entries);
+}
+
+bool EndsWithExtension(std::string_view name, std::string_view extension) {
+  if (extension.empty()) return true;
+  if (name.size() < kExtensionLength) return false;
+  return StrEqualNoCase(name.substr(name.size() - kExtensionLength), extension);
+}
+
+bool Counts(const platform::DirEntry& entry, std::string_view extension, std::string_view substring) {
+  if (entry.isDirectory) return false;
+  if (!EndsWithExtension(entry.name, extension)) return false;
+  return substring.empty() || entry.name.find(substring) != std::string::npos;
+}
+
+// The slot number of a save file: its first two characters as a decimal
+// number (a leading space allowed), 0 when they hold no digits.
+int32_t SaveSlotNumber(std::string_view name) {
+  const std::string_view head = name.substr(0, 2);
+  size_t i = 0;
+  while (i < head.size() && head[i] == ' ') ++i;
+  int32_t value = 0;
+  for (; i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i) value = value * 10 + (head[i] - '0');
+  return value;
+}
+
+// " dd-mm-yyyy hh:mm:ss" of a modification time in UTC; empty when it cannot be converted.
+std::string TimeSuffix(int64_t modified) {
+  const std::time_t time = static_cast<std::time_t>(modified);
+  std::tm parts{};
+  if (gmtime_r(&time, &parts) == nullptr) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, " %.2d-%.2d-%d %.2d:%.2d:%.2d", parts.tm_mday, parts.tm_mon + 1,
+                parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+void MenuList::Next() {
+  ++cursor_;
+  if (cursor_ >= Count()) cursor_ = 0;
+}
+
+void MenuList::Prev() {
+  --cursor_;
+  if (cursor_ < 0) cursor_ = Count() - 1;
+}
+
+void MenuList::Clear() {
+  rows_.clear();
+  rows_.shrink_to_fit();
+  cursor_ = 0;
+  closing_ = false;
+}
+
+bool MenuList::Resize(int32_t n) {
+  Clear();
+  if (n < 1 || n > kMenuMaxRows) return false;
+  rows_.resize(static_cast<size_t>(n));
+  return true;
+}
+
+bool MenuList::SetItem(int32_t row, std::optional<std::string_view> label,
+                       std::optional<std::string_view> command) {
+  if (!label && !command) return false;
+  if (!Valid(row)) return false;
+  Row& target = rows_[static_cast<size_t>(row)];
+  if (label) target.label.assign(*label);
+  if (command) target.command.assign(*command);
+  return true;
+}
+
+std::string_view MenuList::CurrentCommand() const { return Command(cursor_); }
+
+std::string_view MenuList::Label(int32_t row) const {
+  return Valid(row) ? std::string_view(rows_[static_cast<size_t>(row)].label) : std::string_view();
+}
+
+std::string_view MenuList::Command(int32_t row) const {
+  return Valid(row) ? std::string_view(rows_[static_cast<size_t>(row)].command) : std::string_view();
+}
+
+int32_t CountFiles(std::string_view pattern, std::string_view extension, std::string_view substring) {
+  std::vector<platform::DirEntry> entries;
+  if (!ListPattern(pattern, entries)) return 0;
+  return static_cast<int32_t>(std::count_if(entries.begin(), entries.end(), [&](const platform::DirEntry& e) {
+    return Counts(e, extension, substring);
+  }));
+}
+
+bool MenuList::BuildFileMenu(FileMenuMode mode) {
+  const FileMenuSpec spec = SpecFor(mode);
+  const std::string pattern = std::string(spec.folder) + "*";
+  constexpr std::string_view kExtension[] = {"sav", "lev", "lev"};
+  const std::string_view extension = kExtension[static_cast<int32_t>(mode)];
+  int32_t n = CountFiles(pattern, extension, spec.substring);
+  if (mode == FileMenuMode::Campaigns) n += 2;
+  n = std::min(n, kMenuMaxRows);
+  if (n < 1) return false;
+  if (mode == FileMenuMode::SavedGames) {
+    if (!IsActive()) return false;
+  } else if (!Resize(n)) {
+    return false;
+  }
+
+  std::vector<platform::DirEntry> entries;
+  if (!ListPattern(pattern, entries) || entries.empty()) return false;
+  int32_t taken = mode == FileMenuMode::Campaigns ? 1 : 0;
+  for (const platform::DirEntry& entry : entries) {
+    if (taken >= n) break;
+    if (!Counts(entry, extension, spec.substring)) continue;
+    const std::string_view name = entry.name;
+    // The last "." must stand right before the extension.
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 + kExtensionLength != name.size()) continue;
+
+    std::string command = std::string(spec.commandPrefix) + entry.name;
+    std::string label(name.substr(0, dot));
+    // Only a campaign's own "01" mark is dropped from its label.
+    if (mode == FileMenuMode::Campaigns && label.ends_with(kCampaignMark)) {
+      label.resize(label.size() - kCampaignMark.size());
+    }
+    int32_t row = taken;
+    if (mode == FileMenuMode::SavedGames) {
+      row = SaveSlotNumber(name) - 1;
+      if (row < 0 || row >= kSaveSlotCount) continue;
+    }
+    if (mode != FileMenuMode::Campaigns) label += TimeSuffix(entry.modified);
+    // A name too long for a label or a command line is not listed.
+    if (label.size() > kMenuLabelMax || command.size() > kMenuCommandMax) continue;
+    SetItem(row, label, command);
+    ++taken;
+  }
+  return true;
+}
+
+bool MenuList::BuildObjectList(DataFiles* files) {
+  FileData names;
+  Tokenizer lines;
+  int32_t fromNames = 0;
+  if (files != nullptr && files->GetMode() == DataFiles::kPackedArchive) {
+    names = files->LoadFile("data\\", "objectnames.txt");
+    if (names && names.Size() > 0) {
+      lines.SetText(names.Text(), '\r', '\n');
+      fromNames = lines.CountSeparators();
+    }
+  }
+  const std::string pattern = "data\\*";
+  const int32_t fromFiles = CountFiles(pattern, "uni", "");
+  const int32_t total = std::min(fromNames + fromFiles, kMenuMaxRows - 1);
+  if (total < 1) return false;
+  if (!Resize(total + 1)) return false;
+
+  int32_t row = 0;
+  for (; row < std::min(fromNames, total); ++row) {
+    lines.NextToken();
+    SetItem(row, lines.Token(), lines.Token());
+  }
+  if (fromFiles != 0) {
+    std::vector<platform::DirEntry> entries;
+    if (!ListPattern(pattern, entries)) return false;
+    for (const platform::DirEntry& entry : entries) {
+      if (row >= total) break;
+      if (!Counts(entry, "uni", "")) continue;
+      SetItem(row++, entry.name, entry.name);
+    }
+  }
+  SetItem(row, "Exit", "Exit");
+  return true;
+}
+
+bool KeywordMatches(std::string_view name, std::string_view keyword) {
+  if (name.size() < keyword.size()) return false;
+  return StrEqualNoCase(name.substr(0, keyword.size()), keyword);
+}
+
+int32_t FindNameInTable(std::string_view name, std::span<const std::string_view> table) {
+  for (size_t i = 0; i < table.size() && !table[i].empty(); ++i) {
+    if (StrEqualNoCase(name, table[i])) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
