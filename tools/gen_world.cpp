@@ -187,7 +187,7 @@ void CreatureAnimations(UniWriter& u, int walkTime, bool firing) {
     u.Animation(kFacingStates[d], Run(d, 4, kFacings, walkTime), "", kFlashRow * kFacings + d);
   }
   if (firing) u.Animation("firing", Frames({4 * kFacings + 4}, 0), "", kFlashRow * kFacings + 4);
-  u.Animation("dying", Run(5 * kFacings + 4, 4, kFacings, 110), "remove", 0, 0, 0, 0, {{1, "explodesmall.wav"}});
+  u.Animation("dying", Run(5 * kFacings + 4, 4, kFacings, 110), "remove", 0, 0, 0, 0, {{1, "aliendie.wav"}});
   for (int d = 0; d < kFacings; ++d) u.Animation(kDieStates[d], Run(5 * kFacings + d, 4, kFacings, 110), "remove");
 }
 
@@ -291,8 +291,9 @@ bool MakeLook(const std::string& name, Look& look) {
     look.image = PaintExplosion(s, frames, big ? 901 : 902);
     look.width = look.height = s;
     look.spawnState = "idle";
-    look.animations = [frames](UniWriter& u) {
-      u.Animation("idle", Run(0, frames, 1, 60), "remove", 0, 0, 0, 0, {{1, "explodesmall.wav"}});
+    look.animations = [frames, big](UniWriter& u) {
+      u.Animation("idle", Run(0, frames, 1, 60), "remove", 0, 0, 0, 0,
+                  {{1, big ? "explodebig.wav" : "explodesmall.wav"}});
     };
   } else if (name == "gunfire") {
     look.image = PaintGunFire();
