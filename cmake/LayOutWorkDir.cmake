@@ -1,5 +1,6 @@
 # Lays out the game's working directory: the data set built from data/,
-# packed into data1.qor, a default config.txt (kept when it exists) and saves/.
+# packed into data1.qor, the level files loose in data/, a default config.txt
+# (kept when it exists) and saves/.
 # Called with -DDATA_EXE= -DSOURCE_DIR= -DSTAGE_DIR= -DWORK_DIR=.
 file(REMOVE_RECURSE ${STAGE_DIR})
 execute_process(COMMAND ${DATA_EXE} build -o ${STAGE_DIR} -s ${SOURCE_DIR}/data
@@ -16,6 +17,12 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "packing the data set failed")
 endif()
 file(RENAME ${WORK_DIR}/data1.qor.new ${WORK_DIR}/data1.qor)
+# The level files also lie loose in data/: the campaign screen and the level
+# selector list the folder itself, not the archive.
+file(GLOB levels ${STAGE_DIR}/data/*.lev)
+file(REMOVE_RECURSE ${WORK_DIR}/data)
+file(MAKE_DIRECTORY ${WORK_DIR}/data)
+file(COPY ${levels} DESTINATION ${WORK_DIR}/data)
 if(NOT EXISTS ${WORK_DIR}/config.txt AND EXISTS ${STAGE_DIR}/config.txt)
   file(COPY ${STAGE_DIR}/config.txt DESTINATION ${WORK_DIR})
 endif()

@@ -53,8 +53,19 @@ struct Voice {
   double f1 = 700, f1to = -1, f2 = 1200, f2to = -1;  // voice formants
 };
 
+// A spoken line, rendered by espeak-ng at build time. With a fixed voice,
+// speed and pitch espeak-ng gives the same samples every run (same version,
+// same bytes); without espeak-ng the effect keeps its synthesised buzz.
+struct Speech {
+  std::string text;
+  std::string voice = "en-us+m3";
+  int speed = 150, pitch = 40;
+  double start = 0, volume = 1.0;
+};
+
 struct Effect {
   std::string name;  // as the game asks for it, "something.wav"
+  std::vector<Speech> speech;  // when spoken, replaces the layers of wave=voice
   double length = 0;  // 0: as long as the voices
   double gain = 1.0;
   bool loop = false;
@@ -144,10 +155,72 @@ void MakeLoop(std::vector<double>& wave) {
   wave.resize(keep);
 }
 
-std::vector<int16_t> Render(const Effect& e) {
+// Only plain words reach the command line.
+bool IsSpeakable(std::string_view text) {
+  if (text.empty() || text.size() > 200) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '.' || c == ',' || c == '!' || c == '?' ||
+           c == '-' || c == '\'';
+  });
+}
+
+bool IsSpeakerName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+';
+  });
+}
+
+// espeak-ng's 16-bit mono output at 22050 Hz, read from the WAV it writes to
+// standard output (its data size is left open, so the data runs to the end).
+bool Speak(const Speech& line, std::vector<double>& samples) {
+  const std::string command = "espeak-ng --stdout -v " + line.voice + " -s " + std::to_string(line.speed) +
+                              " -p " + std::to_string(line.pitch) + " -a 100 \"" + line.text + "\" 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  if (pclose(pipe) != 0 || bytes.size() < 44) return false;
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+  };
+  if (std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" || u32(24) != kEffectRate) return false;
+  size_t at = 12;
+  while (at + 8 <= bytes.size() && std::string(bytes.begin() + at, bytes.begin() + at + 4) != "data")
+    at += 8 + u32(at + 4);
+  if (at + 8 > bytes.size()) return false;
+  samples.clear();
+  for (size_t i = at + 8; i + 1 < bytes.size(); i += 2)
+    samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8) / 32768.0);
+  return !samples.empty();
+}
+
+// The station's voice: spoken lines through a band-pass, like a loudspeaker.
+bool RenderSpeech(const Speech& line, std::vector<double>& out) {
+  std::vector<double> spoken;
+  if (!Speak(line, spoken)) return false;
+  const size_t first = static_cast<size_t>(line.start * kEffectRate);
+  if (out.size() < first + spoken.size()) out.resize(first + spoken.size(), 0.0);
+  const double hp = OnePole(280), lp = OnePole(3600);
+  double low = 0, lowIn = 0, band = 0;
+  for (size_t i = 0; i < spoken.size(); ++i) {
+    low += (spoken[i] - low) * lp;
+    lowIn += (low - lowIn) * hp;
+    band = low - lowIn;
+    out[first + i] += band * line.volume;
+  }
+  return true;
+}
+
+std::vector<int16_t> Render(const Effect& e, bool& spoken) {
   platform::Srand(e.seed);
   std::vector<double> wave;
-  for (const Voice& v : e.voices) RenderVoice(v, wave);
+  spoken = !e.speech.empty();
+  for (const Speech& line : e.speech) spoken = spoken && RenderSpeech(line, wave);
+  if (!spoken) wave.clear();
+  for (const Voice& v : e.voices)
+    if (!spoken || v.wave != "voice") RenderVoice(v, wave);
   if (e.length > 0) wave.resize(static_cast<size_t>(e.length * kEffectRate), 0.0);
   if (e.loop) MakeLoop(wave);
   // Layers may add up past full scale: such a sound is scaled down to fit.
@@ -186,6 +259,20 @@ bool ParseEffects(std::string_view text, std::vector<Effect>& effects) {
         if (a == b) return SourceError(kSource, line.number, "effect named twice");
       }
       effects.push_back(e);
+    } else if (words[0] == "speech") {
+      if (effects.empty()) return SourceError(kSource, line.number, "speech before any effect");
+      const KeyValues kv = ParseKeyValues(words, 1);
+      Speech sp;
+      sp.text = kv.Get("text");
+      sp.voice = kv.Get("voice", sp.voice);
+      sp.speed = static_cast<int>(kv.Number("speed", sp.speed));
+      sp.pitch = static_cast<int>(kv.Number("pitch", sp.pitch));
+      sp.start = kv.Number("start", 0);
+      sp.volume = kv.Number("volume", 1.0);
+      if (!IsSpeakable(sp.text) || !IsSpeakerName(sp.voice) || sp.speed < 80 || sp.speed > 450 || sp.pitch < 0 ||
+          sp.pitch > 99 || sp.start < 0)
+        return SourceError(kSource, line.number, "bad speech line (plain words, a voice name, speed 80-450, pitch 0-99)");
+      effects.back().speech.push_back(sp);
     } else if (words[0] == "voice") {
       if (effects.empty()) return SourceError(kSource, line.number, "voice before any effect");
       Voice v;
@@ -289,9 +376,16 @@ bool BuildEffects(BuildContext& ctx) {
   std::fprintf(stderr, "build: built without libvorbisenc, so no sound effects can be made\n");
   return false;
 #else
+  bool toldNoSpeech = false;
   for (const Effect& e : effects) {
     std::vector<uint8_t> ogg;
-    if (!EncodeOggVorbis(Render(e), kEffectRate, ogg)) return SourceError(kSource, 0, "encoding " + e.name + " failed");
+    bool spoken = false;
+    const std::vector<int16_t> pcm = Render(e, spoken);
+    if (!e.speech.empty() && !spoken && !toldNoSpeech) {
+      std::fprintf(stderr, "build: espeak-ng is not there (or failed): the voice lines keep their synthesised buzz\n");
+      toldNoSpeech = true;
+    }
+    if (!EncodeOggVorbis(pcm, kEffectRate, ogg)) return SourceError(kSource, 0, "encoding " + e.name + " failed");
     if (!WriteOutput(ctx, "sound/" + OggName(e.name), ogg)) return false;
   }
   return true;

@@ -6,9 +6,11 @@
 #include <map>
 #include <set>
 
+#include "tools/level_check.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/player_stats.h"
+#include "world/unit.h"
 
 namespace gen {
 namespace {
@@ -144,6 +146,8 @@ struct TypeInfo {
   int width = 0, height = 0;  // frame size
   std::array<int32_t, kUnitStatCount> stats{};
   ObjectKind kind = ObjectKind::None;
+  AIType aitype = AIType::None;
+  Action collision = Action::Nothing;
   std::string spawnState;
   std::set<std::string> states;  // states with an animation
 };
@@ -200,7 +204,7 @@ void CreatureAnimations(UniWriter& u, int walkTime, bool firing) {
     u.Animation(kFacingStates[d], Run(d, 4, kFacings, walkTime), "", kFlashRow * kFacings + d);
   }
   if (firing) u.Animation("firing", Frames({4 * kFacings + 4}, 0), "", kFlashRow * kFacings + 4);
-  u.Animation("dying", Run(5 * kFacings + 4, 4, kFacings, 110), "remove", 0, 0, 0, 0, {{1, "explodesmall.wav"}});
+  u.Animation("dying", Run(5 * kFacings + 4, 4, kFacings, 110), "remove", 0, 0, 0, 0, {{1, "aliendie.wav"}});
   for (int d = 0; d < kFacings; ++d) u.Animation(kDieStates[d], Run(5 * kFacings + d, 4, kFacings, 110), "remove");
 }
 
@@ -236,6 +240,50 @@ bool MakeLook(const std::string& name, Look& look) {
     creature({{120, 40, 36}, {200, 120, 90}, {255, 120, 40}, {80, 26, 24}, 10, 10, 5.5, 5, 3, true, 32}, 130, false);
   } else if (name == "queen") {
     creature({{60, 30, 70}, {170, 90, 160}, {255, 90, 200}, {40, 20, 50}, 17, 19, 9, 9, 4, true, 64}, 120, true);
+  } else if (name == "mother") {  // the brood mother: drops runners
+    creature({{150, 110, 40}, {230, 200, 120}, {255, 240, 120}, {100, 70, 30}, 16, 20, 8, 10, 4, true, 64}, 110, true);
+  } else if (name == "spitter") {  // the worm spitter: sprays worms
+    creature({{40, 90, 70}, {120, 200, 150}, {120, 255, 200}, {24, 60, 44}, 19, 16, 10, 7, 3, false, 64}, 130, true);
+  } else if (name == "behemoth") {  // the behemoth: heavy, drops brutes
+    creature({{110, 30, 30}, {190, 100, 70}, {255, 200, 60}, {70, 20, 20}, 20, 21, 11, 6, 3, true, 64}, 150, true);
+  } else if (name == "nest") {
+    // A hive nest: it pulses (idle) until it swells open (spawning); the
+    // spawner rules emit from the open nest and send it back to idle.
+    Image egg = PaintEgg(true);
+    Image sheet(10 * 64, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 9 * 64; ++x) {
+        const Rgb c = egg.Get(x, y);
+        sheet.Set(x, y, c == kTransparent ? c : Rgb{c.g, static_cast<uint8_t>(c.r * 0.8), c.b});
+      }
+    for (int y = 0; y < 64; ++y)  // the burnt-out husk of a nest shut down
+      for (int x = 0; x < 64; ++x) {
+        const Rgb c = sheet.Get(8 * 64 + x, y);
+        sheet.Set(9 * 64 + x, y, c == kTransparent ? c : Scale(c, 0.35));
+      }
+    look.image = sheet;
+    look.width = look.height = 64;
+    look.spawnState = "idle";
+    look.animations = [](UniWriter& u) {
+      u.Animation("idle", Frames({0, 1, 2, 3, 2, 1, 0, 1, 2, 3}, 260), "spawning", 0, 0, 0, 100);
+      u.Animation("spawning", Frames({4, 3, 4, 3}, 150));
+      u.Animation("dead", Frames({9}, 0));
+    };
+  } else if (name == "mine") {
+    Image barrel = PaintBarrel();
+    Image sheet(64, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const Rgb c = barrel.Get(x, y);
+        sheet.Set(x, y, c == kTransparent ? c : Mix(c, {220, 60, 40}, 0.45));
+      }
+    look.image = sheet;
+    look.width = look.height = 32;
+    look.spawnState = "idle";
+    look.animations = [](UniWriter& u) {
+      u.Animation("idle", Frames({0}, 0));
+      u.Animation("dying", Frames({1}, 200), "remove");
+    };
   } else if (name == "egg" || name == "dome") {
     const bool dome = name == "dome";
     const int s = dome ? 64 : 32;
@@ -260,8 +308,9 @@ bool MakeLook(const std::string& name, Look& look) {
     look.image = PaintExplosion(s, frames, big ? 901 : 902);
     look.width = look.height = s;
     look.spawnState = "idle";
-    look.animations = [frames](UniWriter& u) {
-      u.Animation("idle", Run(0, frames, 1, 60), "remove", 0, 0, 0, 0, {{1, "explodesmall.wav"}});
+    look.animations = [frames, big](UniWriter& u) {
+      u.Animation("idle", Run(0, frames, 1, 60), "remove", 0, 0, 0, 0,
+                  {{1, big ? "explodebig.wav" : "explodesmall.wav"}});
     };
   } else if (name == "gunfire") {
     look.image = PaintGunFire();
@@ -305,10 +354,26 @@ bool MakeLook(const std::string& name, Look& look) {
       u.Animation("closing", Frames({3, 2, 1, 0}, 90), "closed", 0, 0, 0, 0, {{1, "door.wav"}});
     };
   } else if (name == "hostage") {
-    look.image = PaintHostage();
+    // A cocooned colonist, then four frames of the cocoon dissolving as he is cut free.
+    const Image cocoon = PaintHostage();
+    Image sheet = Grow(cocoon, 8 * 32, 32);
+    Noise noise(733);
+    std::vector<double> cut(32 * 32);
+    for (double& v : cut) v = noise.Unit();
+    for (int k = 0; k < 4; ++k)
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+          const Rgb c = cocoon.Get(x, y);
+          const bool gone = cut[static_cast<size_t>(y) * 32 + x] < 0.22 * (k + 1);
+          sheet.Set((4 + k) * 32 + x, y, c == kTransparent || gone ? kTransparent : Mix(c, {255, 255, 255}, 0.15 * k));
+        }
+    look.image = sheet;
     look.width = look.height = 32;
     look.spawnState = "idle";
-    look.animations = [](UniWriter& u) { u.Animation("idle", Frames({0, 1, 2, 3}, 220), "", 0, 0, 0, 120); };
+    look.animations = [](UniWriter& u) {
+      u.Animation("idle", Frames({0, 1, 2, 3}, 220), "", 0, 0, 0, 120);
+      u.Animation("dying", Frames({4, 5, 6, 7}, 160), "remove", 0, 0, 0, 0, {{1, "life.wav"}});
+    };
   } else if (name == "barrel") {
     look.image = PaintBarrel();
     look.width = look.height = 32;
@@ -382,6 +447,8 @@ bool BuildObjectTypes(BuildContext& ctx, std::map<std::string, TypeInfo>& types,
     }
     info.width = look.width;
     info.height = look.height;
+    info.aitype = ai;
+    info.collision = collision;
     info.spawnState = look.spawnState;
 
     UniWriter u;
@@ -427,6 +494,7 @@ bool BuildObjectTypes(BuildContext& ctx, std::map<std::string, TypeInfo>& types,
 
 struct Marker {
   std::string file, name, action, state;
+  std::string ai;  // an AI state name: the unit gets an AI slot that starts in it
   char floor = '.';
   std::vector<std::pair<UnitStat, int32_t>> stats;
   int line = 0;
@@ -440,10 +508,23 @@ struct LevelSource {
   bool hasCountdown = false;
   int countdownDelay = 0, countdownTime = 0, countdownRed = 1, countdownShake = 1;
   std::vector<std::pair<int, int32_t>> start;  // counter index, value
+  std::vector<std::string> weapons;            // owned at the start, besides the first
+  std::string weapon;                          // held at the start
   std::vector<std::pair<char, Marker>> markers;
   std::vector<std::string> rows;
   int rowsLine = 0;
 };
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t comma = std::min(text.find(',', from), text.size());
+    if (comma > from) items.push_back(text.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return items;
+}
 
 bool ParseLevel(const std::string& sourceName, std::string_view text, LevelSource& level) {
   level.sourceName = sourceName;
@@ -481,6 +562,14 @@ bool ParseLevel(const std::string& sourceName, std::string_view text, LevelSourc
     } else if (what == "start") {
       const KeyValues kv = ParseKeyValues(words, 1);
       for (const auto& [key, value] : kv.items) {
+        if (key == "weapon") {
+          level.weapon = value;
+          continue;
+        }
+        if (key == "own") {
+          for (const std::string& w : SplitList(value)) level.weapons.push_back(w);
+          continue;
+        }
         int index = -1;
         for (int i = 0; i < kPlayerCounterCount; ++i)
           if (PlayerVariableName(i) == key) index = i;
@@ -496,13 +585,14 @@ bool ParseLevel(const std::string& sourceName, std::string_view text, LevelSourc
       m.name = kv.Get("name");
       m.action = kv.Get("action");
       m.state = kv.Get("state");
+      m.ai = kv.Get("ai");
       const std::string floor = kv.Get("floor", ".");
       if (floor.size() != 1) return fail("floor is one map character");
       m.floor = floor[0];
       for (const auto& [key, value] : kv.items) {
         UnitStat stat;
         if (UnitStatFromName(key, stat)) m.stats.emplace_back(stat, std::atoi(value.c_str()));
-        else if (key != "file" && key != "name" && key != "action" && key != "state" && key != "floor")
+        else if (key != "file" && key != "name" && key != "action" && key != "state" && key != "floor" && key != "ai")
           return fail("unknown key " + key);
       }
       std::sort(m.stats.begin(), m.stats.end());
@@ -544,24 +634,35 @@ struct Placed {
   int column, row;
 };
 
-// The first weapon of the table: every player owns it, and its repeat time
-// fills the fire timer at a reset.
-bool FirstWeapon(const BuildContext& ctx, std::string& name, int& repeatTime) {
+struct WeaponInfo {
+  std::string name;
+  int repeatTime = 0;
+};
+
+// The weapon table in order: every player owns the first, and the repeat time
+// of the weapon in hand fills the fire timer at a reset.
+bool ReadWeapons(const BuildContext& ctx, std::vector<WeaponInfo>& weapons) {
   std::string text;
   if (!ReadSource(ctx, kWeaponsSource, text)) return false;
   for (const SourceLine& line : SplitLines(text)) {
     const std::vector<std::string> words = SplitWords(line.text);
     if (words.empty() || words[0] != "weapon") continue;
     const KeyValues kv = ParseKeyValues(words, 1);
-    name = kv.Get("name");
-    repeatTime = static_cast<int>(kv.Number("repeattime", 0));
-    return !name.empty();
+    weapons.push_back({kv.Get("name"), static_cast<int>(kv.Number("repeattime", 0))});
+    if (weapons.back().name.empty()) return SourceError(kWeaponsSource, line.number, "a weapon needs a name");
   }
-  return SourceError(kWeaponsSource, 0, "no weapon");
+  if (weapons.empty()) return SourceError(kWeaponsSource, 0, "no weapon");
+  return true;
+}
+
+int WeaponIndex(const std::vector<WeaponInfo>& weapons, const std::string& name) {
+  for (size_t i = 0; i < weapons.size(); ++i)
+    if (weapons[i].name == name) return static_cast<int>(i);
+  return -1;
 }
 
 bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std::string, TypeInfo>& types,
-                const LevelSource& src, const std::string& weaponName, int weaponRepeat,
+                const LevelSource& src, const std::vector<WeaponInfo>& weapons,
                 std::vector<std::string>& nextLevels) {
   auto fail = [&](int line, const std::string& why) { return SourceError(src.sourceName, line, why); };
   const int height = static_cast<int>(src.rows.size());
@@ -689,20 +790,35 @@ bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std:
     if (src.countdownShake == 0) c.Int("shake", 0);
     out += c.Line();
   }
-  if (!src.start.empty()) {
+  if (!src.start.empty() || !src.weapon.empty() || !src.weapons.empty()) {
     // Starting counters over those of a fresh game (fire timer full, first weapon owned).
     out += RecordLine("LEVEL").Str("state", "Normal").Line();
-    constexpr int kFireTimer = 15;
+    constexpr int kCurrentWeapon = 14, kFireTimer = 15;
+    std::vector<std::string> owned{weapons[0].name};
+    for (const std::string& w : src.weapons) owned.push_back(w);
+    int held = 0;
+    if (!src.weapon.empty()) {
+      owned.push_back(src.weapon);
+      held = WeaponIndex(weapons, src.weapon);
+    }
+    for (const std::string& w : owned)
+      if (WeaponIndex(weapons, w) < 0) return fail(0, "no weapon called " + w);
+    std::sort(owned.begin(), owned.end(), [&](const std::string& a, const std::string& b) {
+      return WeaponIndex(weapons, a) < WeaponIndex(weapons, b);
+    });
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
     for (int player = 0; player < 2; ++player) {
       std::array<int32_t, kPlayerCounterCount> counters{};
-      counters[kFireTimer] = weaponRepeat;
-      if (player == 0)
+      counters[kFireTimer] = weapons[static_cast<size_t>(player == 0 ? held : 0)].repeatTime;
+      if (player == 0) {
+        counters[kCurrentWeapon] = held;
         for (const auto& [index, value] : src.start) counters[static_cast<size_t>(index)] = value;
+      }
       RecordLine p("PLAYERSTATS");
       p.Int("Player", player);
       for (int i = 0; i < kPlayerCounterCount; ++i)
         if (counters[static_cast<size_t>(i)] != 0) p.Int(PlayerVariableName(i), counters[static_cast<size_t>(i)]);
-      p.Int(weaponName, 1);
+      for (const std::string& w : player == 0 ? owned : std::vector<std::string>{weapons[0].name}) p.Int(w, 1);
       out += p.Line();
     }
   }
@@ -732,12 +848,55 @@ bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std:
     }
     return u + ">\r\n";
   };
+  // Units take the slots in file order after a level is cleared; AI slots
+  // name them by that slot.
+  std::string aiRecords;
+  int slot = 0, aiSlots = 0;
   for (const Placed& p : units) {
     const std::string record = unitRecord(p, p.marker->name, p.marker->file, p.marker);
     if (record.empty()) return fail(p.marker->line, "unit " + p.marker->file + ": bad state, action or position");
     out += record;
-    if (p.marker->name == "Player") out += unitRecord(p, "GunFire", "gunfire.uni", nullptr);
+    if (!p.marker->ai.empty()) {
+      constexpr int kLookingAround = 6, kCharge = 2;
+      if (p.marker->ai != "charge") return fail(p.marker->line, "ai=charge is the one AI start a level gives");
+      if (aiSlots == kMaxAISlots) return fail(p.marker->line, "more units with an AI slot than there are slots");
+      aiRecords += "<AIDATA index=" + std::to_string(aiSlots++) + " unitindex=" + std::to_string(slot) +
+                   " aihighstate=" + std::to_string(kCharge) + " aistate=" + std::to_string(kLookingAround) + ">\r\n";
+    }
+    ++slot;
+    if (p.marker->name == "Player") {
+      out += unitRecord(p, "GunFire", "gunfire.uni", nullptr);
+      ++slot;
+    }
   }
+  out += aiRecords;
+
+  // The level must be finishable, keys, doors and scripts followed.
+  std::vector<CheckUnit> checkUnits;
+  for (const Placed& p : units) {
+    const TypeInfo& type = types.at(p.marker->file);
+    CheckUnit u;
+    u.name = p.marker->name;
+    u.action = p.marker->action;
+    u.kind = type.kind;
+    u.aitype = type.aitype;
+    u.collision = type.collision;
+    u.column = p.column;
+    u.row = p.row;
+    u.columns = std::max(1, type.width / kTileSize);
+    u.rows = std::max(1, type.height / kTileSize);
+    u.keyDoor = type.stats[static_cast<size_t>(UnitStat::OpensWithKey)] != 0;
+    u.open = p.marker->state == "open";
+    checkUnits.push_back(u);
+  }
+  const CheckResult check = CheckLevel(width, height, blocks, checkUnits, src.action,
+                                       src.hasCountdown && src.countdownDelay > 0);
+  if (!check.finished) {
+    std::string why = "the level cannot be finished: no script line reaches LOADNEXTLEVEL or SETGAMEMODE EndGame";
+    for (const std::string& note : check.notes) why += "\n  " + note;
+    return fail(0, why);
+  }
+  if (ctx.verbose) std::printf("  %s ends with: %s\n", src.file.c_str(), check.exit.c_str());
   // Remember the levels the scripts load, to check them once all are made.
   std::vector<std::string> scripts{src.action};
   for (const auto& [c, m] : src.markers) scripts.push_back(m.action);
@@ -750,9 +909,8 @@ bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std:
 }
 
 bool BuildLevels(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std::string, TypeInfo>& types) {
-  std::string weaponName;
-  int weaponRepeat = 0;
-  if (!FirstWeapon(ctx, weaponName, weaponRepeat)) return false;
+  std::vector<WeaponInfo> weapons;
+  if (!ReadWeapons(ctx, weapons)) return false;
   std::error_code ec;
   std::vector<std::filesystem::path> sources;
   for (const auto& entry : std::filesystem::directory_iterator(ctx.source / kLevelsFolder, ec))
@@ -770,7 +928,7 @@ bool BuildLevels(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std
       if (!outputs.insert(*file).second) return SourceError(name, 0, *file + " is made twice");
       if (file->back() == 'm') return SourceError(name, 0, "file names ending in m are read as old byte maps");
     }
-    if (!BuildLevel(ctx, tiles, types, level, weaponName, weaponRepeat, wanted)) return false;
+    if (!BuildLevel(ctx, tiles, types, level, weapons, wanted)) return false;
     made.push_back(level.file);
   }
   if (std::find(made.begin(), made.end(), "level1.lev") == made.end())

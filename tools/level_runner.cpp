@@ -264,7 +264,6 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
   auto level = std::make_unique<Level>();
   AIController ai;
   ai.SetLinks(units.get(), level.get(), &services);
-  ai.Init();
   GameContext ctx{*units, world->map, *level, *world, *stats, *table, services, ai};
   LevelContext context;
   context.units = units.get();
@@ -274,6 +273,7 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
   context.services = &services;
   context.runAction = [&ctx](std::string_view line, int32_t unit) { return ScriptRunner(ctx).Run(line, unit); };
   level->SetContext(context);
+  ai.Init();  // after the level knows its map: the AI takes the map from it
 
   // A new game from the campaign list, or a saved game from the load screen.
   if (isSave) {

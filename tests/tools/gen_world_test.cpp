@@ -84,7 +84,23 @@ struct LevelCase {
   const char* file;
   const char* next;  // what its exit loads, or null for the last deck
   bool boss;
+  bool countdown = false;   // the self-destruct deck
+  bool bossExits = false;   // the boss's death action is the exit
 };
+
+// A level file without its AIDATA records: the level gives some units AI
+// slots to start with, which Level::Save writes only into save games.
+std::string WithoutAIData(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    end = end == std::string::npos ? text.size() : end + 2;
+    if (text.compare(start, 8, "<AIDATA ") != 0) out += text.substr(start, end - start);
+    start = end;
+  }
+  return out;
+}
 
 // How test listings show a case: by its file, not its bytes (which hold pointers).
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.file; }
@@ -104,14 +120,17 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
   EXPECT_GE(level_->SpecialUnitSlot(SpecialUnit::GunFire), 0);
   EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss) >= 0, c.boss);
   const Map& map = (*world_)->map;
-  EXPECT_GE(map.MapWidth(), 40);
-  EXPECT_GE(map.MapHeight(), 30);
+  // Bigger than one screen (400 x 300 pixels) both ways.
+  EXPECT_GT(map.MapWidth() * map.TileWidth(), 400);
+  EXPECT_GT(map.MapHeight() * map.TileHeight(), 300);
 
   // The exit trigger's script names the next deck; the last deck ends the game.
   bool exitFound = false;
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     const Unit* unit = units_->GetUnit(slot);
-    if (unit == nullptr || unit->type->file != "triggerbig.uni") continue;
+    const bool exit = c.bossExits ? slot == level_->SpecialUnitSlot(SpecialUnit::Boss)
+                                  : unit != nullptr && unit->type->file == "triggerbig.uni";
+    if (unit == nullptr || !exit) continue;
     const std::string& action = unit->ActionText();
     if (c.next != nullptr) {
       exitFound = exitFound || action.find(std::string("LOADNEXTLEVEL ") + c.next) != std::string::npos;
@@ -120,8 +139,9 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
     }
   }
   EXPECT_TRUE(exitFound);
-  if (c.boss) {
+  if (c.countdown) {
     EXPECT_GT(level_->countdownTime, 0);
+    EXPECT_GT(level_->countdownDelay, 0);
     const Unit* boss = units_->GetUnit(level_->SpecialUnitSlot(SpecialUnit::Boss));
     ASSERT_NE(boss, nullptr);
     EXPECT_NE(boss->ActionText().find("SETGAMEMODE CountDown"), std::string::npos);
@@ -129,7 +149,7 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
 
   // The game writes the level back byte for byte as it was made.
   ASSERT_TRUE(level_->Save("data\\resaved.lev", false));
-  EXPECT_EQ(ReadText(root_ / "a" / "data" / "resaved.lev"), ReadText(root_ / "a" / "data" / c.file));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / "resaved.lev"), WithoutAIData(ReadText(root_ / "a" / "data" / c.file)));
   ASSERT_TRUE(map.SaveTileDefinitions());
   ASSERT_TRUE(map.SaveCells());
   const std::string cells = map.CellFile(), defs = map.TileDefinitionsFile();
@@ -141,7 +161,14 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
 INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
                          ::testing::Values(LevelCase{"level1.lev", "level2.lev", false},
                                            LevelCase{"level2.lev", "level3.lev", false},
-                                           LevelCase{"level3.lev", nullptr, true}),
+                                           LevelCase{"level3.lev", "level4.lev", false},
+                                           LevelCase{"level4.lev", "level5.lev", false},
+                                           LevelCase{"level5.lev", "level6.lev", false},
+                                           LevelCase{"level6.lev", "level7.lev", true},
+                                           LevelCase{"level7.lev", "level8.lev", true, false, true},
+                                           LevelCase{"level8.lev", nullptr, true, true},
+                                           LevelCase{"training01.lev", "training2.lev", false},
+                                           LevelCase{"training2.lev", nullptr, true}),
                          // Named by the level file ("level1"), so the names stay the same run to run.
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                            const std::string file = info.param.file;
@@ -155,12 +182,13 @@ INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
 TEST_F(GenWorldTest, LevelToolWritesEachLevelBackIdentical) {
   ASSERT_TRUE(Build(root_ / "a"));
   fs::create_directories(root_ / "out");
-  for (const char* name : {"level1.lev", "level2.lev", "level3.lev"}) {
+  for (const char* name : {"level1.lev", "level2.lev", "level3.lev", "level4.lev", "level5.lev", "level6.lev",
+                           "level7.lev", "level8.lev", "training01.lev", "training2.lev"}) {
     const fs::path written = root_ / "out" / name;
     const std::string command = std::string("'") + SKARNWAR_DATA_EXE + "' level -C '" +
                                 (root_ / "a").string() + "' data/" + name + " --save '" +
                                 written.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
-    EXPECT_EQ(ReadText(written), ReadText(root_ / "a" / "data" / name)) << name;
+    EXPECT_EQ(ReadText(written), WithoutAIData(ReadText(root_ / "a" / "data" / name))) << name;
   }
 }
