@@ -17,20 +17,12 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "packing the data set failed")
 endif()
 file(RENAME ${WORK_DIR}/data1.qor.new ${WORK_DIR}/data1.qor)
-# The level files also lie loose in data/: the campaign screen and the level
-# selector list the folder itself, not the archive.
-file(GLOB levels ${STAGE_DIR}/data/*.lev)
-file(REMOVE_RECURSE ${WORK_DIR}/data)
-file(MAKE_DIRECTORY ${WORK_DIR}/data)
-file(COPY ${levels} DESTINATION ${WORK_DIR}/data)
 if(NOT EXISTS ${WORK_DIR}/config.txt AND EXISTS ${STAGE_DIR}/config.txt)
   file(COPY ${STAGE_DIR}/config.txt DESTINATION ${WORK_DIR})
 endif()
 # The level files also lie loose in data\: the campaign list and the level
-# selector list the folder (the packed archive keeps only name hashes).
-file(GLOB loose_levels ${WORK_DIR}/data/*.lev)
-if(loose_levels)
-  file(REMOVE ${loose_levels})
-endif()
+# selector list the folder (the packed archive keeps only name hashes). Other
+# loose files there (a developer's edited maps) are left alone.
 file(GLOB levels ${STAGE_DIR}/data/*.lev)
+file(MAKE_DIRECTORY ${WORK_DIR}/data)
 file(COPY ${levels} DESTINATION ${WORK_DIR}/data)

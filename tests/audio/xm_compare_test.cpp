@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/xm_test_writer.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -120,8 +121,9 @@ std::vector<Song> Songs() {
 
 TEST(XmCompare, RendersMatchAnOutsidePlayer) {
   if (!HaveOpenMpt()) GTEST_SKIP() << "openmpt123 is not installed";
-  const fs::path dir = fs::path(SKARNWAR_BINARY_DIR) / "tests" / "xm_compare";
-  fs::create_directories(dir);
+  // A folder of its own: both programs' test runs render at the same time.
+  ScratchDir scratch({}, ScratchDir::Enter::kNo);
+  const fs::path dir = scratch.Path();
   int index = 0;
   for (const Song& song : Songs()) {
     const fs::path xm = dir / ("song" + std::to_string(index++) + ".xm");
