@@ -171,7 +171,7 @@ bool Game::Init(const StartupOptions& options) {
   input.SetMouseSensitivity(kMouseSensitivity);
 
   SoundManager& sound = GetSoundManager();
-  const bool soundStarted = sound.Init(&display.GetWindow(), kPrioritySoundLevel);
+  const bool soundStarted = sound.Init(&display.GetWindow(), kPrioritySoundLevel, options.soundBackend);
   sound.SetWavFlag(false);
   sound.SetEnabled(settings_.soundEnabled);
   bool musicStarted = true;

@@ -14,6 +14,7 @@
 #include "frontend/screen.h"
 #include "frontend/screen_resources.h"
 #include "frontend/screen_table.h"
+#include "platform/sound_device.h"
 #include "world/ai_controller.h"
 #include "world/game_context.h"
 #include "world/level.h"
@@ -32,6 +33,8 @@ inline constexpr size_t kStatusLineCapacity = 256;
 // What main hands to start-up in place of the Windows entry arguments.
 struct StartupOptions {
   bool previousInstance = false;  // a previous instance handle was passed
+  // Scripted runs mix the sound on demand instead of in the SDL audio callback.
+  platform::SoundBackend soundBackend = platform::SoundBackend::kSdl;
 };
 
 // The game: start-up and shut-down, the screen state machine and the frame.
