@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -466,3 +465,54 @@ TEST_F(WholeGame, FromTheSplashThroughALevelSavingLoadingAndGameOverToQuitting) 
 }
 
 }  // namespace
+
+// One frame of each main screen as a player sees it, once its fade-in is
+// over: read back from the renderer, it shows more than the black it is
+// cleared to and the menu background's stars.
+TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
+  Display& display = GetDisplay();
+  Game& game = Program();
+  const auto settled = [&] { return display.Fade().IsIdle(); };
+  struct Case {
+    ScreenId screen;
+    std::function<void()> enter;
+    std::function<bool()> ready;
+  };
+  const auto set = [&](ScreenId id) { return [&game, id] { game.SetScreen(id); }; };
+  const auto loaded = [&] { return settled() && game.GetLevel().IsMapLoaded(); };
+  const Case cases[] = {
+      {ScreenId::MainMenu, [] {}, [&] { return settled() && MainMenuItemsShown(); }},
+      {ScreenId::Splash, set(ScreenId::Splash), settled},
+      {ScreenId::Demo, set(ScreenId::Demo),
+       [&] { return settled() && game.Frontend().demo.page == 1 && game.Frontend().demo.pageTime > 2000; }},
+      {ScreenId::Campaign, set(ScreenId::Campaign), settled},
+      {ScreenId::LoadGame, set(ScreenId::LoadGame), [&] { return settled() && game.ScreenTimer() == 0; }},
+      {ScreenId::Credits, set(ScreenId::Credits), [&] { return settled() && game.ScreenTimer() < 0; }},
+      {ScreenId::Quit, set(ScreenId::Quit), settled},
+      {ScreenId::Story, [&] { game.ExecuteMenuCommand("startGame level=data\\level1.lev"); },
+       [&] { return loaded() && game.Frontend().typewriter.shown > 20; }},
+      {ScreenId::InGame, set(ScreenId::InGame), loaded},
+      {ScreenId::Terminal, [&] { game.ExecuteMenuCommand("setGameMenu menu=gmsMain"); }, settled},
+      {ScreenId::SaveGame, set(ScreenId::SaveGame), [&] { return settled() && game.ScreenTimer() == 0; }},
+      {ScreenId::GameSaved, set(ScreenId::GameSaved), [&] { return settled() && game.ScreenTimer() == 0; }},
+      {ScreenId::GameOver, set(ScreenId::GameOver), settled},
+      {ScreenId::GameEnd, set(ScreenId::GameEnd), settled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Name(c.screen));
+    c.enter();
+    ASSERT_TRUE(RunUntil(c.ready, 400)) << At("settling");
+    ASSERT_EQ(Current(), c.screen) << At("settled");
+    display.CaptureNextFrame();
+    Frame();
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(display.TakeCapture(argb, width, height)) << "the frame was not read back";
+    ASSERT_EQ(argb.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    // The stars alone light at most kStarPoints doubled pixels; a screen's
+    // pictures and texts light far more than a hundredth of the frame.
+    const auto lit = std::count_if(argb.begin(), argb.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+    EXPECT_GT(static_cast<size_t>(lit), argb.size() / 100) << "a blank frame of " << width << " x " << height;
+  }
+}
