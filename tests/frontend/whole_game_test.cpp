@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -27,6 +28,7 @@
 #include "core/dd_application.h"
 #include "core/game.h"
 #include "core/input.h"
+#include "core/text_reader.h"
 #include "core/variant.h"
 #include "display/display.h"
 #include "frontend/menu_list.h"
@@ -384,14 +386,15 @@ TEST_F(WholeGame, FromTheSplashThroughALevelSavingLoadingAndGameOverToQuitting) 
   const fs::path saved = scratch_.Path() / "saves" / (" 1 " + levelName + ".sav");
   ASSERT_TRUE(fs::exists(saved)) << saved << "; " << At("saving");
   {
-    std::ifstream in(saved, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!kSavesEncoded) {
-      for (const char* record : {"LEVEL", "PLAYERSTATS", "UNIT"}) {
-        EXPECT_NE(text.find(record), std::string::npos) << record;
-      }
+    // The second program writes its saves running-sum encoded; the reader decodes them.
+    TextReader reader;
+    ASSERT_TRUE(reader.ReadFromFile("saves\\ 1 " + levelName + ".sav", kSavesEncoded));
+    std::set<std::string> records;
+    std::string record;
+    while (reader.NextRecord()) {
+      if (reader.GetRecordName(record)) records.insert(record);
     }
-    EXPECT_FALSE(text.empty());
+    for (const char* name : {"LEVEL", "PLAYERSTATS", "UNIT"}) EXPECT_EQ(records.count(name), 1u) << name;
   }
 
   // Back to the game menu, exit, "Yes": the fade and the main menu.
