@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/data_files.h"
+#include "core/game_services.h"
 #include "core/global.h"
 #include "core/strings.h"
 #include "display/screen_fade.h"
@@ -111,22 +112,10 @@ class RunnerServices final : public HeadlessWorldServices {
     shake.Start(amplitude, time, speed);
   }
   bool GetShake(ShakeData& s) override {
-    s.time = shake.time;
-    s.timer = shake.timer;
-    s.offset = shake.offset;
-    s.originalOffset = shake.amplitude;
-    s.state = shake.state;
-    s.speed = shake.speed;
+    CopyShake(shake, s);
     return true;
   }
-  void SetShake(const ShakeData& s) override {
-    shake.time = s.time;
-    shake.timer = s.timer;
-    shake.offset = s.offset;
-    shake.amplitude = s.originalOffset;
-    shake.state = s.state;
-    shake.speed = s.speed;
-  }
+  void SetShake(const ShakeData& s) override { CopyShake(s, shake); }
   void SetScreen(ScreenId id) override {
     screen = id;
     Event("screen", ScreenName(id));
