@@ -75,6 +75,16 @@ class EditorRoundTripTest : public world_test::WorldFixture {
     fs::create_directories(build.out);
     ASSERT_TRUE(gen::BuildWeapons(build) && gen::BuildWorld(build));
     fs::current_path(root_ / "deck");
+    // Laid out as the game's folder: the deck packed into the archive, the
+    // editors switched on (loose files the editors save then win).
+    std::string files;
+    for (const auto& entry : fs::recursive_directory_iterator(build.out)) {
+      if (entry.is_regular_file()) files += " '" + fs::relative(entry.path(), root_ / "deck").generic_string() + "'";
+    }
+    ASSERT_EQ(RunCommand(std::string("'") + SKARNWAR_DATA_EXE + "' pack -o data1.qor -C . " + files), 0);
+    SetEditorSwitch(true);
+    ASSERT_TRUE((*files_)->OpenStartupArchive());
+    (*files_)->SetLooseFirst(true);
     ASSERT_TRUE(MakeGame());
     platform::Srand(5);
 
@@ -94,6 +104,10 @@ class EditorRoundTripTest : public world_test::WorldFixture {
     context_ = std::make_unique<ScreenContext>(ScreenContext{host_, display_, input_, nullptr, nullptr,
                                                              world_->Get(), *level_, *units_, resources_,
                                                              frontend_, editor_, menu_, rules_.get()});
+  }
+
+  void SetEditorSwitch(bool on) {
+    WriteText(root_ / "deck" / "config.txt", std::string("EDITOR enabled=") + (on ? "1" : "0") + "\n");
   }
 
   // F1's level list: the chosen level is loaded for the editors.
@@ -271,6 +285,11 @@ TEST_F(EditorRoundTripTest, ADeckEditedAndSavedPlaysInTheRunnerAndOpensAgain) {
       << out;
   EXPECT_NE(out.find(" action Hurt10 to unit " + player + " from " + std::to_string(alien) + "\n"), std::string::npos)
       << out;
+
+  // With the editors off the game reads the archive's copy, and so does the runner.
+  SetEditorSwitch(false);
+  const std::string archived = RunData("level1.lev --frames 300 --events --hold 0-300:Right");
+  EXPECT_EQ(archived.find(" action Give1AmmoClip "), std::string::npos) << archived;
 
   // ---- and the editors open it again as it was saved.
   units_->Clear();
