@@ -1,6 +1,6 @@
 #pragma once
 // The tracker music player: one XM module at a time, played tick by tick in
-// the manner of FastTracker 2 on the mixer it owns. Ticks run inside
+// the manner of the XM format's tracker on the mixer it owns. Ticks run inside
 // Mixer::Render on the music thread; the public operations run on the main
 // thread.
 #include <array>

@@ -6,7 +6,6 @@
 #include "core/input.h"
 #include "core/variant.h"
 #include "display/display.h"
-#include "platform/clock.h"
 #include "platform/window.h"
 
 Application::Application(Game& game) : game_(game) {}
@@ -23,32 +22,12 @@ bool Application::Start(const StartupOptions& options) {
 }
 
 int Application::RunMessageLoop() {
-  platform::MessagePump& pump = platform::GetMessagePump();
-  platform::Message message;
-  for (;;) {
-    if (active_) {
-      if (pump.Peek(message)) {
-        if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
-        HandleMessage(message);
-      } else {
+  return ::RunMessageLoop(
+      active_, [this](const platform::Message& message) { HandleMessage(message); },
+      [this] {
         game_.Frame(false);
-        PaceFrame();
-      }
-    } else if (pump.Wait(message, -1)) {
-      if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
-      HandleMessage(message);
-    }
-  }
-}
-
-void Application::PaceFrame() {
-  const Display& display = GetDisplay();
-  platform::Clock& clock = platform::GetClock();
-  if (display.IsInitialised()) {
-    const uint32_t sleep = pacer_.SleepAfterFrame(clock.Milliseconds(), display.IsVsyncPaced());
-    if (sleep > 0) platform::SleepMs(sleep);
-  }
-  pacer_.FrameEnded(clock.Milliseconds());
+        PaceAfterFrame(pacer_);
+      });
 }
 
 void Application::HandleMessage(const platform::Message& message) {

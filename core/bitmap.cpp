@@ -107,6 +107,22 @@ std::span<const uint8_t> Bitmap::Row(int32_t y) const {
   return std::span<const uint8_t>(pixels_).subspan(size_t(y) * size_t(stride_), size_t(stride_));
 }
 
+std::vector<uint32_t> Bitmap::ToKeyedArgb() const {
+  const int32_t w = width_, h = height_;
+  std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y) {
+    const auto row = Row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t b = row[static_cast<size_t>(x) * 3], g = row[static_cast<size_t>(x) * 3 + 1],
+                    r = row[static_cast<size_t>(x) * 3 + 2];
+      const bool key = r == 255 && g == 0 && b == 255;
+      argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          (key ? 0u : 0xff000000u) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    }
+  }
+  return argb;
+}
+
 bool Bitmap::ConvertTo24Bit() {
   if (pixels_.empty()) return false;
   if (bitsPerPixel_ == 24) return true;

@@ -40,6 +40,9 @@ class Bitmap {
   std::span<uint8_t> MutablePixels() { return pixels_; }
   // Row `y` of the rows as they are now held.
   std::span<const uint8_t> Row(int32_t y) const;
+  // The 24-bit rows as 32-bit ARGB, one pixel after another; the colour key
+  // (255, 0, 255) becomes fully transparent.
+  std::vector<uint32_t> ToKeyedArgb() const;
 
  private:
   std::vector<uint8_t> palette_;

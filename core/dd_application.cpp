@@ -5,7 +5,6 @@
 #include "core/game.h"
 #include "core/input.h"
 #include "display/display.h"
-#include "platform/clock.h"
 #include "platform/window.h"
 
 DdApplication::DdApplication(Game& game) : game_(game) {}
@@ -21,36 +20,16 @@ bool DdApplication::Start(const StartupOptions& options) {
 }
 
 int DdApplication::RunMessageLoop() {
-  platform::MessagePump& pump = platform::GetMessagePump();
-  platform::Message message;
-  for (;;) {
-    if (active_) {
-      if (pump.Peek(message)) {
-        if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
-        HandleMessage(message);
-      } else {
+  return ::RunMessageLoop(
+      active_, [this](const platform::Message& message) { HandleMessage(message); },
+      [this] {
         RunFrame(false);
-        PaceFrame();
-      }
-    } else if (pump.Wait(message, -1)) {
-      if (message.kind == platform::MessageKind::kQuit) return message.exitCode;
-      HandleMessage(message);
-    }
-  }
+        PaceAfterFrame(pacer_);
+      });
 }
 
 void DdApplication::RunFrame(bool paint) {
   game_.RunFrame(static_cast<uint32_t>(clock_.Advance()), paint);
-}
-
-void DdApplication::PaceFrame() {
-  const Display& display = GetDisplay();
-  platform::Clock& clock = platform::GetClock();
-  if (display.IsInitialised()) {
-    const uint32_t sleep = pacer_.SleepAfterFrame(clock.Milliseconds(), display.IsVsyncPaced());
-    if (sleep > 0) platform::SleepMs(sleep);
-  }
-  pacer_.FrameEnded(clock.Milliseconds());
 }
 
 void DdApplication::HandleMessage(const platform::Message& message) {

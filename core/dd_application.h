@@ -43,8 +43,6 @@ class DdApplication {
   const FrameClock& Clock() const { return clock_; }
 
  private:
-  void PaceFrame();
-
   Game& game_;
   bool active_ = false;
   bool ready_ = false;

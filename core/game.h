@@ -30,7 +30,7 @@ class ScopedWorldServices;
 
 inline constexpr size_t kStatusLineCapacity = 256;
 
-// What main hands to start-up in place of the Windows entry arguments.
+// What main hands to start-up in place of the old entry point's arguments.
 struct StartupOptions {
   bool previousInstance = false;  // a previous instance handle was passed
   // Scripted runs mix the sound on demand instead of in the SDL audio callback.

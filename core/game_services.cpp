@@ -94,26 +94,30 @@ void GameWorldServices::StartShake(int32_t amplitude, int32_t time, int32_t spee
   display_.Shake().Start(amplitude, time, speed);
 }
 
+void CopyShake(const ScreenShake& from, ShakeData& to) {
+  to.time = from.time;
+  to.timer = from.timer;
+  to.offset = from.offset;
+  to.originalOffset = from.amplitude;
+  to.state = from.state;
+  to.speed = from.speed;
+}
+
+void CopyShake(const ShakeData& from, ScreenShake& to) {
+  to.time = from.time;
+  to.timer = from.timer;
+  to.offset = from.offset;
+  to.amplitude = from.originalOffset;
+  to.state = from.state;
+  to.speed = from.speed;
+}
+
 bool GameWorldServices::GetShake(ShakeData& shake) {
-  const ScreenShake& s = display_.Shake();
-  shake.time = s.time;
-  shake.timer = s.timer;
-  shake.offset = s.offset;
-  shake.originalOffset = s.amplitude;
-  shake.state = s.state;
-  shake.speed = s.speed;
+  CopyShake(display_.Shake(), shake);
   return true;
 }
 
-void GameWorldServices::SetShake(const ShakeData& shake) {
-  ScreenShake& s = display_.Shake();
-  s.time = shake.time;
-  s.timer = shake.timer;
-  s.offset = shake.offset;
-  s.amplitude = shake.originalOffset;
-  s.state = shake.state;
-  s.speed = shake.speed;
-}
+void GameWorldServices::SetShake(const ShakeData& shake) { CopyShake(shake, display_.Shake()); }
 
 void GameWorldServices::SetScreen(ScreenId id) {
   if (setScreen_) setScreen_(id);

@@ -10,11 +10,16 @@
 #include "world/world_services.h"
 
 class Input;
+class ScreenShake;
 class SoundManager;
 class XmPlayer;
 namespace platform {
 class Clock;
 }
+
+// The display's shake and the level's saved copy of it, field for field.
+void CopyShake(const ScreenShake& from, ShakeData& to);
+void CopyShake(const ShakeData& from, ScreenShake& to);
 
 class GameWorldServices final : public WorldServices {
  public:

@@ -14,7 +14,7 @@ struct Settings {
   int32_t retreatStyle = 0;
   bool soundEnabled = true;
   bool music = true;
-  uint32_t surfaceMemory = 0;  // DirectDraw surface caps word from GRAPHICS "vidmemonly"
+  uint32_t surfaceMemory = 0;  // the old surface caps word from GRAPHICS "vidmemonly"
   int32_t debugPauseMs = 0;    // DEBUG "pause": start-up sleeps that long
 };
 

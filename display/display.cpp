@@ -66,14 +66,7 @@ bool QuadDisplay::Init(std::string_view windowClass, std::string_view title, int
     errorText_ = "failed to initialise directx";
     return false;
   }
-  if (!pictures_.ReadListFile(pictureListFile)) {
-    errorText_ = "failed to laod image information";
-    return false;
-  }
-  if (!pictures_.LoadAll(false)) {
-    errorText_ = "failed to create images";
-    return false;
-  }
+  if (!pictures_.ReadListAndLoadAll(pictureListFile, errorText_)) return false;
   scroller_.Setup(width, kScrollerBaseLine, kScrollerCharWidth);
   initialised_ = true;
   fonts_.Reload();

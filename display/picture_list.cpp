@@ -31,18 +31,7 @@ bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice*
 bool Picture::CreateTexture(platform::RenderDevice& device) {
   texture_.reset();
   if (!bitmap_.HasPixels() || bitmap_.BitsPerPixel() != 24) return false;
-  const int32_t w = bitmap_.Width(), h = bitmap_.Height();
-  std::vector<uint32_t> argb(size_t(w) * size_t(h));
-  for (int32_t y = 0; y < h; ++y) {
-    const auto row = bitmap_.Row(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t b = row[x * 3], g = row[x * 3 + 1], r = row[x * 3 + 2];
-      const bool key = r == 255 && g == 0 && b == 255;
-      argb[size_t(y) * w + x] = (key ? 0u : 0xff000000u) | (uint32_t(r) << 16) |
-                                (uint32_t(g) << 8) | b;
-    }
-  }
-  texture_ = device.CreateTexture(argb, w, h);
+  texture_ = device.CreateTexture(bitmap_.ToKeyedArgb(), bitmap_.Width(), bitmap_.Height());
   return texture_ != nullptr;
 }
 
@@ -155,6 +144,18 @@ bool PictureList::LoadSlot(int32_t slot, bool keepAsIs) {
 bool PictureList::LoadAll(bool keepAsIs) {
   for (int32_t i = 0; i < kSlotCount; ++i) {
     if (!IsFree(slots_[i])) LoadSlot(i, keepAsIs);
+  }
+  return true;
+}
+
+bool PictureList::ReadListAndLoadAll(std::string_view listFile, std::string& errorText) {
+  if (!ReadListFile(listFile)) {
+    errorText = "failed to laod image information";  // deliberate: the game's message keeps its misspelling
+    return false;
+  }
+  if (!LoadAll(false)) {
+    errorText = "failed to create images";
+    return false;
   }
   return true;
 }

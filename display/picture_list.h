@@ -103,6 +103,9 @@ class PictureList {
   bool LoadAll(bool keepAsIs);
   // A "name file x y w h" list file read from disk; an empty path gives true.
   bool ReadListFile(std::string_view path);
+  // A display's start-up: the list file, then every picture. On failure
+  // `errorText` names the step that failed.
+  bool ReadListAndLoadAll(std::string_view listFile, std::string& errorText);
   int32_t Count() const { return count_; }
 
   // The device new textures are made on; none (headless) makes no textures.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Keyboard key codes of the game: the DirectInput scan-code numbering
+// Keyboard key codes of the game: the PC keyboard's scan-code numbering
 // (0..255), which the key bindings, the editors and the menus use. The input
 // device translates the system's keys into these codes.
 

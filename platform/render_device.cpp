@@ -25,26 +25,32 @@ RenderTexture::~RenderTexture() {
 
 bool RenderTexture::IsValid() const { return texture_ && !device_.expired(); }
 
+SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name) {
+  vsync = false;
+  SDL_Window* native = window.Native();
+  if (!native) return nullptr;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_Renderer* renderer = SDL_CreateRenderer(native, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(native, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    DebugOutput(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    if (name) *name = info.name ? info.name : "";
+    vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  }
+  return renderer;
+}
+
 RenderDevice::~RenderDevice() { Destroy(); }
 
 bool RenderDevice::Create(Window& window, int width, int height) {
   Destroy();
-  SDL_Window* native = window.Native();
-  if (!native || width <= 0 || height <= 0) return false;
-  // Nearest-neighbour everywhere: the game's pixels are doubled, never smoothed.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  renderer_ = SDL_CreateRenderer(native, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(native, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    DebugOutput(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
-    return false;
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    name_ = info.name ? info.name : "";
-    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-  }
+  if (!window.Native() || width <= 0 || height <= 0) return false;
+  renderer_ = CreatePixelRenderer(window, vsync_, &name_);
+  if (!renderer_) return false;
   // The output is always width x height device pixels, whatever the window's
   // real size in full screen.
   SDL_RenderSetLogicalSize(renderer_, width, height);

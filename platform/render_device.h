@@ -34,6 +34,12 @@ class RenderTexture {
   int height_ = 0;
 };
 
+// The renderer both displays present through: nearest-neighbour scaling (the
+// game's pixels are enlarged, never smoothed), accelerated with vsync where it
+// can be, else the software renderer. `vsync` says whether presents wait for
+// the refresh; `name` (may be null) receives the renderer's name. Null on failure.
+SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name);
+
 struct DeviceRect {
   int x = 0, y = 0, w = 0, h = 0;
 };

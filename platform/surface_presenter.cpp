@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "platform/render_device.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -33,19 +34,8 @@ bool SurfacePresenter::Create(Window& window, int32_t width, int32_t height) {
       height > Surface::kMaxDimension) {
     return false;
   }
-  // Nearest-neighbour: surface pixels are enlarged, never smoothed.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  renderer_ = SDL_CreateRenderer(native, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(native, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    DebugOutput(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
-    return false;
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-  }
+  renderer_ = CreatePixelRenderer(window, vsync_, nullptr);
+  if (!renderer_) return false;
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                width, height);
   if (!texture_) {

@@ -1,5 +1,5 @@
 #pragma once
-// The songs: text scores in music/ turned into FastTracker 2 extended modules
+// The songs: text scores in music/ turned into XM extended modules
 // by a small writer of our own, with synthesised instrument samples.
 #include <cstdint>
 #include <string>

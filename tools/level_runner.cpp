@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "core/data_files.h"
+#include "core/game_services.h"
 #include "core/global.h"
+#include "core/settings.h"
 #include "core/strings.h"
 #include "display/screen_fade.h"
 #include "platform/random.h"
@@ -31,6 +33,7 @@ constexpr int32_t kInputActions = 16;
 constexpr int32_t kNextWeaponAction = 5;
 constexpr int32_t kEffectsTimeLimitMs = 30;  // the fade and shake step at most this per frame
 constexpr int16_t kBriefingFadeMs = 2000;
+constexpr char kRunSettingsFile[] = "config.txt";
 
 constexpr std::array<std::string_view, kInputActions> kActionNames = {
     "Right", "Left", "Down", "Up", "Menu", "NextWeapon", "Use", "Fire",
@@ -111,22 +114,10 @@ class RunnerServices final : public HeadlessWorldServices {
     shake.Start(amplitude, time, speed);
   }
   bool GetShake(ShakeData& s) override {
-    s.time = shake.time;
-    s.timer = shake.timer;
-    s.offset = shake.offset;
-    s.originalOffset = shake.amplitude;
-    s.state = shake.state;
-    s.speed = shake.speed;
+    CopyShake(shake, s);
     return true;
   }
-  void SetShake(const ShakeData& s) override {
-    shake.time = s.time;
-    shake.timer = s.timer;
-    shake.offset = s.offset;
-    shake.amplitude = s.originalOffset;
-    shake.state = s.state;
-    shake.speed = s.speed;
-  }
+  void SetShake(const ShakeData& s) override { CopyShake(s, shake); }
   void SetScreen(ScreenId id) override {
     screen = id;
     Event("screen", ScreenName(id));
@@ -243,9 +234,14 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
   const bool isSave = StrEqualNoCase(world_util::PathExtension(options.level), "sav");
   const std::string path = LevelPath(options.level, isSave);
 
-  // Start-up's order: the archive, the weapon table, the player records.
+  // Start-up's order: the settings, the archive, the weapon table, the
+  // player records. With the editors on in "config.txt" a loose file wins
+  // over the archive's copy, so a deck the editors saved is the one played.
   ScopedGlobal<DataFiles> data;
+  Settings settings;
+  LoadSettingsFile(kRunSettingsFile, settings);  // missing: the defaults
   data->OpenStartupArchive();  // without one, loose files only
+  data->SetLooseFirst(settings.editor);
   ScopedGlobal<ToolsAndWeapons> table;
   if (!table->Load("toolsandweapons.wep")) {
     error += "no usable weapon table (data\\toolsandweapons.wep): " + table->LastError() + "\n";
@@ -265,6 +261,7 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
   AIController ai;
   ai.SetLinks(units.get(), level.get(), &services);
   GameContext ctx{*units, world->map, *level, *world, *stats, *table, services, ai};
+  ctx.rules.retreatStyle = settings.retreatStyle;
   LevelContext context;
   context.units = units.get();
   context.map = &world->map;

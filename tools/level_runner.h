@@ -35,6 +35,7 @@ bool ParseRunHold(std::string_view text, RunHold& hold);
 int32_t InputActionFromName(std::string_view name);
 
 // Runs in the current working directory (the game's files under data\ loose
-// or in the archive). The report goes to `out`, problems to `error`; the
+// or in the archive; its "config.txt" as the game reads it: with the editors
+// on, loose files first, and the retreat style). The report goes to `out`, problems to `error`; the
 // result is the process exit code.
 int RunLevel(const RunOptions& options, std::string& out, std::string& error);

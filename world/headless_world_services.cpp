@@ -14,23 +14,6 @@ std::string PicturePath(std::string_view file) {
   return path;
 }
 
-// 24-bit top-down rows to ARGB; the colour key (255, 0, 255) is transparent.
-std::vector<uint32_t> ToArgb(const Bitmap& bitmap) {
-  const int32_t w = bitmap.Width(), h = bitmap.Height();
-  std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int32_t y = 0; y < h; ++y) {
-    const auto row = bitmap.Row(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t b = row[static_cast<size_t>(x) * 3], g = row[static_cast<size_t>(x) * 3 + 1],
-                    r = row[static_cast<size_t>(x) * 3 + 2];
-      const bool key = r == 255 && g == 0 && b == 255;
-      argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-          (key ? 0u : 0xff000000u) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-    }
-  }
-  return argb;
-}
-
 }  // namespace
 
 WorldServices& GetWorldServices() {
@@ -69,7 +52,7 @@ int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_vie
   entry.references = 1;
   entry.width = bitmap.Width();
   entry.height = bitmap.Height();
-  entry.pixels = keepPixels ? ToArgb(bitmap) : std::vector<uint32_t>{};
+  entry.pixels = keepPixels ? bitmap.ToKeyedArgb() : std::vector<uint32_t>{};
   return freeSlot;
 }
 

@@ -75,7 +75,8 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   if (tileWidth > bitmapWidth || tileHeight > bitmapHeight) return false;
   if (bitmapFile.size() > kMapFileNameMax) return false;
   // The world is 100 tiles across: keep its pixel size inside 32 bits.
-  if (tileWidth > 1000000 || tileHeight > 1000000) return false;
+  constexpr int32_t kMaxTileSide = 1000000;
+  if (tileWidth > kMaxTileSide || tileHeight > kMaxTileSide) return false;
   tileBitmapFile_ = std::string(bitmapFile);
   tileHeight_ = tileHeight;
   tileWidth_ = tileWidth;

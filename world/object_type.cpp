@@ -208,7 +208,8 @@ bool ObjectType::Load(std::string_view name) {
         return error_.Fail("animation without frames");
       }
       // Frames are 16-bit tile numbers of a sheet of at most a few thousand tiles.
-      if (animation->numFrames > 32767) return error_.Fail("too many frames");
+      constexpr int32_t kMaxAnimationFrames = 32767;
+      if (animation->numFrames > kMaxAnimationFrames) return error_.Fail("too many frames");
       if (reader.GetString("finishstate", text)) {
         UnitState finish = UnitState::None;
         if (UnitStateFromName(text, finish)) animation->finishState = finish;

@@ -8,6 +8,7 @@
 #include "world/game_rules.h"
 #include "world/level.h"
 #include "world/map.h"
+#include "world/path_finder.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 #include "world/unit.h"
@@ -102,7 +103,7 @@ void ControlPlayer(GameContext& ctx, Unit& unit, int32_t e, StepPlan& plan) {
   const bool fire = in.ActionHeld(kActionFire);
   int32_t& retreat = ctx.Player().retreatFiring;
   if (!waiting && wanted != UnitState::None) {
-    if (fire && retreat == 0 && wanted == ReverseDirection(unit.state)) {
+    if (fire && retreat == 0 && wanted == OppositeDirection(unit.state)) {
       retreat = 1;
     } else if (fire && retreat == 1 && rules.retreatStyle == 1 && wanted == unit.state) {
       retreat = 0;
@@ -114,7 +115,7 @@ void ControlPlayer(GameContext& ctx, Unit& unit, int32_t e, StepPlan& plan) {
     retreat = 0;
   } else if (plan.moving && retreat == 1) {
     // He keeps facing, and shooting, the way he faced.
-    unit.state = ReverseDirection(unit.state);
+    unit.state = OppositeDirection(unit.state);
     plan.speedFactor = kRetreatSpeedFactor;
   }
 }
@@ -449,20 +450,6 @@ void StepUnit(GameContext& ctx, int32_t slot, Unit& u, int32_t e) {
 }
 
 }  // namespace
-
-UnitState ReverseDirection(UnitState s) {
-  switch (s) {
-    case UnitState::MoveUp: return UnitState::MoveDown;
-    case UnitState::MoveDown: return UnitState::MoveUp;
-    case UnitState::MoveUpLeft: return UnitState::MoveDownRight;
-    case UnitState::MoveDownRight: return UnitState::MoveUpLeft;
-    case UnitState::MoveUpRight: return UnitState::MoveDownLeft;
-    case UnitState::MoveDownLeft: return UnitState::MoveUpRight;
-    case UnitState::MoveLeft: return UnitState::MoveRight;
-    case UnitState::MoveRight: return UnitState::MoveLeft;
-    default: return UnitState::None;
-  }
-}
 
 bool AnimateUnit(UnitState& state, int32_t& frame, const ObjectType* type, int32_t& frameTime,
                  int32_t elapsed, WorldServices* sounds) {

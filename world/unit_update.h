@@ -16,6 +16,3 @@ void UpdateUnits(GameContext& ctx, int32_t elapsed);
 // Frame sounds go to sounds when given.
 bool AnimateUnit(UnitState& state, int32_t& frame, const ObjectType* type, int32_t& frameTime,
                  int32_t elapsed, WorldServices* sounds);
-
-// The reverse move state; None for anything else.
-UnitState ReverseDirection(UnitState state);

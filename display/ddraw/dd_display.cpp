@@ -62,14 +62,7 @@ bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32
   LoadWindowIcon(window_, iconResource);
   window_.GetPosition(windowLeft_, windowTop_);
   if (!SetScreenMode(width, height, ChooseBitDepth(true, bitDepth))) return false;
-  if (!pictures_.ReadListFile(pictureListFile)) {
-    errorText_ = "failed to laod image information";
-    return false;
-  }
-  if (!pictures_.LoadAll(false)) {
-    errorText_ = "failed to create images";
-    return false;
-  }
+  if (!pictures_.ReadListAndLoadAll(pictureListFile, errorText_)) return false;
   scroller_.Setup(width, kScrollerBaseLine, kScrollerCharWidth);
   initialised_ = true;
   fonts_.Reload();

@@ -50,7 +50,7 @@ TEST(KeyCodes, EverySystemKeyTheGameNamesHasItsCode) {
   }
 }
 
-TEST(KeyCodes, DirectInputNumbering) {
+TEST(KeyCodes, ScanCodeNumbering) {
   // The numbers the bindings and editors were written against.
   EXPECT_EQ(DIK_ESCAPE, 0x01);
   EXPECT_EQ(DIK_RETURN, 0x1C);

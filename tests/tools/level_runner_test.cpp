@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,14 +214,28 @@ TEST_F(LevelRunnerTest, TheSameSeedGivesTheSameBytesAndAnotherSeedDiffersWithAli
 
 TEST_F(LevelRunnerTest, ChasingAliensFindTheirWayRoundAWallThroughTheGameStep) {
   // Spawn points off the screen beyond a wall down column 12; the player
-  // stands still on the near side. Only a gap in the middle lets them by.
+  // stands still on the near side, level with the upper spawn point.
   const std::string spawns =
       "<UNIT file=spawn.uni tileposx=336.000000 tileposy=64.000000>\n"
       "<UNIT file=spawn.uni tileposx=352.000000 tileposy=160.000000>\n";
-  for (const bool gap : {true, false}) {
+  struct Case {
+    int gapLow, gapHigh;  // rows of the gap; none when low > high
+    bool reached;
+    const char* what;
+  };
+  const Case cases[] = {
+      {8, 10, true, "a gap in the middle"},
+      // Searched from level with the player a far gap lies beyond the
+      // search's node limit; the aliens wander, and lower down the wall they
+      // find it.
+      {15, 18, true, "a gap far down the wall"},
+      {1, 0, false, "no gap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::vector<std::pair<int, int>> wall;
     for (int row = 1; row < 19; ++row) {
-      if (!gap || row < 8 || row > 10) wall.push_back({12, row});
+      if (row < c.gapLow || row > c.gapHigh) wall.push_back({12, row});
     }
     WriteCells(wall, 40, 20);
     WriteLevel("wall.lev", 32, 64, "", spawns);
@@ -228,8 +243,33 @@ TEST_F(LevelRunnerTest, ChasingAliensFindTheirWayRoundAWallThroughTheGameStep) {
     options.events = true;
     const std::string out = Run(options);
     const bool hurt = out.find(" action Hurt10 to unit 0 ") != std::string::npos;
-    EXPECT_EQ(hurt, gap) << out;
+    EXPECT_EQ(hurt, c.reached) << out;
   }
+}
+
+TEST_F(LevelRunnerTest, AnAlienThatLosesThePlayerWandersByChance) {
+  // One spawn point level with the player behind a wall whose gap lies far
+  // down: the alien's search fails, it wanders, and each time it is stuck it
+  // turns left or right by a draw. Nothing else in this level draws, so the
+  // seed alone decides where the alien ends up.
+  std::vector<std::pair<int, int>> wall;
+  for (int row = 1; row < 15; ++row) wall.push_back({12, row});
+  WriteCells(wall, 40, 20);
+  WriteLevel("wander.lev", 32, 64, "", "<UNIT file=spawn.uni tileposx=336.000000 tileposy=64.000000>\n");
+  auto finalState = [&](uint32_t seed) {
+    RunOptions options = Options("wander.lev", 400);
+    options.seed = seed;
+    options.savePath = (root_ / "saves" / "wander.sav").string();
+    Run(options);
+    return ReadAll(root_ / "saves" / "wander.sav");
+  };
+  const std::string first = finalState(1);
+  EXPECT_EQ(finalState(1), first);
+  // An AI slot in DumbWondering (5) after its search found no way.
+  EXPECT_NE(first.find("aistate=5 "), std::string::npos) << first;
+  std::set<std::string> outcomes;
+  for (uint32_t seed = 1; seed <= 6; ++seed) outcomes.insert(finalState(seed));
+  EXPECT_GT(outcomes.size(), 1u) << "different seeds, different ways";
 }
 
 TEST_F(LevelRunnerTest, SavingAtTheEndThenLoadingAndSavingAgainGivesTheSameText) {

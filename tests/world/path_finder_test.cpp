@@ -369,3 +369,39 @@ TEST_F(PathFinderTest, AgreesWithReferenceSearchOnRandomMaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chase fixture of the runner's tests: a 40 x 20 room walled round, a wall
+// down column 12 with a gap in rows `gapLow` .. `gapHigh`, the player at (2, 4).
+class WallGapTest : public PathFinderTest {
+ protected:
+  void Room(int32_t gapLow, int32_t gapHigh) {
+    for (int32_t x = 0; x < 40; ++x) {
+      Wall(x, 0);
+      Wall(x, 19);
+    }
+    for (int32_t y = 1; y < 19; ++y) {
+      Wall(0, y);
+      Wall(39, y);
+      if (y < gapLow || y > gapHigh) Wall(12, y);
+    }
+  }
+};
+
+TEST_F(WallGapTest, AFarGapLiesBeyondTheNodeLimitFromLevelWithThePlayer) {
+  // Against the wall level with the player the search floods the wall's near
+  // side and uses up its 200 nodes before it reaches a gap in rows 15-18; from
+  // row 7 down the gap is within reach. A gap in the middle is found at once.
+  Room(15, 18);
+  for (int32_t row = 1; row <= 17; ++row) {
+    EXPECT_TRUE(Search({13, row}, {2, 4}));
+    EXPECT_EQ(finder_.state, row < 7 ? PathState::FinishedFindNoPath : PathState::FinishedFindScuccess) << row;
+  }
+  map_.ClearLayers();
+  Room(8, 10);
+  EXPECT_TRUE(Search({13, 4}, {2, 4}));
+  EXPECT_EQ(finder_.state, PathState::FinishedFindScuccess);
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// A deck of the data set edited through the real editor screens (driven by
+// the scripted input device), saved, played by "skarnwar-data run" and opened
+// in the editors again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/input.h"
+#include "display/display.h"
+#include "editors/debug_screens.h"
+#include "editors/editor_state.h"
+#include "editors/level_editor.h"
+#include "editors/map_editor.h"
+#include "frontend/frontend_state.h"
+#include "frontend/menu_list.h"
+#include "frontend/screen.h"
+#include "frontend/screen_resources.h"
+#include "platform/random.h"
+#include "platform/scripted_input_device.h"
+#include "tools/gen_common.h"
+#include "tools/gen_weapons.h"
+#include "tools/gen_world.h"
+#include "world/ai_controller.h"
+#include "world/game_context.h"
+#include "world/headless_world_services.h"
+#include "world/script_runner.h"
+#include "world/world_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kScreenW = 640;
+constexpr int32_t kScreenH = 480;
+
+class EditorHost final : public ScreenHost {
+ public:
+  void SetScreen(ScreenId id) override {
+    previous = current;
+    current = id;
+    cursor = 0;
+  }
+  ScreenId CurrentScreen() const override { return current; }
+  ScreenId PreviousScreen() const override { return previous; }
+  std::string_view StatusLine() const override { return status; }
+  void SetStatusLine(std::string_view text) override { status = text; }
+  int32_t CursorRow() const override { return cursor; }
+  void SetCursorRow(int32_t row) override { cursor = row; }
+  int32_t& ScreenTimer() override { return timer; }
+  bool EditorEnabled() const override { return true; }
+  bool CheatsEnabled() const override { return true; }
+  bool ExecuteMenuCommand(std::string_view) override { return false; }
+
+  ScreenId current = ScreenId::LevelSelect;
+  ScreenId previous = ScreenId::Init;
+  std::string status;
+  int32_t cursor = 0;
+  int32_t timer = 0;
+};
+
+struct Cell {
+  int32_t x, y;
+};
+
+class EditorRoundTripTest : public world_test::WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    gen::BuildContext build;
+    build.source = fs::path(SKARNWAR_SOURCE_DIR) / "data";
+    build.out = root_ / "deck" / "data";
+    fs::create_directories(build.out);
+    ASSERT_TRUE(gen::BuildWeapons(build) && gen::BuildWorld(build));
+    fs::current_path(root_ / "deck");
+    // Laid out as the game's folder: the deck packed into the archive, the
+    // editors switched on (loose files the editors save then win).
+    std::string files;
+    for (const auto& entry : fs::recursive_directory_iterator(build.out)) {
+      if (entry.is_regular_file()) files += " '" + fs::relative(entry.path(), root_ / "deck").generic_string() + "'";
+    }
+    ASSERT_EQ(RunCommand(std::string("'") + SKARNWAR_DATA_EXE + "' pack -o data1.qor -C . " + files), 0);
+    SetEditorSwitch(true);
+    ASSERT_TRUE((*files_)->OpenStartupArchive());
+    (*files_)->SetLooseFirst(true);
+    ASSERT_TRUE(MakeGame());
+    platform::Srand(5);
+
+    auto device = std::make_unique<platform::ScriptedInputDevice>();
+    device_ = device.get();
+    ASSERT_TRUE(input_.Init(std::move(device), 0, 0, kScreenW, kScreenH));
+    input_.SetActive(true, false);
+    input_.SetMousePosition(kScreenW / 2, kScreenH / 2);
+    ai_.SetLinks(units_.get(), level_.get(), &services_);
+    rules_ = std::make_unique<GameContext>(GameContext{*units_, GameMap(), *level_, world_->Get(), stats_->Get(),
+                                                       table_->Get(), services_, ai_});
+    LevelContext links = level_->Context();
+    links.services = &services_;
+    links.runAction = [this](std::string_view line, int32_t unit) { return ScriptRunner(*rules_).Run(line, unit); };
+    level_->SetContext(links);
+    ai_.Init();
+    context_ = std::make_unique<ScreenContext>(ScreenContext{host_, display_, input_, nullptr, nullptr,
+                                                             world_->Get(), *level_, *units_, resources_,
+                                                             frontend_, editor_, menu_, rules_.get()});
+  }
+
+  void SetEditorSwitch(bool on) {
+    WriteText(root_ / "deck" / "config.txt", std::string("EDITOR enabled=") + (on ? "1" : "0") + "\n");
+  }
+
+  // F1's level list: the chosen level is loaded for the editors.
+  void OpenLevel(std::string_view path) {
+    host_.current = ScreenId::LevelSelect;
+    ListSelectScreen::ChooseLevel(*context_, path);
+    ASSERT_EQ(host_.status, "Level Loaded, F2 game mode, F3 map edit, F10 level edit") << path;
+  }
+
+  void Frame(Screen& screen) {
+    input_.Update(nullptr, 16);
+    screen.Frame(*context_, 16, false);
+  }
+  void Press(Screen& screen, int key) {
+    device_->SetKey(key, true);
+    Frame(screen);
+    device_->SetKey(key, false);
+    Frame(screen);
+  }
+  void MouseTo(int32_t x, int32_t y) { device_->MoveMouse(x - input_.MouseX(), y - input_.MouseY()); }
+  // One click of a button at a screen position, released in the next frame.
+  void Click(Screen& screen, int button, int32_t x, int32_t y) {
+    MouseTo(x, y);
+    Frame(screen);
+    device_->SetMouseButton(button, true);
+    Frame(screen);
+    device_->SetMouseButton(button, false);
+    Frame(screen);
+  }
+  // The view scrolled so the cell sits mid-screen, then a click on it.
+  void ClickCell(Screen& screen, int button, Cell cell) {
+    Map& map = GameMap();
+    map.viewX = static_cast<float>(cell.x * map.TileWidth() - kScreenW / 2);
+    map.viewY = static_cast<float>(cell.y * map.TileHeight() - kScreenH / 2);
+    Click(screen, button, kScreenW / 2 + 3, kScreenH / 2 + 3);
+  }
+  void GoToRow(Screen& screen, int32_t row) {
+    while (host_.cursor != row) Press(screen, DIK_DOWN);
+  }
+  // The right button's palette: hovering a tile selects it.
+  void PickTile(MapEditScreen& screen, int32_t tile) {
+    Map& map = GameMap();
+    const int32_t columns = map.TileColumns();
+    ASSERT_LT(tile, map.ScreenRows() * columns) << "on the palette's first page";
+    device_->SetMouseButton(1, true);
+    MouseTo((tile % columns) * map.TileWidth() + 4, (tile / columns) * map.TileHeight() + 4);
+    Frame(screen);
+    device_->SetMouseButton(1, false);
+    MouseTo(kScreenW / 2, kScreenH / 2);
+    Frame(screen);
+    ASSERT_EQ(editor_.selectedTile, tile);
+  }
+  // The first tile of the palette's first page with that type.
+  int32_t FirstTileOf(TileType type) {
+    const Map& map = GameMap();
+    const int32_t shown = std::min(map.ScreenRows() * map.TileColumns(), map.TileCount());
+    for (int32_t tile = 1; tile < shown; ++tile) {
+      const TileDef* def = map.GetTileDef(tile);
+      if (def != nullptr && def->type == type) return tile;
+    }
+    return -1;
+  }
+  TileType TypeAt(Cell c) {
+    const TileDef* def = GameMap().GetTileDef(GameMap().GetCellLayer(0, c.x, c.y));
+    return def != nullptr ? def->type : TileType::None;
+  }
+  Cell PlayerCell() {
+    const Unit* player = units_->GetUnit(level_->SpecialUnitSlot(SpecialUnit::Player));
+    EXPECT_NE(player, nullptr);
+    if (player == nullptr) return {0, 0};
+    return {static_cast<int32_t>(player->x) / GameMap().TileWidth(),
+            static_cast<int32_t>(player->y) / GameMap().TileHeight()};
+  }
+  // The level editor's object list: a right click on bare floor opens it
+  // with an empty unit, and choosing a file makes that unit of the type.
+  int32_t PlaceUnit(LevelEditScreen& screen, Cell cell, std::string_view file) {
+    host_.current = ScreenId::LevelEdit;
+    host_.cursor = kRowObject;
+    Press(screen, DIK_RETURN);  // no current object: the next placement asks for one
+    EXPECT_EQ(editor_.currentType, nullptr);
+    ClickCell(screen, 1, cell);
+    EXPECT_EQ(host_.current, ScreenId::ObjectSelect);
+    ListSelectScreen::ChooseObject(*context_, file);
+    EXPECT_EQ(host_.current, ScreenId::LevelEdit) << host_.status;
+    const int32_t slot = editor_.selectedUnit;
+    const Unit* unit = units_->GetUnit(slot);
+    EXPECT_TRUE(unit != nullptr && unit->type != nullptr && unit->type->file == file) << file;
+    return slot;
+  }
+
+  std::string RunData(const std::string& args) {
+    const fs::path out = root_ / "run.txt";
+    const std::string command = std::string("'") + SKARNWAR_DATA_EXE + "' run -C '" + (root_ / "deck").string() +
+                                "' " + args + " > '" + out.string() + "' 2>&1";
+    EXPECT_EQ(RunCommand(command), 0) << ReadText(out);
+    return ReadText(out);
+  }
+
+  platform::ScriptedInputDevice* device_ = nullptr;
+  Input input_;
+  Display display_;
+  EditorHost host_;
+  HeadlessWorldServices services_;
+  AIController ai_;
+  std::unique_ptr<GameContext> rules_;
+  ScreenResources resources_;
+  FrontendState frontend_;
+  EditorState editor_;
+  MenuList menu_;
+  std::unique_ptr<ScreenContext> context_;
+};
+
+TEST_F(EditorRoundTripTest, ADeckEditedAndSavedPlaysInTheRunnerAndOpensAgain) {
+  OpenLevel("data\\level1.lev");
+  ASSERT_TRUE(level_->HasBackground()) << "the palette needs the tile picture";
+  const Cell start = PlayerCell();
+  // Bare floor right of the player (the route's first leg runs that way).
+  const Cell pickupCell{start.x + 1, start.y};
+  const Cell alienCell{start.x + 3, start.y};
+  for (const Cell c : {pickupCell, alienCell}) ASSERT_EQ(TypeAt(c), TileType::Floor) << c.x << "," << c.y;
+
+  // ---- map editor: a 2 x 2 block of wall painted on open floor below the
+  // player, then the wall pieces generated over the whole deck.
+  MapEditScreen mapEditor;
+  host_.current = ScreenId::MapEdit;
+  host_.cursor = 0;
+  const int32_t wallTile = FirstTileOf(TileType::Obstruction);
+  ASSERT_GT(wallTile, 0);
+  std::vector<Cell> block;
+  for (int32_t dy = 2; dy <= 3; ++dy) {
+    for (int32_t dx = 0; dx <= 1; ++dx) block.push_back({start.x + dx, start.y + dy});
+  }
+  for (const Cell c : block) ASSERT_EQ(TypeAt(c), TileType::Floor) << "fixture: open floor at " << c.x << "," << c.y;
+  PickTile(mapEditor, wallTile);
+  for (const Cell c : block) {
+    ClickCell(mapEditor, 0, c);
+    ASSERT_EQ(GameMap().GetCellLayer(0, c.x, c.y), wallTile) << c.x << "," << c.y;
+  }
+  GoToRow(mapEditor, kRowGenerateWalls);
+  Press(mapEditor, DIK_RETURN);
+  for (const Cell c : block) {
+    const int32_t tile = GameMap().GetCellLayer(0, c.x, c.y);
+    EXPECT_TRUE(tile >= 1280 && tile < 1536) << "a wall piece at " << c.x << "," << c.y << ": " << tile;
+    EXPECT_EQ(TypeAt(c), TileType::Obstruction);
+  }
+  host_.cursor = kRowSaveMap;
+  Press(mapEditor, DIK_RETURN);
+  ASSERT_EQ(host_.status, "map saved");
+  const std::vector<uint8_t> savedCells = GameMap().EncodeCells();
+  ASSERT_FALSE(savedCells.empty());
+  mapEditor.Leave(*context_, ScreenId::LevelEdit);
+
+  // ---- level editor: a pickup and an alien placed on the player's way, saved.
+  LevelEditScreen levelEditor;
+  levelEditor.Enter(*context_, ScreenId::LevelEdit);
+  const int32_t unitsBefore = units_->CountUnits();
+  const int32_t pickup = PlaceUnit(levelEditor, pickupCell, "ammoclip.uni");
+  const int32_t alien = PlaceUnit(levelEditor, alienCell, "enemy1.uni");
+  ASSERT_NE(pickup, alien);
+  EXPECT_EQ(units_->CountUnits(), unitsBefore + 2);
+  host_.cursor = kRowSaveLevel;
+  Press(levelEditor, DIK_RETURN);
+  EXPECT_EQ(host_.status.find("Err."), std::string::npos) << host_.status;
+  levelEditor.Leave(*context_, ScreenId::InGame);
+
+  // ---- the runner plays the saved deck: the player walks right into the
+  // ammunition clip, then into the alien.
+  const std::string out = RunData("level1.lev --frames 300 --events --hold 0-300:Right");
+  EXPECT_EQ(out.find("stopped:"), std::string::npos) << out;
+  EXPECT_NE(out.find("frames: 300\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("screen: InGame\n"), std::string::npos) << out;
+  const std::string player = std::to_string(level_->SpecialUnitSlot(SpecialUnit::Player));
+  EXPECT_NE(out.find(" action Give1AmmoClip to unit " + player + " from " + std::to_string(pickup) + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" action Hurt10 to unit " + player + " from " + std::to_string(alien) + "\n"), std::string::npos)
+      << out;
+
+  // With the editors off the game reads the archive's copy, and so does the runner.
+  SetEditorSwitch(false);
+  const std::string archived = RunData("level1.lev --frames 300 --events --hold 0-300:Right");
+  EXPECT_EQ(archived.find(" action Give1AmmoClip "), std::string::npos) << archived;
+
+  // ---- and the editors open it again as it was saved.
+  units_->Clear();
+  OpenLevel("data\\level1.lev");
+  EXPECT_EQ(GameMap().EncodeCells(), savedCells);
+  EXPECT_EQ(units_->CountUnits(), unitsBefore + 2);
+  for (const auto& [cell, file] : {std::pair{pickupCell, "ammoclip.uni"}, std::pair{alienCell, "enemy1.uni"}}) {
+    const int32_t slot = LevelEditScreen::UnitAt(*context_, static_cast<float>(cell.x * 32 + 5),
+                                                 static_cast<float>(cell.y * 32 + 5));
+    ASSERT_GE(slot, 0) << file;
+    EXPECT_EQ(units_->GetUnit(slot)->type->file, file);
+  }
+}
+
+}  // namespace
