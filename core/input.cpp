@@ -120,8 +120,9 @@ void Input::SetMousePosition(int32_t x, int32_t y) {
 }
 
 void Input::ClampMousePosition() {
-  mouseX_ = std::clamp(mouseX_, 0, std::max(areaWidth_ - 1, 0));
-  mouseY_ = std::clamp(mouseY_, 0, std::max(areaHeight_ - 1, 0));
+  // Deliberate: both bounds are included, so the mouse reaches the area's width and height.
+  mouseX_ = std::clamp(mouseX_, 0, std::max(areaWidth_, 0));
+  mouseY_ = std::clamp(mouseY_, 0, std::max(areaHeight_, 0));
 }
 
 bool Input::Update(bool* changed, uint32_t elapsedMs) {
@@ -281,14 +282,11 @@ int Input::SecondaryKey(InputAction action) const {
 bool Input::StartTextEntry(std::span<char> buffer, bool clear) {
   if (TextEntryActive() || buffer.empty()) return false;
   textTarget_ = buffer;
-  if (clear) {
-    textCursor_ = 0;
-  } else {
-    const size_t length = strnlen(buffer.data(), buffer.size());
-    // A buffer without a terminator keeps its first size - 1 characters.
-    textCursor_ = static_cast<int32_t>(std::min(length, buffer.size() - 1));
-  }
-  textTarget_[textCursor_] = '\0';
+  const size_t length = strnlen(buffer.data(), buffer.size());
+  // A buffer without a terminator keeps its first size - 1 characters.
+  if (length >= buffer.size()) buffer[buffer.size() - 1] = '\0';
+  // Deliberate: with clear the old text stays and typing overwrites it from the start.
+  textCursor_ = clear ? 0 : static_cast<int32_t>(std::min(length, buffer.size() - 1));
   return true;
 }
 
@@ -317,6 +315,8 @@ void Input::TypeCharacter(char c) {
     StopTextEntry(textTarget_);  // the buffer is full: the key ends the entry
     return;
   }
+  // Overwriting old text leaves the rest of it; typing past its end moves the terminator along.
+  const bool atEnd = textTarget_[textCursor_] == '\0';
   textTarget_[textCursor_++] = c;
-  textTarget_[textCursor_] = '\0';
+  if (atEnd) textTarget_[textCursor_] = '\0';
 }

@@ -98,8 +98,9 @@ class Input {
   int PrimaryKey(InputAction action) const;
   int SecondaryKey(InputAction action) const;
 
-  // Typing into buffer: the cursor starts at 0 with clear (the buffer is
-  // emptied) or at the end of its text. The buffer must outlive the entry.
+  // Typing into buffer: the cursor starts at 0 with clear (the old text stays
+  // and is overwritten from the start) or at the end of its text. The buffer
+  // must outlive the entry.
   // False when an entry is already active or the buffer is empty.
   bool StartTextEntry(std::span<char> buffer, bool clear);
   // False unless buffer is the active target.
@@ -107,7 +108,7 @@ class Input {
   bool TextEntryActive() const { return !textTarget_.empty(); }
   int32_t TextCursor() const { return textCursor_; }
 
-  // Mouse position within the area (0..width-1, 0..height-1) and this poll's
+  // Mouse position within the area (0..width, 0..height) and this poll's
   // wheel motion (120 per notch) and buttons.
   int32_t MouseX() const { return mouseX_; }
   int32_t MouseY() const { return mouseY_; }

@@ -67,6 +67,7 @@ float StepGameSpeed(float speed, int32_t step) {
 
 // ---- object viewer
 
+// Deliberate: the F4 status line names Page Up/Down, yet the viewer has no other data screen to turn to.
 void GameDataScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   BeginFrame(context);
   Display& display = context.display;
@@ -165,9 +166,12 @@ void ListSelectScreen::ChooseObject(ScreenContext& context, std::string_view fil
     context.host.SetScreen(ScreenId::LevelEdit);
     return;
   }
-  const Unit* unit = IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr;
-  const float x = unit != nullptr ? unit->x : 0.0f;
-  const float y = unit != nullptr ? unit->y : 0.0f;
+  // The place the right click chose outlives a file that fails to load, so
+  // the next choice from the list still lands there.
+  if (const Unit* unit = IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr) {
+    state.objectListX = unit->x;
+    state.objectListY = unit->y;
+  }
   context.units.FreeUnit(slot);
   if (!IsUnitSlotInRange(slot) || !context.units.CreateUnitAt(file, slot)) {
     context.host.SetStatusLine("Error: Object not loaded");
@@ -175,8 +179,8 @@ void ListSelectScreen::ChooseObject(ScreenContext& context, std::string_view fil
   }
   Unit& made = *context.units.GetUnit(slot);
   state.currentType = made.type;
-  made.x = made.lastX = x;
-  made.y = made.lastY = y;
+  made.x = made.lastX = state.objectListX;
+  made.y = made.lastY = state.objectListY;
   LevelEditScreen::ClampIntoMap(context, made);
   context.host.SetScreen(ScreenId::LevelEdit);
 }
@@ -224,11 +228,12 @@ std::string CheatsScreen::Readout(ScreenContext& context, int32_t row) {
   if (context.rules == nullptr) return {};
   const PlayerStats& player = context.rules->Player();
   const GameViewState& view = context.frontend.view;
+  // Deliberate: the four counters stand one row below and out of their items' order.
   switch (row) {
-    case kCheatLife: return editor::Format("%s %d", "lives", player.lives);
-    case kCheatMoney: return editor::Format("%s %d", "money", player.money);
-    case kCheatKeys: return editor::Format("%s %d", "keys", player.keys);
-    case kCheatAmmo: return editor::Format("%s %d", "ammo", player.ammo);
+    case kCheatMoney: return editor::Format("%s %d", "lives", player.lives);
+    case kCheatKeys: return editor::Format("%s %d", "ammo", player.ammo);
+    case kCheatAmmo: return editor::Format("%s %d", "money", player.money);
+    case kCheatWeapons: return editor::Format("%s %d", "keys", player.keys);
     case kCheatWalls: return context.rules->rules.walkThroughWalls ? "on" : "off";
     case kCheatAIDebug: return view.aiDebug ? "on" : "off";
     case kCheatGameSpeed: return editor::Format("%3f", static_cast<double>(context.rules->rules.gameSpeed));
@@ -280,7 +285,6 @@ void CheatsScreen::Frame(ScreenContext& context, uint32_t, bool) {
   if (menu.IsActive()) {
     for (int32_t i = 0; i < menu.Count(); ++i) {
       display.DrawText(20, 10 + i * step, menu.Label(i), editor::kWhite, editor::kTextFont);
-      // Each read-out stands beside its own item.
       const std::string value = Readout(context, i);
       if (!value.empty()) display.DrawText(200, 10 + i * step, value, editor::kWhite, editor::kTextFont);
     }

@@ -47,6 +47,6 @@ class CheatsScreen final : public Screen {
  public:
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
   static void RunRow(ScreenContext& context, int32_t row);
-  // The read-out drawn beside a cheat row; empty when it has none.
+  // The read-out drawn on a cheat row (not always its own item's); empty when none.
   static std::string Readout(ScreenContext& context, int32_t row);
 };

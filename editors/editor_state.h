@@ -21,6 +21,9 @@ struct EditorState {
   int32_t movingUnit = -1;
   int32_t selectedSpecialUnit = 0;
   bool rightLatch = false;
+  // Where the unit the object list replaces stands (map pixels).
+  float objectListX = 0.0f;
+  float objectListY = 0.0f;
   // Map editor: the tile painting uses and the one row 9 replaces.
   int32_t selectedTile = 0;
   int32_t tileToReplace = 0;

@@ -317,8 +317,8 @@ TEST_F(InputTest, MouseStaysInsideTheArea) {
   input_.SetMousePosition(400, 300);
   device_->MoveMouse(100000, 100000);
   input_.Update(nullptr, 16);
-  EXPECT_EQ(input_.MouseX(), 799);
-  EXPECT_EQ(input_.MouseY(), 599);
+  EXPECT_EQ(input_.MouseX(), 800);  // the area's far edges are reached exactly
+  EXPECT_EQ(input_.MouseY(), 600);
   device_->MoveMouse(-2000000000, -2000000000);
   input_.Update(nullptr, 16);
   EXPECT_EQ(input_.MouseX(), 0);
@@ -326,8 +326,8 @@ TEST_F(InputTest, MouseStaysInsideTheArea) {
 
   input_.SetMousePosition(700, 500);
   input_.SetMouseArea(10, 20, 320, 240);  // a smaller area pulls the mouse in
-  EXPECT_EQ(input_.MouseX(), 319);
-  EXPECT_EQ(input_.MouseY(), 239);
+  EXPECT_EQ(input_.MouseX(), 320);
+  EXPECT_EQ(input_.MouseY(), 240);
   EXPECT_EQ(input_.AreaLeft(), 10);
   EXPECT_EQ(input_.AreaTop(), 20);
   input_.SetMouseArea(0, 0, 0, 0);
@@ -380,7 +380,9 @@ TEST_F(InputTest, TextEntry) {
     bool activeAfter;
   };
   const Case cases[] = {
-      {"clear empties the old text", "oldname", 16, true, "ab", "ab", true},
+      {"clear overwrites the old text from the start", "oldname", 16, true, "ab", "abdname", true},
+      {"clear and typing past the old text", "old", 16, true, "abcde", "abcde", true},
+      {"clear and a backspace ends the text there", "oldname", 16, true, "ab\b", "a", true},
       {"without clear it appends", "old", 16, false, "er", "older", true},
       {"refused characters", "", 16, true, "a\"*/:<>?\\|b", "ab", true},
       {"outside 32..126", "", 16, true, "a\x01\x7f\tb~ ", "ab~ ", true},

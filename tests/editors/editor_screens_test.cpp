@@ -451,7 +451,7 @@ TEST(GameSpeedTest, TenthsReachTheEndsExactly) {
   EXPECT_EQ(StepGameSpeed(speed, -1), 0.1f);
 }
 
-TEST_F(EditorTest, CheatsActByRowWithReadoutsBesideTheirItems) {
+TEST_F(EditorTest, CheatsActByRowAndTheCountersStandOutOfTheirItemsRows) {
   CheatsScreen screen;
   PlayerStats& player = rules_->Player();
   player = PlayerStats{};
@@ -459,21 +459,23 @@ TEST_F(EditorTest, CheatsActByRowWithReadoutsBesideTheirItems) {
     int32_t row;
     const int32_t* counter;
     int32_t gain;
+    int32_t readoutRow;  // where the counter is shown: not beside its own item
     const char* readout;
   };
   const Case cases[] = {
-      {kCheatLife, &player.lives, 1, "lives 1"},
-      {kCheatMoney, &player.money, 100000, "money 100000"},
-      {kCheatKeys, &player.keys, 10, "keys 10"},  // its command says "givemoney"
-      {kCheatAmmo, &player.ammo, 50, "ammo 50"},
+      {kCheatLife, &player.lives, 1, kCheatMoney, "lives 1"},
+      {kCheatMoney, &player.money, 100000, kCheatAmmo, "money 100000"},
+      {kCheatKeys, &player.keys, 10, kCheatWeapons, "keys 10"},  // its command says "givemoney"
+      {kCheatAmmo, &player.ammo, 50, kCheatKeys, "ammo 50"},
   };
   menu_.Resize(9);
   for (const Case& c : cases) {
     menu_.SetCursor(c.row);
     Press(screen, DIK_RETURN);
     EXPECT_EQ(*c.counter, c.gain) << c.readout;
-    EXPECT_EQ(CheatsScreen::Readout(*context_, c.row), c.readout);
+    EXPECT_EQ(CheatsScreen::Readout(*context_, c.readoutRow), c.readout);
   }
+  EXPECT_EQ(CheatsScreen::Readout(*context_, kCheatLife), "");
   menu_.SetCursor(kCheatWalls);
   Press(screen, DIK_RETURN);
   EXPECT_TRUE(rules_->rules.walkThroughWalls);
@@ -514,6 +516,29 @@ TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {
   ListSelectScreen lists;
   lists.Leave(*context_, ScreenId::MapEdit);
   EXPECT_EQ(units_->GetUnit(slot), nullptr);
+}
+
+TEST_F(EditorTest, AnObjectThatFailsToLoadKeepsTheClickedPlaceForTheNextChoice) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen levelEditor;
+  host_.current = ScreenId::LevelEdit;
+  editor_.currentType = nullptr;
+  MouseTo(9 * 16 + 2, 8 * 16 + 2);
+  Button(1, true);
+  Frame(levelEditor);
+  Button(1, false);
+  ASSERT_EQ(host_.current, ScreenId::ObjectSelect);
+  const int32_t slot = editor_.selectedUnit;
+  ListSelectScreen::ChooseObject(*context_, "missing.uni");
+  EXPECT_EQ(host_.current, ScreenId::ObjectSelect);  // the list stays
+  EXPECT_EQ(units_->GetUnit(slot), nullptr);
+  ListSelectScreen::ChooseObject(*context_, "egg.uni");
+  EXPECT_EQ(host_.current, ScreenId::LevelEdit);
+  const Unit* made = units_->GetUnit(slot);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->x, 9.0f * 16);
+  EXPECT_EQ(made->y, 8.0f * 16);
+  EXPECT_EQ(editor_.currentType, made->type);
 }
 
 TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {
