@@ -228,12 +228,13 @@ std::string CheatsScreen::Readout(ScreenContext& context, int32_t row) {
   if (context.rules == nullptr) return {};
   const PlayerStats& player = context.rules->Player();
   const GameViewState& view = context.frontend.view;
-  // Deliberate: the four counters stand one row below and out of their items' order.
+  // Each read-out stands beside its own item (drawn one row off, the counters
+  // would sit against the wrong cheats).
   switch (row) {
-    case kCheatMoney: return editor::Format("%s %d", "lives", player.lives);
-    case kCheatKeys: return editor::Format("%s %d", "ammo", player.ammo);
-    case kCheatAmmo: return editor::Format("%s %d", "money", player.money);
-    case kCheatWeapons: return editor::Format("%s %d", "keys", player.keys);
+    case kCheatLife: return editor::Format("%s %d", "lives", player.lives);
+    case kCheatMoney: return editor::Format("%s %d", "money", player.money);
+    case kCheatKeys: return editor::Format("%s %d", "keys", player.keys);
+    case kCheatAmmo: return editor::Format("%s %d", "ammo", player.ammo);
     case kCheatWalls: return context.rules->rules.walkThroughWalls ? "on" : "off";
     case kCheatAIDebug: return view.aiDebug ? "on" : "off";
     case kCheatGameSpeed: return editor::Format("%3f", static_cast<double>(context.rules->rules.gameSpeed));

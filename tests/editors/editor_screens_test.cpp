@@ -451,7 +451,7 @@ TEST(GameSpeedTest, TenthsReachTheEndsExactly) {
   EXPECT_EQ(StepGameSpeed(speed, -1), 0.1f);
 }
 
-TEST_F(EditorTest, CheatsActByRowAndTheCountersStandOutOfTheirItemsRows) {
+TEST_F(EditorTest, CheatsActByRowWithReadoutsBesideTheirItems) {
   CheatsScreen screen;
   PlayerStats& player = rules_->Player();
   player = PlayerStats{};
@@ -459,23 +459,21 @@ TEST_F(EditorTest, CheatsActByRowAndTheCountersStandOutOfTheirItemsRows) {
     int32_t row;
     const int32_t* counter;
     int32_t gain;
-    int32_t readoutRow;  // where the counter is shown: not beside its own item
     const char* readout;
   };
   const Case cases[] = {
-      {kCheatLife, &player.lives, 1, kCheatMoney, "lives 1"},
-      {kCheatMoney, &player.money, 100000, kCheatAmmo, "money 100000"},
-      {kCheatKeys, &player.keys, 10, kCheatWeapons, "keys 10"},  // its command says "givemoney"
-      {kCheatAmmo, &player.ammo, 50, kCheatKeys, "ammo 50"},
+      {kCheatLife, &player.lives, 1, "lives 1"},
+      {kCheatMoney, &player.money, 100000, "money 100000"},
+      {kCheatKeys, &player.keys, 10, "keys 10"},  // its command says "givemoney"
+      {kCheatAmmo, &player.ammo, 50, "ammo 50"},
   };
   menu_.Resize(9);
   for (const Case& c : cases) {
     menu_.SetCursor(c.row);
     Press(screen, DIK_RETURN);
     EXPECT_EQ(*c.counter, c.gain) << c.readout;
-    EXPECT_EQ(CheatsScreen::Readout(*context_, c.readoutRow), c.readout);
+    EXPECT_EQ(CheatsScreen::Readout(*context_, c.row), c.readout);
   }
-  EXPECT_EQ(CheatsScreen::Readout(*context_, kCheatLife), "");
   menu_.SetCursor(kCheatWalls);
   Press(screen, DIK_RETURN);
   EXPECT_TRUE(rules_->rules.walkThroughWalls);
