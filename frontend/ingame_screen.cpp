@@ -81,9 +81,13 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   if (context.host.EditorEnabled()) EditorReadouts(context, elapsedMs, step);
   if (context.host.CheatsEnabled()) CheatKeys(context);
 
+  // The step the selector and the read-out see: the units' limit applies only
+  // when the rules ran; with the menu open the whole step is shown.
+  int32_t shownStep = step;
   if (!menuOpen) {
     if (!PlayKeys(context)) return;
     if (!GameStep(ctx, step)) return;  // the game left for another screen
+    shownStep = std::min(step, kMaxUnitStepMs);
   } else if (menu.Phase() == MenuPhase::Active) {
     MenuKeys(context);  // the world stands still while the menu is open
   }
@@ -98,12 +102,12 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   DrawMap(context, false);
   DrawUnits(context, false);
   DrawHud(context);
-  if (menu.IsActive()) DrawMenuOverlay(context, std::min(step, kMaxUnitStepMs));
+  if (menu.IsActive()) DrawMenuOverlay(context, shownStep);
   if (menu.Phase() == MenuPhase::Closing && display.Fade().IsIdle()) {
     menu.SetPhase(MenuPhase::Active);
     context.host.ExecuteMenuCommand("displayMainMenu");
   }
-  DrawReadouts(context, elapsedMs, std::min(step, kMaxUnitStepMs));
+  DrawReadouts(context, elapsedMs, shownStep);
   const std::string_view status = context.host.StatusLine();
   if (!status.empty()) display.DrawTextDefault(0, 0, status, kTextFont);
   display.FlushTextLayer();
@@ -226,6 +230,7 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
     context.host.SetStatusLine(text);
     context.display.DrawTextDefault(kNoLevelTextPos, kNoLevelTextPos, context.host.StatusLine(), kTextFont);
     context.host.SetStatusLine("");
+    // Deliberate: the editor's frame read-out is formed only with the AI read-out on.
     if (context.host.EditorEnabled()) {
       std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
                     view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
