@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
@@ -154,6 +155,14 @@ void InGameScreen::MenuKeys(ScreenContext& context) {
 }
 
 void InGameScreen::CheatKeys(ScreenContext& context) {
+  if constexpr (kDirectDrawProgram) {
+    // The second program applies every cheat key pressed, with or without a player unit.
+    GameContext& ctx = *context.rules;
+    for (const CheatKey& cheat : kCheatKeys) {
+      if (context.input.KeyPressed(cheat.key)) ScriptRunner(ctx).ApplyAction(cheat.action, ctx.PlayerSlot(), -1);
+    }
+    return;
+  }
   const CheatKey* found = nullptr;
   for (const CheatKey& cheat : kCheatKeys) {
     if (context.input.KeyPressed(cheat.key)) found = &cheat;
@@ -230,12 +239,12 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
     context.host.SetStatusLine(text);
     context.display.DrawTextDefault(kNoLevelTextPos, kNoLevelTextPos, context.host.StatusLine(), kTextFont);
     context.host.SetStatusLine("");
-    // Deliberate: the editor's frame read-out is formed only with the AI read-out on.
-    if (context.host.EditorEnabled()) {
-      std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
-                    view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
-                    static_cast<double>(view.biggestStep), step);
-      context.host.SetStatusLine(text);
-    }
+  }
+  // Deliberate: the main program forms the editor's frame read-out only with the AI read-out on.
+  if ((view.aiDebug || kDirectDrawProgram) && context.host.EditorEnabled()) {
+    std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
+                  view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
+                  static_cast<double>(view.biggestStep), step);
+    context.host.SetStatusLine(text);
   }
 }

@@ -46,10 +46,12 @@ TEST_F(InGameTest, CheatKeysGiveOneThingAFrameAndOnlyToAPlayerUnit) {
   host_.cheats = true;
   Run(screen_, 10, {DIK_K});
   EXPECT_EQ(Player().keys, keys + 1);
-  if (!kDirectDrawProgram) {
-    Run(screen_, 10, {DIK_L, DIK_A});
+  Run(screen_, 10, {DIK_L, DIK_A});
+  EXPECT_GT(Player().ammo, ammo);
+  if (kDirectDrawProgram) {
+    EXPECT_EQ(Player().lives, lives + 1) << "the second program applies every key pressed";
+  } else {
     EXPECT_EQ(Player().lives, lives) << "the last key found wins";
-    EXPECT_GT(Player().ammo, ammo);
   }
 
   OpenMenu();
