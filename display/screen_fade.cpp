@@ -26,7 +26,8 @@ constexpr int kAlpha = 24, kRed = 16, kGreen = 8, kBlue = 0;
 }  // namespace
 
 bool ScreenFade::Start(int16_t durationMs, int32_t newKind) {
-  previousKind = newKind;
+  // A start ends the running fade: its kind becomes the previous one.
+  previousKind = kind;
   kind = kFadeNone;
   if (durationMs != 0) {
     time = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/screen.h"
 #include "frontend/screen_resources.h"
@@ -112,6 +113,8 @@ void DrawHud(ScreenContext& context) {
   quads.reserve(64);
   LayOutHud(in, quads);
   for (const HudQuad& q : quads) {
-    display.BlitClipped(q.x, q.y, q.left, q.top, q.right, q.bottom, q.picture, false, q.shaken);
+    // The second program's blits all follow the shake, the bar's too.
+    display.BlitClipped(q.x, q.y, q.left, q.top, q.right, q.bottom, q.picture, false,
+                        q.shaken || kDirectDrawProgram);
   }
 }

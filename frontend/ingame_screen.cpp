@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
@@ -81,9 +82,13 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   if (context.host.EditorEnabled()) EditorReadouts(context, elapsedMs, step);
   if (context.host.CheatsEnabled()) CheatKeys(context);
 
+  // The step the selector and the read-out see: the units' limit applies only
+  // when the rules ran; with the menu open the whole step is shown.
+  int32_t shownStep = step;
   if (!menuOpen) {
     if (!PlayKeys(context)) return;
     if (!GameStep(ctx, step)) return;  // the game left for another screen
+    shownStep = std::min(step, kMaxUnitStepMs);
   } else if (menu.Phase() == MenuPhase::Active) {
     MenuKeys(context);  // the world stands still while the menu is open
   }
@@ -98,14 +103,14 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   DrawMap(context, false);
   DrawUnits(context, false);
   DrawHud(context);
-  if (menu.IsActive()) DrawMenuOverlay(context, std::min(step, kMaxUnitStepMs));
+  if (menu.IsActive()) DrawMenuOverlay(context, shownStep);
   // Only the quit query's own "Yes" leads out: the briefing's Continue leaves
   // the emptied list closing, and play must not end when its fade-in does.
   if (menu.IsActive() && menu.Phase() == MenuPhase::Closing && display.Fade().IsIdle()) {
     menu.SetPhase(MenuPhase::Active);
     context.host.ExecuteMenuCommand("displayMainMenu");
   }
-  DrawReadouts(context, elapsedMs, std::min(step, kMaxUnitStepMs));
+  DrawReadouts(context, elapsedMs, shownStep);
   const std::string_view status = context.host.StatusLine();
   if (!status.empty()) display.DrawTextDefault(0, 0, status, kTextFont);
   display.FlushTextLayer();
@@ -152,6 +157,14 @@ void InGameScreen::MenuKeys(ScreenContext& context) {
 }
 
 void InGameScreen::CheatKeys(ScreenContext& context) {
+  if constexpr (kDirectDrawProgram) {
+    // The second program applies every cheat key pressed, with or without a player unit.
+    GameContext& ctx = *context.rules;
+    for (const CheatKey& cheat : kCheatKeys) {
+      if (context.input.KeyPressed(cheat.key)) ScriptRunner(ctx).ApplyAction(cheat.action, ctx.PlayerSlot(), -1);
+    }
+    return;
+  }
   const CheatKey* found = nullptr;
   for (const CheatKey& cheat : kCheatKeys) {
     if (context.input.KeyPressed(cheat.key)) found = &cheat;
@@ -228,11 +241,12 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
     context.host.SetStatusLine(text);
     context.display.DrawTextDefault(kNoLevelTextPos, kNoLevelTextPos, context.host.StatusLine(), kTextFont);
     context.host.SetStatusLine("");
-    if (context.host.EditorEnabled()) {
-      std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
-                    view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
-                    static_cast<double>(view.biggestStep), step);
-      context.host.SetStatusLine(text);
-    }
+  }
+  // Deliberate: the main program forms the editor's frame read-out only with the AI read-out on.
+  if ((view.aiDebug || kDirectDrawProgram) && context.host.EditorEnabled()) {
+    std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
+                  view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
+                  static_cast<double>(view.biggestStep), step);
+    context.host.SetStatusLine(text);
   }
 }

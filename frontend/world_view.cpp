@@ -47,6 +47,15 @@ bool OnScreen(ScreenContext& context, const Unit& unit, int32_t& sx, int32_t& sy
   return !(sy + unit.type->tileHeight < 0 || sy >= context.display.GetHeight());
 }
 
+// The overlap of the last pixel-exact contact test, shown once when asked for.
+void DrawCollisionDebugBox(Display& display, CollisionDebugBox& box) {
+  if (!box.show) return;
+  constexpr uint8_t kBoxColour[3] = {250, 250, 250};
+  const PictureRect rect{box.left, box.top, box.right, box.bottom};
+  display.FillRectUnclipped(&rect, kBoxColour);
+  box.show = false;
+}
+
 }  // namespace
 
 void DrawMap(ScreenContext& context, bool editor) {
@@ -142,6 +151,7 @@ void DrawUnits(ScreenContext& context, bool editor) {
       }
     }
   }
+  if (context.rules != nullptr) DrawCollisionDebugBox(display, context.rules->rules.debugBox);
   if (!error.empty()) {
     display.DrawText(0, kErrorTextY, error, Display::kWhite, 0);
     display.DrawPicture(sx, sy, context.resources.Slot(kPicErrorImage), true, true);

@@ -50,6 +50,18 @@ TEST(ScreenFade, ToBlackInTwentyMillisecondStepsStopsShortOfBlack) {
   EXPECT_EQ(fade.previousKind, kFadeToBlack);
 }
 
+TEST(ScreenFade, PreviousKindIsTheFadeThatAStartOrTheEndCutOff) {
+  ScreenFade fade;
+  fade.Start(1000, kFadeToWhite);
+  EXPECT_EQ(fade.previousKind, kFadeNone) << "nothing ran before";
+  fade.Update(20);
+  fade.Start(500, kFadeToBlack);  // cuts the white fade off
+  EXPECT_EQ(fade.previousKind, kFadeToWhite);
+  fade.Start(0, kFadeToNormal);  // ends the black fade at once
+  EXPECT_EQ(fade.previousKind, kFadeToBlack);
+  EXPECT_TRUE(fade.IsIdle());
+}
+
 TEST(ScreenFade, KindsMoveEachByteTowardItsLimit) {
   struct Case {
     int32_t kind;

@@ -40,8 +40,8 @@ class RecordingHost final : public ScreenHost {
   int32_t CursorRow() const override { return 0; }
   void SetCursorRow(int32_t) override {}
   int32_t& ScreenTimer() override { return timer; }
-  bool EditorEnabled() const override { return false; }
-  bool CheatsEnabled() const override { return false; }
+  bool EditorEnabled() const override { return editor; }
+  bool CheatsEnabled() const override { return cheats; }
   bool ExecuteMenuCommand(std::string_view line) override {
     commands.emplace_back(line);
     return false;
@@ -51,6 +51,8 @@ class RecordingHost final : public ScreenHost {
   ScreenId previous = ScreenId::MainMenu;
   std::string status;
   int32_t timer = 0;
+  bool editor = false;
+  bool cheats = false;
   std::vector<ScreenId> screens;
   std::vector<std::string> commands;
 };
