@@ -396,7 +396,8 @@ void PaintTile(Image& im, int x, int y, std::string_view p, uint32_t seed) {
   } else if (p == "resin") {
     for (int j = 0; j < kTileSize; ++j)
       for (int i = 0; i < kTileSize; ++i) {
-        const double w = std::sin(i * 0.45 + std::sin(j * 0.3) * 2.0) * 0.5 + 0.5;
+        // Whole periods across the tile, so neighbouring resin cells join without a seam.
+        const double w = std::sin(i * (2 * kPi / 16) + std::sin(j * (2 * kPi / 32)) * 2.0) * 0.5 + 0.5;
         im.Set(x + i, y + j, Scale(kResin, 0.7 + 0.5 * w + (n.Unit() - 0.5) * 0.1));
       }
   } else if (p == "crate") {
