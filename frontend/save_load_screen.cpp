@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/strings.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
@@ -18,6 +19,10 @@ constexpr std::string_view kSaveFolder = "saves\\";
 constexpr std::string_view kSaveExtension = ".sav";
 constexpr std::string_view kUnnamed = "save";
 constexpr size_t kSlotPrefix = 3;  // "%2d "
+// The slot labels start just right of the big selector's left arrow, which
+// would cover the slot number further left; a label with its save date and
+// time then still ends before the right arrow.
+constexpr int32_t kListX = 20;
 // The whole path must fit the world's level file name, or it could not be loaded back.
 constexpr size_t kSaveNameMax =
     kLevelFileNameCapacity - 1 - kSaveFolder.size() - kSaveExtension.size() - kSlotPrefix;
@@ -36,6 +41,24 @@ bool SameFile(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+// A slot label too wide for the row keeps its name in the menu font and
+// shows the save's date and time (its last two words) in a smaller font after it.
+void DrawSlotLabel(Display& display, int32_t y, std::string_view label) {
+  const int32_t right = display.GetWidth() - kListX;
+  const size_t last = label.rfind(' ');
+  const size_t split = last == std::string_view::npos || last == 0 ? last : label.rfind(' ', last - 1);
+  if (kListX + TextWidth(display, label, kMenuFont) <= right || split == std::string_view::npos || split == 0) {
+    display.DrawTextDefault(kListX, y, label, kMenuFont);
+    return;
+  }
+  const std::string_view name = label.substr(0, split);
+  display.DrawTextDefault(kListX, y, name, kMenuFont);
+  const int32_t x = kListX + TextWidth(display, name, kMenuFont) + display.Fonts().SpaceWidth(kMenuFont);
+  const int32_t small = kHasBriefingFont ? kBriefingFont : kTinyFont;
+  display.DrawTextDefault(x, y + LineHeight(display, kMenuFont) - LineHeight(display, small) - 2,
+                          label.substr(split + 1), small);
 }
 
 }  // namespace
@@ -107,10 +130,11 @@ void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
 
   // Ten rows 1.4 line heights apart from a tenth of the width below the
   // title would run into the way back (and off a 300-line screen), so the
-  // list starts under the title and closes up to fit above the way back.
+  // list starts under the title, clear of it with the selector's rail above
+  // the first row, and closes up to fit above the way back.
   const int32_t lineHeight = LineHeight(display, kMenuFont);
   const int32_t backY = height - height / 8;
-  const int32_t y0 = std::min(height / 10 + width / 10, height / 10 + lineHeight + 2);
+  const int32_t y0 = std::min(height / 10 + width / 10, height / 10 + lineHeight + 6);
   const int32_t step = std::min(static_cast<int32_t>(1.4 * lineHeight), (backY - y0) / kSlots);
   int32_t& timer = context.host.ScreenTimer();
   if (timer == 0) {
@@ -123,7 +147,7 @@ void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
     }
   }
   for (int32_t row = 0; row < kSlots; ++row) {
-    display.DrawTextDefault(10, y0 + row * step, menu.Label(row), kMenuFont);
+    DrawSlotLabel(display, y0 + row * step, menu.Label(row));
   }
   if (menu.Phase() != MenuPhase::Closing) {
     if (UpEvent(context)) menu.Prev();

@@ -111,6 +111,9 @@ bool StoryScreen::RunMenu(ScreenContext& context, int32_t elapsedMs) {
                      level.countdownRedFade != 0;
     display.StartFade(0, kFadeToWhite);
     display.StartFade(kPlayFadeMs, red ? kFadeToRed : kFadeToNormal);
+    // The briefing's own closing is over: left at closing, the gameplay screen
+    // would take it for its quit fade and leave for the main menu.
+    menu.SetPhase(MenuPhase::Active);
     context.host.SetScreen(ScreenId::InGame);
     return true;
   }

@@ -99,6 +99,7 @@ struct Face {
   std::string font, picture;
   int scale = 1;
   bool bold = false, outline = false;
+  bool mono = false;  // every glyph keeps its whole cell, so columns of text line up
   Rgb top, bottom, edge;
   int space = 3;
 };
@@ -122,6 +123,7 @@ bool ParseFaces(std::string_view file, std::string_view text, std::vector<Face>&
     f.scale = static_cast<int>(kv.Number("scale", 1));
     f.bold = kv.Number("bold", 0) != 0;
     f.outline = kv.Get("edge") == "outline";
+    f.mono = kv.Number("mono", 0) != 0;
     f.space = static_cast<int>(kv.Number("space", 3));
     if (f.picture.empty() || (f.scale != 1 && f.scale != 2) ||
         !ParseColour(kv.Get("top"), f.top) || !ParseColour(kv.Get("bottom"), f.bottom) ||
@@ -142,6 +144,10 @@ std::vector<Image> DrawFace(const Face& face, const GlyphSet& glyphs) {
     if (face.bold) m = Embolden(m);
     int first, last;
     InkColumns(m, kFirstChar + c, first, last);
+    if (face.mono) {
+      first = 0;
+      last = m.width - 1;
+    }
     const int ink_width = last - first + 1;
     const int edge = 1;  // shadow or outline reaches one pixel right and down
     const int height = m.height + pad + edge;

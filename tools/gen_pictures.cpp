@@ -130,6 +130,17 @@ void DrawNebula(Image& image, double cx, double cy, double radius, Rgb colour) {
     }
 }
 
+// Darkens the picture towards black within `edge` pixels of its border.
+void Vignette(Image& image, int edge) {
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const int d = std::min({x, y, image.Width() - 1 - x, image.Height() - 1 - y});
+      if (d >= edge) continue;
+      const double t = static_cast<double>(d) / edge;
+      image.Set(x, y, Scale(image.Get(x, y), t * t * (3 - 2 * t)));
+    }
+}
+
 // Riveted floor plates of a deck, seen from above.
 void DrawDeck(Image& image, Rgb base, uint32_t seed) {
   platform::Srand(seed);
@@ -212,8 +223,9 @@ bool AlienHead(Recipe& r) {
   DrawAlienHead(image, (image.Width() - head_w) / 2, head_y, head_w, head_h, ColourOr(r.kv, "skin", {110, 190, 120}),
                 ColourOr(r.kv, "glint", {255, 255, 255}));
   const std::string title = r.kv.Get("title");
+  // The title sits just under the chin, clear of the head and of the items below the picture.
   if (!title.empty())
-    CentredLabel(image, r.glyphs, head_y + head_h - 8, title, ColourOr(r.kv, "titlecolour", {255, 220, 120}), 2);
+    CentredLabel(image, r.glyphs, head_y + head_h + 2, title, ColourOr(r.kv, "titlecolour", {255, 220, 120}), 2);
   return WriteBmp(r.ctx, r.name, image);
 }
 
@@ -305,6 +317,9 @@ bool Screen(Recipe& r) {
   if (style == "stars") {
     DrawNebula(image, image.Width() * 0.65, image.Height() * 0.4, image.Width() * 0.5, tint);
     DrawStars(image, 260, seed);
+    // A picture smaller than the screen fades out at its edges into the
+    // black around it instead of ending in a hard box.
+    if (const int edge = IntOr(r.kv, "vignette", 0); edge > 0) Vignette(image, edge);
   } else if (style == "deck") {
     DrawDeck(image, tint, seed);
   } else if (style == "terminal") {

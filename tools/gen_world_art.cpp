@@ -396,7 +396,8 @@ void PaintTile(Image& im, int x, int y, std::string_view p, uint32_t seed) {
   } else if (p == "resin") {
     for (int j = 0; j < kTileSize; ++j)
       for (int i = 0; i < kTileSize; ++i) {
-        const double w = std::sin(i * 0.45 + std::sin(j * 0.3) * 2.0) * 0.5 + 0.5;
+        // Whole periods across the tile, so neighbouring resin cells join without a seam.
+        const double w = std::sin(i * (2 * kPi / 16) + std::sin(j * (2 * kPi / 32)) * 2.0) * 0.5 + 0.5;
         im.Set(x + i, y + j, Scale(kResin, 0.7 + 0.5 * w + (n.Unit() - 0.5) * 0.1));
       }
   } else if (p == "crate") {
@@ -410,9 +411,24 @@ void PaintTile(Image& im, int x, int y, std::string_view p, uint32_t seed) {
     im.Fill(x + 5, y + 5, 22, 22, {20, 22, 26});
     for (int k = 0; k < 5; ++k) im.Fill(x + 6, y + 7 + 4 * k, 20, 2, kSteel);
   } else if (p == "light") {
+    // A floor lamp set into the plate: a soft glow on the plate, a dark
+    // housing, and a lit lens behind a grille, brightest along its middle.
     Plate(im, x, y, kFloor, n);
-    im.Fill(x + 10, y + 4, 12, 24, {200, 220, 230});
-    im.Frame(x + 9, y + 3, 14, 26, kSteelDark);
+    const Rgb glow{150, 200, 230};
+    for (int j = 0; j < kTileSize; ++j)
+      for (int i = 0; i < kTileSize; ++i) {
+        const double dx = std::max(0.0, std::fabs(i - 15.5) - 6.0), dy = std::max(0.0, std::fabs(j - 15.5) - 11.0);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d > 0.0 && d < 6.0) im.Blend(x + i, y + j, glow, 0.22 * (1.0 - d / 6.0));
+      }
+    im.Fill(x + 9, y + 3, 14, 26, kSteelDark);
+    im.Frame(x + 9, y + 3, 14, 26, Scale(kSteelDark, 0.6));
+    for (int j = 0; j < 22; ++j)
+      for (int i = 0; i < 10; ++i) {
+        const double across = 1.0 - std::fabs(i - 4.5) / 5.5, along = 1.0 - std::fabs(j - 10.5) / 14.0;
+        im.Set(x + 11 + i, y + 5 + j, Mix({70, 110, 140}, {235, 248, 255}, across * along));
+      }
+    for (int j = 8; j < 27; j += 5) im.Fill(x + 11, y + j, 10, 1, Scale(kSteelDark, 0.9));  // the grille
   } else if (p == "machine") {
     Bulkhead(im, x, y, n);
     im.Fill(x + 5, y + 5, 22, 22, {40, 56, 70});

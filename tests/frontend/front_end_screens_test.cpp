@@ -8,6 +8,7 @@
 #include "frontend/demo_screen.h"
 #include "frontend/ending_screen.h"
 #include "frontend/game_over_screen.h"
+#include "frontend/ingame_screen.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/story_screen.h"
 #include "screen_fixture.h"
@@ -180,6 +181,27 @@ TEST_F(FrontEndScreens, BriefingWaitsLongerBetweenLevelsAndLoadsOnItsSecondFrame
     EXPECT_GE(frames * 16, wait) << "typing starts once the wait is over";
     EXPECT_LE(frames * 16, wait + 80);
   }
+}
+
+TEST_F(FrontEndScreens, ContinueFromTheBriefingStaysInTheGameOnceItsFadeIsOver) {
+  StoryScreen story;
+  world_->Get().gamePhase = GamePhase::NewGame;
+  ASSERT_TRUE(world_->Get().SetLevelFileName("data\\test.lev"));
+  world_->Get().levelLoaded = false;
+  host_.timer = 2000;
+  menu_.Resize(1);
+  menu_.SetItem(0, "Continue", "Continue");
+  menu_.SetPhase(MenuPhase::Active);
+  RunFor(story, 20, 100);
+  Run(story, 20, {kFire});
+  ASSERT_EQ(menu_.Phase(), MenuPhase::Closing);
+  for (int32_t t = 0; t < 2000 && host_.screens.empty(); t += 20) Run(story, 20);
+  ASSERT_EQ(host_.screens, std::vector<ScreenId>{ScreenId::InGame});
+  menu_.Resize(0);  // as leaving the briefing does
+  InGameScreen game;
+  RunFor(game, 20, 3000);
+  EXPECT_TRUE(host_.commands.empty()) << host_.commands.front();
+  EXPECT_EQ(host_.screens.size(), 1u);
 }
 
 TEST_F(FrontEndScreens, BriefingOfALevelThatFailedLeavesByEscape) {

@@ -205,6 +205,15 @@ TEST_F(PackedDataSet, TerminalAnimationsFitTheirUse) {
   }
   EXPECT_EQ(tiles.size(), table.Weapons().size()) << "two weapons share one picture";
 
+  // The tool shop shows only the descriptions: each must end with its own price.
+  ASSERT_GE(table.Tools().size(), 5u);
+  for (const Tool& tool : table.Tools()) {
+    const std::string price = " " + std::to_string(tool.cost) + " cr";
+    EXPECT_TRUE(tool.description.size() > price.size() &&
+                tool.description.compare(tool.description.size() - price.size(), price.size(), price) == 0)
+        << tool.name << ": \"" << tool.description << "\"";
+  }
+
   // Radar dots: tiles 0 wall, 1 lift, 2 closed door, 3 computer, each 2 x 2.
   AnimPicture radar;
   ASSERT_TRUE(radar.Load("mapbits.aff"));
