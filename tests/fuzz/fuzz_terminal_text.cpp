@@ -48,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (terminal.hasText || !terminal.pageText.empty()) __builtin_trap();
     return 0;
   }
-  if (terminal.textLength < 0 || static_cast<size_t>(terminal.textLength) != terminal.pageText.size()) __builtin_trap();
+  if (terminal.pageText.size() > kMaxPageTextLength ||
+      static_cast<size_t>(terminal.textLength) != terminal.pageText.size()) {
+    __builtin_trap();
+  }
 
   // Forward to the end, then back to the start; each step moves.
   int32_t steps = 0;
