@@ -1,9 +1,10 @@
-// The menu command language: one record per line, its name a keyword
-// (matched by its start, case ignored), its items the arguments.
+// The menu command language: parsing a line, and what each command does.
 #include <array>
 #include <string>
+#include <utility>
 
 #include "core/game.h"
+#include "core/menu_command.h"
 #include "core/text_reader.h"
 #include "display/display.h"
 #include "platform/debug_output.h"
@@ -16,23 +17,6 @@ namespace {
 
 constexpr size_t kCommandNameMax = 63;  // a longer record name is cut to this
 constexpr int16_t kMainMenuFadeMs = 2000;
-
-enum class MenuCommand {
-  StartGame,
-  DisplayCampaignScreen,
-  DisplayNetworkScreen,
-  DisplayCredits,
-  ContinueGame,
-  DisplayLoadMenu,
-  DisplaySaveMenu,
-  DisplayMainMenu,
-  DisplayQuitScreen,
-  QuitGame,
-  DisplayGameMenu,
-  DisplayQueryQuit,
-  SetGameMenu,
-  FadeoutSetMainMenu,
-};
 
 struct MenuKeyword {
   std::string_view keyword;
@@ -59,7 +43,7 @@ constexpr MenuKeyword kMenuKeywords[] = {
 
 }  // namespace
 
-bool Game::ExecuteMenuCommand(std::string_view line) {
+bool ParseMenuCommand(std::string_view line, MenuCommandLine& parsed) {
   if (line.empty()) return false;
   TextReader reader;
   std::string name;
@@ -74,11 +58,24 @@ bool Game::ExecuteMenuCommand(std::string_view line) {
     }
   }
   if (found == nullptr) return false;
+  MenuCommandLine result;
+  result.command = found->command;
+  if (found->command == MenuCommand::StartGame) {
+    result.hasArgument = reader.GetString("level", result.argument);
+  } else if (found->command == MenuCommand::SetGameMenu) {
+    result.hasArgument = reader.GetString("menu", result.argument);
+  }
+  parsed = std::move(result);
+  return true;
+}
 
-  std::string argument;
-  switch (found->command) {
+bool Game::ExecuteMenuCommand(std::string_view line) {
+  MenuCommandLine parsed;
+  if (!ParseMenuCommand(line, parsed)) return false;
+  const std::string& argument = parsed.argument;
+  switch (parsed.command) {
     case MenuCommand::StartGame:
-      if (reader.GetString("level", argument)) StartGameCommand(argument);
+      if (parsed.hasArgument) StartGameCommand(argument);
       break;
     case MenuCommand::DisplayCampaignScreen: SetScreen(ScreenId::Campaign); break;
     case MenuCommand::DisplayNetworkScreen:
@@ -98,7 +95,7 @@ bool Game::ExecuteMenuCommand(std::string_view line) {
     case MenuCommand::DisplayGameMenu: GameMenuCommand(); break;
     case MenuCommand::DisplayQueryQuit: QueryQuitCommand(); break;
     case MenuCommand::SetGameMenu:
-      if (reader.GetString("menu", argument)) SetGameMenuCommand(argument);
+      if (parsed.hasArgument) SetGameMenuCommand(argument);
       break;
     case MenuCommand::FadeoutSetMainMenu:
       GetDisplay().StartFade(kMainMenuFadeMs, kFadeToBlack);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data_files.h"
+#include "platform/debug_output.h"
 #include "world/random_int.h"
 
 // The drift starts at rest; the background's first direction step sets it.
@@ -30,8 +31,14 @@ bool TerminalState::LoadText(std::string_view path) {
   if (files == nullptr) return false;
   const FileData data = files->LoadFile("", path);
   if (!data) return false;
-  const std::string_view text = data.Text();
-  pageText = std::string(text.substr(0, std::min(text.find('\0'), text.size())));
+  std::string_view text = data.Text();
+  text = text.substr(0, std::min(text.find('\0'), text.size()));
+  if (text.size() > kMaxPageTextLength) {
+    platform::DebugOutput(std::string(path) + ": " + std::to_string(text.size()) + " characters, more than the " +
+                          std::to_string(kMaxPageTextLength) + " a page text may hold\n");
+    return false;
+  }
+  pageText = std::string(text);
   textLength = static_cast<int32_t>(pageText.size());
   hasText = true;
   return true;

@@ -2,6 +2,7 @@
 // What the front-end screens keep between frames: the menu background, the
 // terminal's page, the briefing walker and the mouse's place on the map.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,10 +31,15 @@ struct MenuBackground {
   double driftAngle = 0.0;              // degrees; turns the drift slowly
 };
 
+// The longest page text: the ending types its text at 60 ms a letter, and its
+// timer must stay inside 32 bits.
+inline constexpr size_t kMaxPageTextLength = size_t{1} << 20;
+
 // The terminal's current page and its text (also the ending's scrolling text).
 struct TerminalState {
   void FreeText();
-  // "path" through the data files; false (and no text) when it cannot be read.
+  // "path" through the data files, up to its first NUL; false (and no text)
+  // when it cannot be read or is longer than kMaxPageTextLength.
   bool LoadText(std::string_view path);
 
   int32_t page = 0;

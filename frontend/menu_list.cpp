@@ -6,14 +6,15 @@
 
 #include "core/data_files.h"
 #include "core/strings.h"
+#include "platform/debug_output.h"
 #include "platform/files.h"
-#include "world/tokenizer.h"
 
 namespace {
 
 constexpr size_t kExtensionLength = 3;
 constexpr size_t kMaxPatternLength = 255;
 constexpr std::string_view kCampaignMark = "01";
+constexpr std::string_view kObjectNamesFile = "objectnames.txt";
 
 struct FileMenuSpec {
   std::string_view folder;
@@ -35,6 +36,27 @@ void SplitPattern(std::string_view pattern, std::string_view& folder, std::strin
   const size_t cut = pattern.find_last_of("\\/");
   folder = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   wildcard = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+}
+
+// The names of the object list file, one a line ending in "\r" ("\n" is
+// dropped; the text after the last "\r" is no line), at most `limit`. A name
+// too long for a label is not listed, as with folder entries.
+std::vector<std::string> ReadObjectNames(std::string_view text, size_t limit) {
+  std::vector<std::string> names;
+  for (size_t start = 0, end = text.find('\r'); end != std::string_view::npos && names.size() < limit;
+       start = end + 1, end = text.find('\r', start)) {
+    std::string name;
+    for (const char c : text.substr(start, end - start)) {
+      if (c != '\n') name.push_back(c);
+    }
+    if (name.size() > kMenuLabelMax) {
+      platform::DebugOutput(std::string(kObjectNamesFile) + ": a name of " + std::to_string(name.size()) +
+                            " characters is longer than " + std::to_string(kMenuLabelMax) + "; not listed\n");
+      continue;
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 bool ListPattern(std::string_view pattern, std::vector<platform::DirEntry>& entries) {
@@ -181,16 +203,12 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
 }
 
 bool MenuList::BuildObjectList(DataFiles* files) {
-  FileData names;
-  Tokenizer lines;
-  int32_t fromNames = 0;
+  std::vector<std::string> names;
   if (files != nullptr && files->GetMode() == DataFiles::kPackedArchive) {
-    names = files->LoadFile("data\\", "objectnames.txt");
-    if (names && names.Size() > 0) {
-      lines.SetText(names.Text(), '\r', '\n');
-      fromNames = lines.CountSeparators();
-    }
+    const FileData file = files->LoadFile("data\\", kObjectNamesFile);
+    if (file && file.Size() > 0) names = ReadObjectNames(file.Text(), kMenuMaxRows - 1);
   }
+  const auto fromNames = static_cast<int32_t>(names.size());
   const std::string pattern = "data\\*";
   const int32_t fromFiles = CountFiles(pattern, "uni", "");
   const int32_t total = std::min(fromNames + fromFiles, kMenuMaxRows - 1);
@@ -199,8 +217,8 @@ bool MenuList::BuildObjectList(DataFiles* files) {
 
   int32_t row = 0;
   for (; row < std::min(fromNames, total); ++row) {
-    lines.NextToken();
-    SetItem(row, lines.Token(), lines.Token());
+    const std::string& name = names[static_cast<size_t>(row)];
+    SetItem(row, name, name);
   }
   if (fromFiles != 0) {
     std::vector<platform::DirEntry> entries;

@@ -16,6 +16,7 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "display/test_support.h"
+#include "frontend/frontend_state.h"
 #include "platform/clock.h"
 #include "platform/scripted_input_device.h"
 #include "platform/window.h"
@@ -279,6 +280,20 @@ TEST_F(ScreenFlowTest, GameEndTimesItsTextAndInGameTurnsANewGameIntoPlay) {
     GetWorld().gamePhase = phase;
     game_->SetScreen(ScreenId::InGame);
     EXPECT_EQ(GetWorld().gamePhase, phase == GamePhase::NewGame ? GamePhase::Playing : phase);
+  }
+}
+
+TEST_F(ScreenFlowTest, GameEndRefusesATextTooLongForItsTimer) {
+  // 60 ms a letter: a text past the limit would take the timer past 32 bits.
+  const struct {
+    size_t length;
+    int32_t timer;
+  } cases[] = {{kMaxPageTextLength, static_cast<int32_t>(60 * kMaxPageTextLength)}, {kMaxPageTextLength + 1, 0},
+               {size_t{40} << 20, 0}};
+  for (const auto& c : cases) {
+    WriteText(Data("GameEndText.txt"), std::string(c.length, 'e'));
+    game_->SetScreen(ScreenId::GameEnd);
+    EXPECT_EQ(game_->ScreenTimer(), c.timer) << c.length << " letters";
   }
 }
 

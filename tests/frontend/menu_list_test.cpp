@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
+#include "core/data_files.h"
+#include "core/hash.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -31,6 +35,22 @@ void WriteFileAt(const std::filesystem::path& file, int64_t seconds) {
   WriteText(file, "x");
   const timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
   ASSERT_EQ(::utimes(file.c_str(), times), 0) << file;
+}
+
+// A packed archive of one plain entry: header, the zlib data, the table.
+std::vector<uint8_t> PackedArchiveOf(const std::string& name, const std::string& text) {
+  uLongf length = compressBound(static_cast<uLong>(text.size()));
+  std::vector<uint8_t> stored(length);
+  compress(stored.data(), &length, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
+  stored.resize(length);
+  std::vector<uint8_t> out = {'Q', 'O', 'R', 'A'};
+  for (uint32_t v : {1u, 0u, 1u, 0u}) AppendLe32(out, v);  // version, not enciphered, 1 entry, table offset
+  out.insert(out.end(), stored.begin(), stored.end());
+  WriteLe32(out, 16, static_cast<uint32_t>(out.size()));
+  for (uint32_t v : {HashName(name), static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(text.size()), 20u}) {
+    AppendLe32(out, v);
+  }
+  return out;
 }
 
 std::vector<std::string> Labels(const MenuList& menu) {
@@ -164,6 +184,20 @@ TEST_F(MenuFolderTest, ObjectListTakesTheTypeFilesThenExit) {
   std::filesystem::create_directories(data / "folder.uni");
   ASSERT_TRUE(menu_.BuildObjectList(nullptr));
   EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"Alien.UNI", "door.uni", "Exit"}));
+  EXPECT_EQ(Commands(menu_), Labels(menu_));
+}
+
+TEST_F(MenuFolderTest, ObjectNamesTooLongForALabelAreLeftOut) {
+  // Lines end in "\r" ("\n" is dropped); a name over the label limit, even
+  // one past the old word capacity, is skipped whole, and the text after the
+  // last line end is no name.
+  const std::string longest(kMenuLabelMax, 'a');
+  const std::string names = "Alien\r\n" + std::string(kMenuLabelMax + 1, 'b') + "\r\n" + longest + "\r\n" +
+                            std::string(600, 'c') + "\r\nDoor\r\n\r\nTail";
+  DataFiles files;
+  ASSERT_TRUE(files.OpenPackedArchiveMemory(PackedArchiveOf("data/objectnames.txt", names)));
+  ASSERT_TRUE(menu_.BuildObjectList(&files));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"Alien", longest, "Door", "", "Exit"}));
   EXPECT_EQ(Commands(menu_), Labels(menu_));
 }
 
