@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
@@ -58,6 +59,17 @@ void DrawCentred(Display& display, int32_t y, std::string_view text, int32_t fon
   display.DrawTextDefault((display.GetWidth() - width) / 2, y, text, font);
 }
 
+// Whether a frame without a menu or paint is drawn: the software display
+// draws once the previous flip has finished.
+template <class D>
+bool MayDrawFrame(const D& display) {
+  if constexpr (kSoftwareSurfaceDisplay) {
+    return display.IsFlipReady();
+  } else {
+    return display.IsInitialised();
+  }
+}
+
 }  // namespace
 
 void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) {
@@ -72,7 +84,7 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   if (context.host.EditorEnabled()) ++view.frameCounter;
 
   const bool menuOpen = menu.IsActive();
-  const bool draw = menuOpen || paint || display.IsInitialised();
+  const bool draw = menuOpen || paint || MayDrawFrame(display);
   const bool wait = menuOpen || paint;
   const auto elapsed = static_cast<int32_t>(
       std::min<uint32_t>(elapsedMs, static_cast<uint32_t>(std::numeric_limits<int32_t>::max())));
@@ -150,12 +162,19 @@ void InGameScreen::MenuKeys(ScreenContext& context) {
 }
 
 void InGameScreen::CheatKeys(ScreenContext& context) {
+  GameContext& ctx = *context.rules;
+  const int32_t player = ctx.PlayerSlot();
+  if constexpr (kEveryCheatKeyActs) {
+    // Every key pressed acts, and the first record is credited even without a player unit.
+    for (const CheatKey& cheat : kCheatKeys) {
+      if (context.input.KeyPressed(cheat.key)) ScriptRunner(ctx).ApplyAction(cheat.action, player, -1);
+    }
+    return;
+  }
   const CheatKey* found = nullptr;
   for (const CheatKey& cheat : kCheatKeys) {
     if (context.input.KeyPressed(cheat.key)) found = &cheat;
   }
-  GameContext& ctx = *context.rules;
-  const int32_t player = ctx.PlayerSlot();
   if (found == nullptr || ctx.units.GetUnit(player) == nullptr) return;
   ScriptRunner(ctx).ApplyAction(found->action, player, -1);
 }
@@ -226,11 +245,11 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
     context.host.SetStatusLine(text);
     context.display.DrawTextDefault(kNoLevelTextPos, kNoLevelTextPos, context.host.StatusLine(), kTextFont);
     context.host.SetStatusLine("");
-    if (context.host.EditorEnabled()) {
-      std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
-                    view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
-                    static_cast<double>(view.biggestStep), step);
-      context.host.SetStatusLine(text);
-    }
+  }
+  if ((view.aiDebug || !kReadoutLineNeedsAIDebug) && context.host.EditorEnabled()) {
+    std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
+                  view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
+                  static_cast<double>(view.biggestStep), step);
+    context.host.SetStatusLine(text);
   }
 }

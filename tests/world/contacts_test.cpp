@@ -211,6 +211,7 @@ TEST_F(ContactTest, TriggersFireOnceAndReArm) {
   level_->gameMode = GameMode::Normal;
   U(player).x = 200;
   Contacts();
+  if (!kHasInactiveState) return;  // the second program has no inactive state
   U(trigger).state = UnitState::Inactive;
   U(player).x = 100;
   Contacts();
