@@ -118,7 +118,8 @@ TEST_F(ProgramRulesTest, ActionsOnOtherUnits) {
   EXPECT_EQ(U(player).Stat(UnitStat::Health), kMain ? 0 : 100) << "damage only through contacts there";
   // A contact deals damage the same way in both programs.
   ScriptRunner(*ctx_).ApplyContactAction(Action::Hurt10, alien, -1);
-  EXPECT_EQ(U(alien).state, UnitState::Dying);
+  EXPECT_EQ(U(alien).Stat(UnitStat::Health), kMain ? 10 : -5);
+  EXPECT_EQ(U(alien).state, kMain ? UnitState::MoveLeft : UnitState::DieLeft);
   // A give without a player unit: the main program hands nothing over; the
   // second credits the first record all the same.
   level_->ClearSpecialUnits();
