@@ -109,3 +109,8 @@ inline constexpr bool kReadoutLineNeedsAIDebug = !kDirectDrawProgram;
 // The second program's camera centres a unit by half its size counted in
 // whole map tiles, so a one-tile unit has its top-left corner at the centre.
 inline constexpr bool kCameraOffsetInWholeTiles = kDirectDrawProgram;
+// The second program writes the menu's stars straight into the locked back
+// buffer: every byte of a star's pixel is its brightness (the fourth byte
+// 255 at 4 bytes per pixel), so its stars are grey where the main program's
+// are tinted blue.
+inline constexpr bool kStarsWrittenIntoBackBuffer = kDirectDrawProgram;
