@@ -84,9 +84,6 @@ inline constexpr bool kDoorKillSound = kDirectDrawProgram;
 // Level files of the second program have no ACTION or VARIABLE records
 // (neither written nor read); both programs skip GAMMADATA.
 inline constexpr bool kHasLevelActionRecords = !kDirectDrawProgram;
-// The second program's map registers the level's tile bitmap picture and
-// keeps its slot; the main program's level does.
-inline constexpr bool kMapKeepsTilePicture = kDirectDrawProgram;
 // The second program's game owns the tool and weapon table; the main
 // program's is a global of its own.
 inline constexpr bool kGameOwnsWeaponTable = kDirectDrawProgram;
