@@ -31,10 +31,6 @@ namespace {
 // with its accelerators and tick clock.
 using ProgramApplication = std::conditional_t<kDirectDrawProgram, DdApplication, Application>;
 
-// A global the program does not have.
-template <bool kPresent, class T>
-using OptionalGlobal = std::conditional_t<kPresent, ScopedGlobal<T>, std::monostate>;
-
 // Constructed in this order and destroyed in reverse; no constructor uses
 // another of them. SDL is started before all of them and stopped after.
 struct ProcessGlobals {
@@ -43,7 +39,8 @@ struct ProcessGlobals {
   ScopedGlobal<Game> game;
   ScopedGlobal<MenuList> menuList;
   ScopedGlobal<PlayerStatsPair> playerStats;
-  ScopedGlobal<ToolsAndWeapons> toolsAndWeapons;
+  // The second program's game owns the table (made and freed with it).
+  OptionalGlobal<!kGameOwnsWeaponTable, ToolsAndWeapons> toolsAndWeapons;
   OptionalGlobal<kHasChatConnection, SocketHolder> socketHolder;
   ScopedGlobal<AppError> appError;
   ScopedGlobal<DataFiles> dataFiles;

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/strings.h"
@@ -13,6 +14,14 @@ class EnumNames {
  public:
   constexpr explicit EnumNames(const std::string_view (&names)[N]) {
     for (size_t i = 0; i < N; ++i) names_[i] = names[i];
+  }
+  // The names of a longer list without the one at skip (and without those
+  // past N): the tables of a program that lacks a value.
+  constexpr EnumNames(std::span<const std::string_view> all, size_t skip) {
+    size_t n = 0;
+    for (size_t i = 0; i < all.size() && n < N; ++i) {
+      if (i != skip) names_[n++] = all[i];
+    }
   }
 
   // Empty outside the table.

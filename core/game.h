@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "core/screen_id.h"
 #include "core/settings.h"
+#include "core/variant.h"
 #include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
@@ -18,6 +19,7 @@
 #include "world/ai_controller.h"
 #include "world/game_context.h"
 #include "world/level.h"
+#include "world/tools_and_weapons.h"
 #include "world/unit.h"
 
 namespace platform {
@@ -113,6 +115,8 @@ class Game final : public ScreenHost {
   void QueryQuitCommand();
   void SetGameMenuCommand(std::string_view page);
 
+  // The second program's tool and weapon table lives as long as the game.
+  OptionalGlobal<kGameOwnsWeaponTable, ToolsAndWeapons> weaponTable_;
   ScreenTable screens_;
   ScreenResources resources_;
   FrontendState frontend_;

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 // The long-lived objects of the process. Each is owned by one ScopedGlobal
 // (the program's main holds them in construction order, so they are destroyed
@@ -69,3 +71,7 @@ class ScopedGlobal {
   T object_;
   T* previous_ = nullptr;
 };
+
+// A global one of the programs does not have (or has elsewhere).
+template <bool kPresent, class T>
+using OptionalGlobal = std::conditional_t<kPresent, ScopedGlobal<T>, std::monostate>;

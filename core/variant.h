@@ -56,3 +56,58 @@ inline constexpr bool kDeleteFileAsks = !kDirectDrawProgram;
 // starts and at each move to the next order.
 inline constexpr bool kKeepsXmSampleData = kDirectDrawProgram;
 inline constexpr bool kPrintsXmOrders = kDirectDrawProgram;
+
+// ---- The world rules ----
+// The second program's object kinds have no "explosion" (the kinds from
+// projectile on are one lower there), its AI types no "barrel" and its unit
+// states no "inactive"; explosion and barrel types load there as kind and AI
+// type none, and an "inactive" animation is an unknown state.
+inline constexpr bool kHasExplosionKind = !kDirectDrawProgram;
+inline constexpr bool kHasBarrelAI = !kDirectDrawProgram;
+inline constexpr bool kHasInactiveState = !kDirectDrawProgram;
+// Object types of the second program have no BLAST record, so no unit is
+// ever blown away with an action there.
+inline constexpr bool kHasBlastActions = !kDirectDrawProgram;
+// The key of the tenth unit stat (the fire and hit flash timer) in STATS and
+// UNIT records; the data set writes both.
+inline constexpr const char* kFlashStatKeyMain = "fireflash";
+inline constexpr const char* kFlashStatKeyDd = "inteligence";
+inline constexpr const char* kFlashStatKey = kDirectDrawProgram ? kFlashStatKeyDd : kFlashStatKeyMain;
+// The second program's script words end at IFMODECOUNTDOWN: SETVAL and IFVAL
+// are unknown words there and do nothing.
+inline constexpr bool kHasScriptValueWords = !kDirectDrawProgram;
+// The second program's action handling deals only the give actions, always
+// to the player unit; its contacts apply damage and kills themselves.
+inline constexpr bool kActionsGiveOnlyToPlayer = kDirectDrawProgram;
+// The second program plays "explodesmall.wav" when a door is destroyed.
+inline constexpr bool kDoorKillSound = kDirectDrawProgram;
+// Level files of the second program have no ACTION or VARIABLE records
+// (neither written nor read); both programs skip GAMMADATA.
+inline constexpr bool kHasLevelActionRecords = !kDirectDrawProgram;
+// The second program's game owns the tool and weapon table; the main
+// program's is a global of its own.
+inline constexpr bool kGameOwnsWeaponTable = kDirectDrawProgram;
+// WEAPON records of the second program have no "pitchvary" key.
+inline constexpr bool kWeaponPitchVaryKey = !kDirectDrawProgram;
+
+// ---- Screens and editors ----
+// The second program's tool purchase and cheat keys credit the first player
+// record whether or not the level has a player unit, and every cheat key
+// pressed in a frame acts (the main program's last one only).
+inline constexpr bool kCreditsWithoutPlayerUnit = kDirectDrawProgram;
+inline constexpr bool kEveryCheatKeyActs = kDirectDrawProgram;
+// The map editor's line when the level has no tile bitmap.
+inline constexpr const char* kNoTileBitmapLine =
+    kDirectDrawProgram ? "Bitmap Not present" : "level invalid - Bitmap Not present";
+// The editor read-out line (frame count, rate, elapsed, steps): the main
+// program forms it only while the AI read-out is on, the second whenever the
+// editor switch is on.
+inline constexpr bool kReadoutLineNeedsAIDebug = !kDirectDrawProgram;
+// The second program's camera centres a unit by half its size counted in
+// whole map tiles, so a one-tile unit has its top-left corner at the centre.
+inline constexpr bool kCameraOffsetInWholeTiles = kDirectDrawProgram;
+// The second program writes the menu's stars straight into the locked back
+// buffer: every byte of a star's pixel is its brightness (the fourth byte
+// 255 at 4 bytes per pixel), so its stars are grey where the main program's
+// are tinted blue.
+inline constexpr bool kStarsWrittenIntoBackBuffer = kDirectDrawProgram;

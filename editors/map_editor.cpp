@@ -5,6 +5,7 @@
 
 #include "core/data_files.h"
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "editors/editor_common.h"
 #include "editors/editor_state.h"
@@ -479,7 +480,7 @@ void MapEditScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   Display& display = context.display;
   display.Clear(0, 0, 0);
   display.LockTextLayer();
-  if (!context.level.HasBackground()) DrawLine(display, 0, 10, "level invalid - Bitmap Not present");
+  if (!context.level.HasBackground()) DrawLine(display, 0, 10, kNoTileBitmapLine);
   if (PaletteShown(context)) {
     PaletteFrame(context);
     EndOfFrame(context, elapsedMs, false);

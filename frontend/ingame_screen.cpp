@@ -59,6 +59,17 @@ void DrawCentred(Display& display, int32_t y, std::string_view text, int32_t fon
   display.DrawTextDefault((display.GetWidth() - width) / 2, y, text, font);
 }
 
+// Whether a frame without a menu or paint is drawn: the software display
+// draws once the previous flip has finished.
+template <class D>
+bool MayDrawFrame(const D& display) {
+  if constexpr (kSoftwareSurfaceDisplay) {
+    return display.IsFlipReady();
+  } else {
+    return display.IsInitialised();
+  }
+}
+
 }  // namespace
 
 void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) {
@@ -73,7 +84,7 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   if (context.host.EditorEnabled()) ++view.frameCounter;
 
   const bool menuOpen = menu.IsActive();
-  const bool draw = menuOpen || paint || display.IsInitialised();
+  const bool draw = menuOpen || paint || MayDrawFrame(display);
   const bool wait = menuOpen || paint;
   const auto elapsed = static_cast<int32_t>(
       std::min<uint32_t>(elapsedMs, static_cast<uint32_t>(std::numeric_limits<int32_t>::max())));
@@ -157,11 +168,12 @@ void InGameScreen::MenuKeys(ScreenContext& context) {
 }
 
 void InGameScreen::CheatKeys(ScreenContext& context) {
-  if constexpr (kDirectDrawProgram) {
-    // The second program applies every cheat key pressed, with or without a player unit.
-    GameContext& ctx = *context.rules;
+  GameContext& ctx = *context.rules;
+  const int32_t player = ctx.PlayerSlot();
+  if constexpr (kEveryCheatKeyActs) {
+    // Every key pressed acts, and the first record is credited even without a player unit.
     for (const CheatKey& cheat : kCheatKeys) {
-      if (context.input.KeyPressed(cheat.key)) ScriptRunner(ctx).ApplyAction(cheat.action, ctx.PlayerSlot(), -1);
+      if (context.input.KeyPressed(cheat.key)) ScriptRunner(ctx).ApplyAction(cheat.action, player, -1);
     }
     return;
   }
@@ -169,8 +181,6 @@ void InGameScreen::CheatKeys(ScreenContext& context) {
   for (const CheatKey& cheat : kCheatKeys) {
     if (context.input.KeyPressed(cheat.key)) found = &cheat;
   }
-  GameContext& ctx = *context.rules;
-  const int32_t player = ctx.PlayerSlot();
   if (found == nullptr || ctx.units.GetUnit(player) == nullptr) return;
   ScriptRunner(ctx).ApplyAction(found->action, player, -1);
 }
@@ -243,7 +253,7 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
     context.host.SetStatusLine("");
   }
   // Deliberate: the main program forms the editor's frame read-out only with the AI read-out on.
-  if ((view.aiDebug || kDirectDrawProgram) && context.host.EditorEnabled()) {
+  if ((view.aiDebug || !kReadoutLineNeedsAIDebug) && context.host.EditorEnabled()) {
     std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
                   view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,
                   static_cast<double>(view.biggestStep), step);

@@ -5,9 +5,11 @@
 
 #include "audio/sound_manager.h"
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/anim_picture.h"
 #include "frontend/frontend_state.h"
+#include "platform/surface.h"
 #include "world/random_int.h"
 
 namespace {
@@ -88,22 +90,60 @@ void StepStarField(MenuBackground& background, int32_t elapsedMs, int32_t width,
   }
 }
 
-void DrawMenuBackground(ScreenContext& context, int32_t elapsedMs) {
-  Display& display = context.display;
-  if (!display.LockTextLayer()) return;
-  MenuBackground& background = context.frontend.menuBackground;
-  const int32_t width = display.GetWidth(), height = display.GetHeight();
-  StepStarField(background, elapsedMs, width, height);
-  if (height > 0) {
-    for (const StarPoint& star : background.stars) {
-      const auto depth = static_cast<int32_t>(256.0f / static_cast<float>(height) * star.z);
-      const int32_t b = std::max(static_cast<int32_t>(static_cast<uint8_t>(depth)), kDimmestStar);
-      const uint32_t colour = 0xff000000u | static_cast<uint32_t>(b) << 16 |
-                              static_cast<uint32_t>(b) << 8 | static_cast<uint32_t>(255 - b);
-      display.PutPixel(static_cast<int32_t>(star.x), static_cast<int32_t>(star.y), colour);
-    }
+namespace {
+
+int32_t StarBrightness(const StarPoint& star, int32_t height) {
+  const auto depth = static_cast<int32_t>(256.0f / static_cast<float>(height) * star.z);
+  return std::max(static_cast<int32_t>(static_cast<uint8_t>(depth)), kDimmestStar);
+}
+
+// The main program's stars: tinted points through the display.
+template <class D>
+void DrawStarPoints(D& display, const MenuBackground& background, int32_t height) {
+  for (const StarPoint& star : background.stars) {
+    const auto b = static_cast<uint32_t>(StarBrightness(star, height));
+    const uint32_t colour = 0xff000000u | b << 16 | b << 8 | (255 - b);
+    display.PutPixel(static_cast<int32_t>(star.x), static_cast<int32_t>(star.y), colour);
   }
-  display.FlushTextLayer();
+}
+
+// The second program's stars: bytes written into the locked back buffer,
+// only where the pixel's offset lies inside the buffer (past its first byte).
+template <class D>
+void WriteStarBytes(D& display, const MenuBackground& background, int32_t height) {
+  platform::SurfaceLock lock;
+  if (!display.LockSurface(display.BackBuffer(), lock)) return;
+  const int64_t end = static_cast<int64_t>(lock.pitch) * height;
+  for (const StarPoint& star : background.stars) {
+    const auto b = static_cast<uint8_t>(StarBrightness(star, height));
+    const int64_t offset = static_cast<int64_t>(star.y) * lock.pitch +
+                           static_cast<int64_t>(star.x) * lock.bytesPerPixel;
+    if (offset <= 0 || offset + lock.bytesPerPixel > end) continue;
+    uint8_t* pixel = lock.pixels + offset;
+    for (int32_t i = 0; i < lock.bytesPerPixel; ++i) pixel[i] = b;
+    if (lock.bytesPerPixel == 4) pixel[3] = 255;
+  }
+  display.UnlockSurface(display.BackBuffer());
+}
+
+template <class D>
+void DrawStars(D& display, MenuBackground& background, int32_t elapsedMs) {
+  const int32_t width = display.GetWidth(), height = display.GetHeight();
+  if constexpr (kStarsWrittenIntoBackBuffer) {
+    StepStarField(background, elapsedMs, width, height);
+    if (height > 0) WriteStarBytes(display, background, height);
+  } else {
+    if (!display.LockTextLayer()) return;
+    StepStarField(background, elapsedMs, width, height);
+    if (height > 0) DrawStarPoints(display, background, height);
+    display.FlushTextLayer();
+  }
+}
+
+}  // namespace
+
+void DrawMenuBackground(ScreenContext& context, int32_t elapsedMs) {
+  DrawStars(context.display, context.frontend.menuBackground, elapsedMs);
 }
 
 int32_t CentredX(const Display& display, int32_t width) {

@@ -8,6 +8,7 @@
 #include "core/data_files.h"
 #include "core/input.h"
 #include "core/strings.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
@@ -267,8 +268,16 @@ void CentreCameraOnUnit(ScreenContext& ctx, int32_t slot) {
   if (unit == nullptr || unit->type == nullptr) return;
   const int32_t halfScreenW = ctx.display.GetWidth() / 2;
   const int32_t halfScreenH = ctx.display.GetHeight() / 2;
-  ctx.world.map.viewX = unit->x + static_cast<float>(unit->type->tileWidth / 2 - halfScreenW);
-  ctx.world.map.viewY = unit->y + static_cast<float>(unit->type->tileHeight / 2 - halfScreenH);
+  int32_t halfW = unit->type->tileWidth / 2;
+  int32_t halfH = unit->type->tileHeight / 2;
+  const int32_t mapTileW = ctx.world.map.TileWidth();
+  const int32_t mapTileH = ctx.world.map.TileHeight();
+  if (kCameraOffsetInWholeTiles && mapTileW > 0 && mapTileH > 0) {
+    halfW = unit->type->tileWidth / mapTileW / 2 * mapTileW;
+    halfH = unit->type->tileHeight / mapTileH / 2 * mapTileH;
+  }
+  ctx.world.map.viewX = unit->x + static_cast<float>(halfW - halfScreenW);
+  ctx.world.map.viewY = unit->y + static_cast<float>(halfH - halfScreenH);
 }
 
 // ---- the terminal

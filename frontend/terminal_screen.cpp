@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
@@ -383,9 +384,10 @@ void TerminalScreen::BuyTool(ScreenContext& context, int32_t position) {
   if (player->money - tool->cost < 0) return;
   const Action action = kToolActions[static_cast<size_t>(position)];
   if (action == Action::GiveScanner && player->hasScanner != 0) return;
-  // Without a player unit nothing could be handed over, so nothing is sold.
+  // Without a player unit nothing could be handed over, so nothing is sold
+  // (the second program's action handling credits the first record anyway).
   const int32_t unit = context.rules->PlayerSlot();
-  if (context.units.GetUnit(unit) == nullptr) return;
+  if (!kCreditsWithoutPlayerUnit && context.units.GetUnit(unit) == nullptr) return;
   ScriptRunner(*context.rules).ApplyAction(action, unit, -1);
   context.frontend.terminal.redraw = true;
   player->money -= tool->cost;

@@ -439,12 +439,15 @@ bool BuildObjectTypes(BuildContext& ctx, std::map<std::string, TypeInfo>& types,
       UnitStat stat;
       if (UnitStatFromName(key, stat)) {
         info.stats[static_cast<size_t>(stat)] = std::atoi(value.c_str());
-        stats.Int(UnitStatName(stat), info.stats[static_cast<size_t>(stat)]);
+        if (stat != UnitStat::FireFlash) stats.Int(UnitStatName(stat), info.stats[static_cast<size_t>(stat)]);
       } else if (key != "look" && key != "kind" && key != "aitype" && key != "collision" && key != "blast" &&
                  key != "spawnobject") {
         return fail("unknown key " + key);
       }
     }
+    // The flash timer under both programs' keys: each reads its own and skips the other.
+    const int32_t flash = info.stats[static_cast<size_t>(UnitStat::FireFlash)];
+    stats.Int(kFlashStatKeyMain, flash).Int(kFlashStatKeyDd, flash);
     info.width = look.width;
     info.height = look.height;
     info.aitype = ai;
@@ -844,7 +847,11 @@ bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std:
         u += " action=" + Value(m->action);
       }
       for (const auto& [stat, value] : m->stats)
-        if (value != type.stats[static_cast<size_t>(stat)]) u += " " + std::string(UnitStatName(stat)) + "=" + std::to_string(value);
+        if (value != type.stats[static_cast<size_t>(stat)]) {
+          u += " " + std::string(UnitStatName(stat)) + "=" + std::to_string(value);
+          // Both programs' keys for the flash timer.
+          if (stat == UnitStat::FireFlash) u += " " + std::string(kFlashStatKeyDd) + "=" + std::to_string(value);
+        }
     }
     return u + ">\r\n";
   };

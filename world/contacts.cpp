@@ -153,7 +153,7 @@ void Receive(GameContext& ctx, int32_t receiverSlot, int32_t sourceSlot) {
   if (kind == ObjectKind::Projectile || kind == ObjectKind::Pickup || receiver->Stat(UnitStat::Health) <= 0) {
     action = Action::Kill;
   }
-  ScriptRunner(ctx).ApplyAction(action, receiverSlot, sourceSlot);
+  ScriptRunner(ctx).ApplyContactAction(action, receiverSlot, sourceSlot);
 }
 
 void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& b, int32_t e) {
@@ -204,7 +204,7 @@ void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& 
     Unit& trigger = ka == ObjectKind::Trigger ? a : b;
     trigger.touched = 1;
     int32_t& armed = trigger.Stat(UnitStat::Triggerable);
-    if (armed != 0 && trigger.state != UnitState::Inactive) {
+    if (armed != 0 && !(kHasInactiveState && trigger.state == UnitState::Inactive)) {
       armed = 0;
       const std::string action = trigger.ActionText();
       if (!action.empty()) ScriptRunner(ctx).Run(action, -1);

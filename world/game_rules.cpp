@@ -244,6 +244,7 @@ void KillUnit(GameContext& ctx, int32_t victimSlot, int32_t attacker, bool chain
         ctx.level.MarkDoorTiles(victimSlot, true);
       }
       BigExplosionOn(ctx, *victim);
+      if constexpr (kDoorKillSound) ctx.PlaySound("explodesmall.wav");
       newState = UnitState::Opening;
       settled = true;
       break;

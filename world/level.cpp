@@ -347,7 +347,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   LevelData& d = s.data;
   if (r.IsRecord("NAME")) {
     if (r.GetString("name", text)) d.name = Bounded(text, kLevelNameMax);
-  } else if (r.IsRecord("ACTION")) {
+  } else if (kHasLevelActionRecords && r.IsRecord("ACTION")) {
     if (r.GetString("action", text)) d.action = Bounded(text, kLevelActionMax);
   } else if (r.IsRecord("MISSION")) {
     uint32_t length = 0;
@@ -365,7 +365,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
     if (r.GetString("file", text) && !s.map.LoadCells(text)) {
       return s.Fail("map cells \"" + text + "\" cannot be loaded: " + s.map.LastError());
     }
-  } else if (r.IsRecord("VARIABLE")) {
+  } else if (kHasLevelActionRecords && r.IsRecord("VARIABLE")) {
     int32_t hash = 0;
     int16_t value = 0;
     r.GetInt("hash", hash);
@@ -479,7 +479,7 @@ bool Level::Save(std::string_view path, bool isSave) {
     w.EndRecord();
   };
   if (!name.empty()) line("NAME", [&] { w.WriteString("name", name); });
-  if (!action.empty()) line("ACTION", [&] { w.WriteString("action", action); });
+  if (kHasLevelActionRecords && !action.empty()) line("ACTION", [&] { w.WriteString("action", action); });
   if (!missionText.empty()) line("MISSION", [&] { w.WriteString("text", missionText); }, true);
   line("MAPTILEBITMAP", [&] {
     w.WriteString("file", context_.map->TileBitmapFile());

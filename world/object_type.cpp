@@ -14,18 +14,27 @@
 
 namespace {
 
-constexpr EnumNames<UnitState, kUnitStateCount> kUnitStateNames({
+constexpr size_t kNoSkip = static_cast<size_t>(-1);
+
+// The full tables are the main program's; the second program's lack
+// "inactive", "explosion" and "barrel".
+constexpr std::string_view kAllUnitStateNames[] = {
     "none",        "idle",         "spawning",    "dying",        "dead",        "moveup",
     "moveupleft",  "moveupright",  "movedown",    "movedownleft", "movedownright", "moveleft",
     "moveright",   "remove",       "open",        "opening",      "closing",     "closed",
     "random",      "dieup",        "dieupright",  "dieright",     "diedownright", "diedown",
     "diedownleft", "dieleft",      "dieupleft",   "firing",       "inactive",
-});
-constexpr EnumNames<ObjectKind, kObjectKindCount> kObjectKindNames({
+};
+constexpr EnumNames<UnitState, kUnitStateCount> kUnitStateNames(kAllUnitStateNames, kNoSkip);
+
+constexpr std::string_view kAllObjectKindNames[] = {
     "none", "explosion", "projectile", "friendly", "character", "pickup", "door", "spawn", "trigger",
-});
-// Which kinds may meet, by ObjectKind value; symmetric.
-constexpr bool kCollisionMatrix[kObjectKindCount][kObjectKindCount] = {
+};
+constexpr size_t kExplosionIndex = 1;
+constexpr EnumNames<ObjectKind, kObjectKindCount> kObjectKindNames(kAllObjectKindNames,
+                                                                   kHasExplosionKind ? kNoSkip : kExplosionIndex);
+// Which kinds may meet, by the main program's kind numbers; symmetric.
+constexpr bool kCollisionMatrix[9][9] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},  // none
     {0, 0, 0, 0, 0, 0, 0, 0, 0},  // explosion
     {0, 0, 0, 1, 1, 0, 1, 0, 0},  // projectile
@@ -36,14 +45,20 @@ constexpr bool kCollisionMatrix[kObjectKindCount][kObjectKindCount] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},  // spawn
     {0, 0, 0, 1, 0, 0, 0, 0, 0},  // trigger
 };
-constexpr EnumNames<UnitStat, kUnitStatCount> kUnitStatNames({
+// A kind's row in the matrix: the second program's kinds from projectile on sit one row further.
+constexpr int32_t MatrixRow(int32_t kind) { return kind == 0 ? 0 : kind + 1 - kKindShift; }
+
+constexpr std::string_view kUnitStatKeys[kUnitStatCount] = {
     "health", "deviation", "ricochets", "speed", "collideable", "openswithkey", "locked",
-    "invisible", "triggerable", "fireflash",
-});
-constexpr EnumNames<AIType, kAITypeCount> kAITypeNames({
+    "invisible", "triggerable", kFlashStatKey,
+};
+constexpr EnumNames<UnitStat, kUnitStatCount> kUnitStatNames(kUnitStatKeys);
+
+constexpr std::string_view kAllAITypeNames[] = {
     "none", "alien", "boss1", "boss2", "boss3", "boss4", "egg", "dome", "hostage", "barrel",
-});
-constexpr AITypeFlags kAITypeFlags[kAITypeCount] = {
+};
+constexpr EnumNames<AIType, kAITypeCount> kAITypeNames(kAllAITypeNames, kNoSkip);
+constexpr AITypeFlags kAITypeFlags[] = {
     {false, false}, {true, true},   {true, false},  {true, false},  {true, false},
     {true, false},  {false, false}, {false, false}, {false, false}, {false, false},
 };
@@ -79,7 +94,7 @@ bool KindsCanCollide(ObjectKind a, ObjectKind b) {
   const auto i = static_cast<int32_t>(a);
   const auto j = static_cast<int32_t>(b);
   if (i < 0 || i >= kObjectKindCount || j < 0 || j >= kObjectKindCount) return false;
-  return kCollisionMatrix[i][j];
+  return kCollisionMatrix[MatrixRow(i)][MatrixRow(j)];
 }
 
 std::string_view UnitStatName(UnitStat stat) { return kUnitStatNames.Name(stat); }
@@ -240,7 +255,7 @@ bool ObjectType::Load(std::string_view name) {
       }
     } else if (reader.IsRecord("COLLISION")) {
       if (reader.GetString("action", text)) FindAction(text, collisionAction);
-    } else if (reader.IsRecord("BLAST")) {
+    } else if (kHasBlastActions && reader.IsRecord("BLAST")) {
       if (reader.GetString("action", text)) FindAction(text, blastAction);
     } else if (reader.IsRecord("SPAWN")) {
       if (reader.GetString("state", text)) UnitStateFromName(text, spawnState);

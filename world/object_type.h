@@ -7,25 +7,31 @@
 #include <vector>
 
 #include "core/load_error.h"
+#include "core/variant.h"
 
 // ---- The name tables of object types and units ----
 
 enum class UnitState : int32_t {
   None = 0, Idle, Spawning, Dying, Dead, MoveUp, MoveUpLeft, MoveUpRight, MoveDown, MoveDownLeft,
   MoveDownRight, MoveLeft, MoveRight, Remove, Open, Opening, Closing, Closed, Random, DieUp,
-  DieUpRight, DieRight, DieDownRight, DieDown, DieDownLeft, DieLeft, DieUpLeft, Firing, Inactive,
+  DieUpRight, DieRight, DieDownRight, DieDown, DieDownLeft, DieLeft, DieUpLeft, Firing,
+  Inactive = kHasInactiveState ? 28 : -3,  // not in the second program
 };
-inline constexpr int32_t kUnitStateCount = 29;
+inline constexpr int32_t kUnitStateCount = kHasInactiveState ? 29 : 28;
 
 bool UnitStateFromName(std::string_view name, UnitState& state);  // case ignored
-bool UnitStateName(UnitState state, std::string_view& name);      // false outside 0..28
-std::string_view UnitStateName(UnitState state);                  // empty outside 0..28
+bool UnitStateName(UnitState state, std::string_view& name);      // false outside the table
+std::string_view UnitStateName(UnitState state);                  // empty outside the table
 bool IsMoveState(UnitState state);                                // moveup..moveright
 
+// The second program has no explosion kind: its kinds from projectile on are one lower.
+inline constexpr int32_t kKindShift = kHasExplosionKind ? 1 : 0;
 enum class ObjectKind : int32_t {
-  None = 0, Explosion, Projectile, Friendly, Character, Pickup, Door, Spawn, Trigger,
+  None = 0,
+  Explosion = kHasExplosionKind ? 1 : -3,  // not in the second program
+  Projectile = 1 + kKindShift, Friendly, Character, Pickup, Door, Spawn, Trigger,
 };
-inline constexpr int32_t kObjectKindCount = 9;
+inline constexpr int32_t kObjectKindCount = 8 + kKindShift;
 
 bool ObjectKindFromName(std::string_view name, ObjectKind& kind);
 std::string_view ObjectKindName(ObjectKind kind);
@@ -43,9 +49,10 @@ std::string_view UnitStatName(UnitStat stat);  // the STATS and UNIT key
 bool UnitStatFromName(std::string_view name, UnitStat& stat);
 
 enum class AIType : int32_t {
-  None = 0, Alien, Boss1, Boss2, Boss3, Boss4, Egg, Dome, Hostage, Barrel,
+  None = 0, Alien, Boss1, Boss2, Boss3, Boss4, Egg, Dome, Hostage,
+  Barrel = kHasBarrelAI ? 9 : -3,  // not in the second program
 };
-inline constexpr int32_t kAITypeCount = 10;
+inline constexpr int32_t kAITypeCount = kHasBarrelAI ? 10 : 9;
 
 struct AITypeFlags {
   bool enemy;

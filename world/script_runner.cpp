@@ -127,7 +127,7 @@ void ExplodeAt(GameContext& ctx, int32_t unitSlot) {
 }  // namespace
 
 ScriptCommand FindScriptCommand(std::string_view word) {
-  for (int32_t i = 0; i < kScriptCommandCount; ++i) {
+  for (int32_t i = 0; i < kKnownScriptWords; ++i) {
     if (StrEqualNoCase(word, kCommandWords[i])) return static_cast<ScriptCommand>(i);
   }
   return ScriptCommand::Nothing;
@@ -226,15 +226,30 @@ bool ScriptRunner::Run(std::string_view text, int32_t unit) {
   return true;
 }
 
+namespace {
+
+bool IsGiveAction(Action action) { return action >= Action::GiveScanner && action <= Action::GiveBluePass; }
+
+}  // namespace
+
 void ScriptRunner::ApplyAction(Action action, int32_t unit, int32_t attacker) {
   const auto value = static_cast<int32_t>(action);
-  if (unit == -1 || action == Action::Nothing || value < 0 || value >= kActionCount) return;
+  if constexpr (kActionsGiveOnlyToPlayer) {
+    // Every give goes to the player unit, present or not; damage is the contacts' own.
+    if (!IsGiveAction(action)) return;
+    unit = ctx_.PlayerSlot();
+  } else {
+    if (unit == -1) return;
+  }
+  if (action == Action::Nothing || value < 0 || value >= kActionCount) return;
   ctx_.services.NoteAction(value, unit, attacker);
+  if (!IsGiveAction(action)) {
+    ApplyDamage(action, unit, attacker);
+    return;
+  }
   GameContext& ctx = ctx_;
   Unit* target = ctx.units.GetUnit(unit);
   ObjectType* type = target != nullptr ? target->type : nullptr;
-  const Unit* source = ctx.units.GetUnit(attacker);
-  const ObjectType* sourceType = source != nullptr ? source->type : nullptr;
   PlayerStats& player = ctx.Player();
 
   switch (action) {
@@ -273,16 +288,36 @@ void ScriptRunner::ApplyAction(Action action, int32_t unit, int32_t attacker) {
     case Action::GiveBluePass:
       if (type != nullptr) player.passes |= 1;
       return;
-    case Action::Kill:
-      if (target == nullptr || !CanBeHurt(ctx, unit, attacker)) return;
-      target->Stat(UnitStat::Health) = 0;
-      KillUnit(ctx, unit, attacker, false);
-      return;
     default:
-      break;
+      return;
   }
+}
 
-  // Hurt5 .. Hurt50.
+void ScriptRunner::ApplyContactAction(Action action, int32_t unit, int32_t attacker) {
+  if (!kActionsGiveOnlyToPlayer || IsGiveAction(action)) {
+    ApplyAction(action, unit, attacker);
+    return;
+  }
+  if (unit == -1 || action == Action::Nothing) return;
+  ctx_.services.NoteAction(static_cast<int32_t>(action), unit, attacker);
+  ApplyDamage(action, unit, attacker);
+}
+
+void ScriptRunner::ApplyDamage(Action action, int32_t unit, int32_t attacker) {
+  GameContext& ctx = ctx_;
+  Unit* target = ctx.units.GetUnit(unit);
+  ObjectType* type = target != nullptr ? target->type : nullptr;
+  const Unit* source = ctx.units.GetUnit(attacker);
+  const ObjectType* sourceType = source != nullptr ? source->type : nullptr;
+  PlayerStats& player = ctx.Player();
+  if (action == Action::Kill) {
+    if (target == nullptr || !CanBeHurt(ctx, unit, attacker)) return;
+    target->Stat(UnitStat::Health) = 0;
+    KillUnit(ctx, unit, attacker, false);
+    return;
+  }
+  const int32_t amount = HurtAmount(action);
+  if (amount == 0) return;
   if (type == nullptr || !CanBeHurt(ctx, unit, attacker)) return;
   const int32_t defaultHealth = type->defaultStats[static_cast<size_t>(UnitStat::Health)];
   if (defaultHealth == 0) return;
@@ -290,9 +325,10 @@ void ScriptRunner::ApplyAction(Action action, int32_t unit, int32_t attacker) {
   const bool flashes = type->kind == ObjectKind::Character && hitAnimation != nullptr &&
                        hitAnimation->fireTile != 0;
   int32_t& health = target->Stat(UnitStat::Health);
-  health -= HurtAmount(action);
+  health -= amount;
   if (health <= 0) {
-    const bool chain = sourceType != nullptr && sourceType->aiType == AIType::Barrel;
+    // Only barrels set off chain kills, and the second program has none.
+    const bool chain = kHasBarrelAI && sourceType != nullptr && sourceType->aiType == AIType::Barrel;
     KillUnit(ctx, unit, attacker, chain);
   } else if (unit == ctx.PlayerSlot() && player.firstAidWarningGiven == 0) {
     const auto threshold = static_cast<int32_t>(static_cast<float>(defaultHealth) / 100.0f *

@@ -14,8 +14,10 @@ enum class ScriptCommand : int32_t {
   IfNoHostages, IfBluePass, IfModeNormal, IfModeCountDown, SetVal, IfVal,
 };
 inline constexpr int32_t kScriptCommandCount = 14;
+// The words the program knows: the second program's end at IFMODECOUNTDOWN.
+inline constexpr int32_t kKnownScriptWords = kHasScriptValueWords ? kScriptCommandCount : 12;
 
-// Case ignored; Nothing for a word not in the table.
+// Case ignored; Nothing for a word not among the program's known words.
 ScriptCommand FindScriptCommand(std::string_view word);
 
 // Whether the unit takes damage and Kill from the attacker (-1 none).
@@ -30,8 +32,15 @@ class ScriptRunner {
   // has its own tokenizer, so a line started from inside another never
   // disturbs the outer one.
   bool Run(std::string_view text, int32_t unit);
-  // Applies an Action to a unit slot from an attacker slot (-1 none).
+  // Applies an Action to a unit slot from an attacker slot (-1 none). The
+  // second program deals only the give actions here, always to the player.
   void ApplyAction(Action action, int32_t unit, int32_t attacker);
+  // Damage and Kill (Hurt5..Kill), which the second program's contacts apply
+  // themselves, with the same amounts and outcomes.
+  void ApplyDamage(Action action, int32_t unit, int32_t attacker);
+  // The action a unit receives in a contact: through ApplyAction in the main
+  // program; in the second program damage and Kill are dealt directly.
+  void ApplyContactAction(Action action, int32_t unit, int32_t attacker);
 
  private:
   GameContext& ctx_;

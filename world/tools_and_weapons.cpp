@@ -5,6 +5,7 @@
 
 #include "core/strings.h"
 #include "core/text_reader.h"
+#include "core/variant.h"
 #include "world/player_stats.h"
 #include "world/world_util.h"
 
@@ -68,7 +69,7 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       reader.GetInt("firetime", w.fireTime);
       reader.GetInt("repeattime", w.repeatTime);
       reader.GetBool("nozzelflash", w.nozzelFlash);
-      reader.GetBool("pitchvary", w.pitchVary);
+      if (kWeaponPitchVaryKey) reader.GetBool("pitchvary", w.pitchVary);
       // Owned weapons are saved under their names: each must read back as itself.
       if (!w.name.empty()) {
         if (!IsUsableWeaponKey(w.name)) return error_.Fail("weapon name \"" + w.name + "\" cannot be a save key");

@@ -399,7 +399,7 @@ bool FinishRemove(GameContext& ctx, int32_t slot, Unit& u, bool isPlayer) {
   }
   if (slot == ctx.BossSlot()) ctx.level.specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = -1;
   const ObjectType& type = *u.type;
-  if (type.blastAction != Action::Nothing) {
+  if (kHasBlastActions && type.blastAction != Action::Nothing) {
     const int32_t radius = ctx.map.TileHeight() + std::max(type.tileWidth / 2, type.tileHeight / 2);
     BlastArea(ctx, u.x, u.y, radius, type.blastAction, slot);
   }

@@ -63,7 +63,11 @@ TEST_F(InGameTest, CheatKeysGiveOneThingAFrameAndOnlyToAPlayerUnit) {
   units_->FreeUnit(rules_->PlayerSlot());
   const int32_t livesBefore = Player().lives;
   Run(screen_, 10, {DIK_L});
-  EXPECT_EQ(Player().lives, livesBefore) << "no player unit, no cheat";
+  if (kDirectDrawProgram) {
+    EXPECT_EQ(Player().lives, livesBefore + 1) << "the second program credits the first record all the same";
+  } else {
+    EXPECT_EQ(Player().lives, livesBefore) << "no player unit, no cheat";
+  }
 }
 
 TEST_F(InGameTest, RadarKeyNeedsTheScannerAndEndsTheFrameUndrawn) {

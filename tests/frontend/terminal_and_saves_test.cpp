@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/variant.h"
 #include "frontend/save_load_screen.h"
 #include "frontend/terminal_screen.h"
 #include "platform/files.h"
@@ -121,6 +122,17 @@ TEST_F(TerminalTest, ToolPurchasesAndTheScannerOnlyOnce) {
   Run(screen_, 16, {kFire});
   EXPECT_EQ(Player().money, 5) << "too few credits buy nothing";
   EXPECT_TRUE(host_.commands.empty());
+}
+
+// Without a player unit the main program sells no tool; the second program
+// credits the first player record all the same.
+TEST_F(TerminalTest, ToolPurchaseWithoutAPlayerUnit) {
+  level_->ClearSpecialUnits();
+  ToolPage();
+  Player().money = 1000;
+  Run(screen_, 16, {kFire});
+  EXPECT_EQ(Player().hasScanner, kCreditsWithoutPlayerUnit ? 1 : 0);
+  EXPECT_EQ(Player().money, kCreditsWithoutPlayerUnit ? 700 : 1000);
 }
 
 TEST_F(TerminalTest, InformationPageScrollsLineByLineAndStopsAtBothEnds) {

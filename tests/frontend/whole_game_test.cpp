@@ -432,7 +432,7 @@ TEST_F(WholeGame, FromTheSplashThroughALevelSavingLoadingAndGameOverToQuitting) 
 
   // A death on the last life (the Kill a deadly contact applies): game over, then the main menu.
   Stats().lives = 1;
-  ScriptRunner(*Program().Rules()).ApplyAction(Action::Kill, Program().Rules()->PlayerSlot(), -1);
+  ScriptRunner(*Program().Rules()).ApplyContactAction(Action::Kill, Program().Rules()->PlayerSlot(), -1);
   ASSERT_TRUE(RunUntilScreen(ScreenId::GameOver, 600)) << At("game over");
   ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu after game over");
 

@@ -211,6 +211,7 @@ TEST_F(ContactTest, TriggersFireOnceAndReArm) {
   level_->gameMode = GameMode::Normal;
   U(player).x = 200;
   Contacts();
+  if (!kHasInactiveState) return;  // the second program has no inactive state
   U(trigger).state = UnitState::Inactive;
   U(player).x = 100;
   Contacts();
@@ -252,8 +253,9 @@ TEST_F(ContactTest, LevelChangeByADeathStopsTheUnitPass) {
   U(blast).state = UnitState::Remove;
   const int32_t shot = Make("shot.uni", 300, 100);
   UpdateUnits(*ctx_, 20);
-  EXPECT_EQ(services_.screen, ScreenId::Story);
-  EXPECT_FLOAT_EQ(U(shot).y, 100.0f);
+  // The second program has no blasts: the alien lives and the shot moves on.
+  EXPECT_EQ(services_.screen, kHasBlastActions ? ScreenId::Story : ScreenId::InGame);
+  EXPECT_FLOAT_EQ(U(shot).y, kHasBlastActions ? 100.0f : 96.0f);
 }
 
 }  // namespace

@@ -72,7 +72,12 @@ TEST_F(LevelTest, LoadsTheLevelAndRunsItsActionLast) {
   ASSERT_NE(egg, nullptr);
   EXPECT_EQ(egg->Stat(UnitStat::Health), 5);
   EXPECT_EQ(egg->ActionText(), "SETGAMEMODE CountDown");
-  // The ACTION line ran once, after the map and every unit were in place.
+  // The ACTION line ran once, after the map and every unit were in place
+  // (the second program reads no ACTION record).
+  if (!kHasLevelActionRecords) {
+    EXPECT_TRUE(ran.empty());
+    return;
+  }
   ASSERT_EQ(ran, std::vector<std::string>{"SETGAMEMODE Boss"});
   EXPECT_EQ(unitsWhenRun, 2);
   EXPECT_TRUE(mapWhenRun);
@@ -81,7 +86,8 @@ TEST_F(LevelTest, LoadsTheLevelAndRunsItsActionLast) {
 TEST_F(LevelTest, LevelSaveLoadSaveIsByteIdentical) {
   ASSERT_TRUE(level_->Load("data\\test.lev"));
   const std::string first = SaveText("data\\out.lev", false);
-  for (const char* record : {"NAME name=\"Test deck\"", "ACTION action=\"SETGAMEMODE Boss\"",
+  EXPECT_EQ(first.find("ACTION") != std::string::npos, kHasLevelActionRecords);
+  for (const char* record : {"NAME name=\"Test deck\"", kHasLevelActionRecords ? "ACTION action=\"SETGAMEMODE Boss\"" : "NAME",
                              "<MISSION text=\"Clear the deck\">", "MAPTILEDATA file=cells.map",
                              "HARDNESSBIAS health=1.500000\r\n", "COUNTDOWNDATA delay=3000 time=15000 fadered=1\r\n"}) {
     EXPECT_NE(first.find(record), std::string::npos) << record;
@@ -299,7 +305,7 @@ TEST_F(LevelTest, ASaveNamedWithADotIsASave) {
   EXPECT_EQ(level_->filePath, "saves\\v1.2.lev");
   EXPECT_EQ(units_->GetUnit(1)->ownerUnit, 0);
   ASSERT_TRUE(level_->Load("data\\test.lev"));
-  EXPECT_EQ(runs, 1) << "a level's ACTION does";
+  EXPECT_EQ(runs, kHasLevelActionRecords ? 1 : 0) << "a level's ACTION does";
 }
 
 TEST_F(LevelTest, DoorMarksFollowDoorStates) {

@@ -136,8 +136,8 @@ TEST(ObjectTables, NamesAndMatrix) {
   EXPECT_EQ(s, UnitState::MoveUp);
   std::string_view name;
   EXPECT_FALSE(UnitStateName(static_cast<UnitState>(29), name));
-  EXPECT_TRUE(UnitStateName(UnitState::Inactive, name));
-  EXPECT_EQ(name, "inactive");
+  EXPECT_EQ(UnitStateName(UnitState::Inactive, name), kHasInactiveState);  // the main program's only
+  EXPECT_EQ(name, kHasInactiveState ? "inactive" : "");
   Action a = Action::Nothing;
   EXPECT_TRUE(FindAction("give10000credits", a));
   EXPECT_EQ(a, Action::Give10000Credits);

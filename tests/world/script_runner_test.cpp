@@ -37,7 +37,7 @@ TEST(RandomIntTest, DegenerateCountsGiveZero) {
 
 TEST(ScriptCommandTest, WordsIgnoreCase) {
   EXPECT_EQ(FindScriptCommand("setgamemode"), ScriptCommand::SetGameMode);
-  EXPECT_EQ(FindScriptCommand("IfVal"), ScriptCommand::IfVal);
+  EXPECT_EQ(FindScriptCommand("IfVal"), kHasScriptValueWords ? ScriptCommand::IfVal : ScriptCommand::Nothing);
   EXPECT_EQ(FindScriptCommand("JUMP"), ScriptCommand::Nothing);
   EXPECT_EQ(FindScriptCommand(""), ScriptCommand::Nothing);
 }
@@ -45,8 +45,10 @@ TEST(ScriptCommandTest, WordsIgnoreCase) {
 class ScriptTest : public RulesFixture {
  protected:
   bool Run(std::string_view line, int32_t unit = -1) { return ScriptRunner(*ctx_).Run(line, unit); }
+  // As a contact deals it: the same as ApplyAction in the main program; the
+  // second program's action handling has no damage of its own.
   void Apply(Action action, int32_t unit, int32_t attacker = -1) {
-    ScriptRunner(*ctx_).ApplyAction(action, unit, attacker);
+    ScriptRunner(*ctx_).ApplyContactAction(action, unit, attacker);
   }
 };
 
@@ -54,7 +56,8 @@ TEST_F(ScriptTest, EmptyLineIsFalseEverythingElseTrue) {
   EXPECT_FALSE(Run(""));
   EXPECT_TRUE(Run("  "));
   EXPECT_TRUE(Run("IFVAL x 1 SETGAMEMODE Boss"));
-  EXPECT_EQ(level_->gameMode, GameMode::Normal) << "IFVAL always ends the line";
+  // IFVAL always ends the line; the second program does not know the word.
+  EXPECT_EQ(level_->gameMode, kHasScriptValueWords ? GameMode::Normal : GameMode::Boss);
 }
 
 TEST_F(ScriptTest, LoadNextLevelOnlyWhenNoEggIsLeft) {
@@ -205,12 +208,14 @@ TEST_F(ScriptTest, GiveActions) {
       EXPECT_TRUE(services_.events.empty());
     }
   }
+  Apply(Action::Nothing, player);
+  Apply(static_cast<Action>(18), player);
+  EXPECT_EQ(P().keys, 11);
+  if (kActionsGiveOnlyToPlayer) return;  // there every give goes to the player (a table of its own)
   const int32_t ammo = P().ammo;
   Apply(Action::Give1AmmoClip, 300);  // an empty slot has no type
   EXPECT_EQ(P().ammo, ammo);
   Apply(Action::Give1Key, -1);
-  Apply(Action::Nothing, player);
-  Apply(static_cast<Action>(18), player);
   EXPECT_EQ(P().keys, 11);
 }
 

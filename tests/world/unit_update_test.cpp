@@ -312,7 +312,7 @@ TEST_F(UnitUpdateTest, RemovedUnitsBlastTheirSurroundings) {
   U(barrel).state = UnitState::Remove;
   Step();
   EXPECT_EQ(units_->GetUnit(barrel), nullptr);
-  EXPECT_EQ(U(near).Stat(UnitStat::Health), 80);
+  EXPECT_EQ(U(near).Stat(UnitStat::Health), kHasBlastActions ? 80 : 100) << "no blasts in the second program";
   EXPECT_EQ(U(far).Stat(UnitStat::Health), 20);
 }
 
