@@ -2,6 +2,8 @@
 // on the world fixture's 20 x 10 deck of 16-pixel tiles.
 #include <gtest/gtest.h>
 
+#include "support/fake_screen_host.h"
+
 #include <memory>
 #include <string>
 
@@ -25,29 +27,10 @@
 
 namespace {
 
-class FakeHost final : public ScreenHost {
+// The editors run with the editor and cheats switches on.
+class FakeHost final : public FakeScreenHost {
  public:
-  void SetScreen(ScreenId id) override {
-    previous = current;
-    current = id;
-    cursor = 0;
-  }
-  ScreenId CurrentScreen() const override { return current; }
-  ScreenId PreviousScreen() const override { return previous; }
-  std::string_view StatusLine() const override { return status; }
-  void SetStatusLine(std::string_view text) override { status = text; }
-  int32_t CursorRow() const override { return cursor; }
-  void SetCursorRow(int32_t row) override { cursor = row; }
-  int32_t& ScreenTimer() override { return timer; }
-  bool EditorEnabled() const override { return true; }
-  bool CheatsEnabled() const override { return true; }
-  bool ExecuteMenuCommand(std::string_view) override { return false; }
-
-  ScreenId current = ScreenId::MapEdit;
-  ScreenId previous = ScreenId::Init;
-  std::string status;
-  int32_t cursor = 0;
-  int32_t timer = 0;
+  FakeHost() : FakeScreenHost(ScreenId::MapEdit, true, true) {}
 };
 
 class EditorTest : public world_test::WorldFixture {

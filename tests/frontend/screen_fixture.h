@@ -24,38 +24,11 @@
 #include "world/headless_world_services.h"
 #include "world/world_fixture.h"
 
+#include "support/fake_screen_host.h"
+
 namespace frontend_test {
 
-class RecordingHost final : public ScreenHost {
- public:
-  void SetScreen(ScreenId id) override {
-    previous = current;
-    current = id;
-    screens.push_back(id);
-  }
-  ScreenId CurrentScreen() const override { return current; }
-  ScreenId PreviousScreen() const override { return previous; }
-  std::string_view StatusLine() const override { return status; }
-  void SetStatusLine(std::string_view text) override { status = std::string(text); }
-  int32_t CursorRow() const override { return 0; }
-  void SetCursorRow(int32_t) override {}
-  int32_t& ScreenTimer() override { return timer; }
-  bool EditorEnabled() const override { return editor; }
-  bool CheatsEnabled() const override { return cheats; }
-  bool ExecuteMenuCommand(std::string_view line) override {
-    commands.emplace_back(line);
-    return false;
-  }
-
-  ScreenId current = ScreenId::MainMenu;
-  ScreenId previous = ScreenId::MainMenu;
-  std::string status;
-  int32_t timer = 0;
-  bool editor = false;
-  bool cheats = false;
-  std::vector<ScreenId> screens;
-  std::vector<std::string> commands;
-};
+using RecordingHost = FakeScreenHost;
 
 class ScreenFixture : public world_test::WorldFixture {
  protected:

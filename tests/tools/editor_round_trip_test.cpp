@@ -3,6 +3,8 @@
 // in the editors again.
 #include <gtest/gtest.h>
 
+#include "support/fake_screen_host.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,29 +38,10 @@ namespace fs = std::filesystem;
 constexpr int32_t kScreenW = 640;
 constexpr int32_t kScreenH = 480;
 
-class EditorHost final : public ScreenHost {
+// The editors run with the editor and cheats switches on.
+class EditorHost final : public FakeScreenHost {
  public:
-  void SetScreen(ScreenId id) override {
-    previous = current;
-    current = id;
-    cursor = 0;
-  }
-  ScreenId CurrentScreen() const override { return current; }
-  ScreenId PreviousScreen() const override { return previous; }
-  std::string_view StatusLine() const override { return status; }
-  void SetStatusLine(std::string_view text) override { status = text; }
-  int32_t CursorRow() const override { return cursor; }
-  void SetCursorRow(int32_t row) override { cursor = row; }
-  int32_t& ScreenTimer() override { return timer; }
-  bool EditorEnabled() const override { return true; }
-  bool CheatsEnabled() const override { return true; }
-  bool ExecuteMenuCommand(std::string_view) override { return false; }
-
-  ScreenId current = ScreenId::LevelSelect;
-  ScreenId previous = ScreenId::Init;
-  std::string status;
-  int32_t cursor = 0;
-  int32_t timer = 0;
+  EditorHost() : FakeScreenHost(ScreenId::LevelSelect, true, true) {}
 };
 
 struct Cell {
