@@ -30,7 +30,25 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
   return platform::WriteHostFileAtomically(path.string(), bytes);
 }
 
+bool IsNameInsideFolder(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    const std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool WriteOutput(BuildContext& ctx, std::string_view name, std::span<const uint8_t> bytes) {
+  // Names come from the sources: a path joined to an absolute name or one with ".." would land elsewhere.
+  if (!IsNameInsideFolder(name)) {
+    std::fprintf(stderr, "build: output name \"%s\" leaves the output folder\n", std::string(name).c_str());
+    return false;
+  }
   const std::filesystem::path path = ctx.out / std::string(name);
   if (!WriteFileAtomic(path, bytes)) {
     std::fprintf(stderr, "build: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
@@ -46,6 +64,10 @@ bool WriteOutput(BuildContext& ctx, std::string_view name, std::string_view text
 }
 
 bool ReadSource(const BuildContext& ctx, std::string_view name, std::string& text) {
+  if (!IsNameInsideFolder(name)) {
+    std::fprintf(stderr, "build: source name \"%s\" leaves the source folder\n", std::string(name).c_str());
+    return false;
+  }
   const std::filesystem::path path = ctx.source / std::string(name);
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -41,14 +41,19 @@ struct BuildContext {
   std::vector<std::string> required_effects;
 };
 
-// Writes bytes to out/name through a temporary file renamed over the target.
+// A relative name that stays inside the folder it is joined to: not empty, no
+// leading separator, no drive, no empty or ".." component ("/" and "\" both separate).
+bool IsNameInsideFolder(std::string_view name);
+
+// Writes bytes to out/name (refused when the name leaves it) through a temporary file renamed over the target.
 bool WriteOutput(BuildContext& ctx, std::string_view name, std::span<const uint8_t> bytes);
 bool WriteOutput(BuildContext& ctx, std::string_view name, std::string_view text);
 // Any file a tool writes: its folders made, then platform::WriteHostFileAtomically
 // (the old file stays whole on failure). False with errno set; the caller reports.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-// A source text under the source tree; false (with a message) when unreadable.
+// A source text under the source tree; false (with a message) when unreadable
+// or when the name leaves the tree.
 bool ReadSource(const BuildContext& ctx, std::string_view name, std::string& text);
 
 // Source lines without ';' comments and trailing blanks; empty lines are kept

@@ -300,4 +300,34 @@ TEST(BuildDataErrors, AFaultySourceFailsTheBuild) {
   EXPECT_NE(RunBuild(scratch / "out", "/nonexistent/skarnwar/data"), 0);
 }
 
+// File names in the sources are joined to the source and output folders: a
+// name that would leave them fails the build and nothing is written outside.
+TEST(BuildDataErrors, NamesLeavingTheirFolderFailTheBuild) {
+  struct Case {
+    const char* what;
+    const char* find;
+    const char* replace;
+  };
+  const Case kCases[] = {
+      {"output above the output folder", "text gamemenuintro.txt ", "text ../../escaped.txt "},
+      {"output with back slashes", "text gamemenuintro.txt ", "text ..\\..\\escaped.txt "},
+      {"source above the source folder", "file=texts/gamemenuintro.txt", "file=../data/texts/gamemenuintro.txt"},
+      {"absolute source", "file=texts/gamemenuintro.txt", "file=/nonexistent/gamemenuintro.txt"},
+  };
+  for (const Case& c : kCases) {
+    const ScratchDir scratch({}, ScratchDir::Enter::kNo);
+    const fs::path& source = scratch.Path();
+    fs::copy(kSourceData, source / "data", fs::copy_options::recursive);
+    const fs::path file = source / "data" / "texts" / "texts.txt";
+    std::string text = ReadText(file);
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    text.replace(at, std::strlen(c.find), c.replace);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_NE(RunBuild(source / "out" / "set", source / "data"), 0) << c.what;
+    EXPECT_FALSE(fs::exists(source / "out" / "escaped.txt")) << c.what;
+    EXPECT_FALSE(fs::exists(source / "escaped.txt")) << c.what;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "display/display.h"
 #include "display/test_support.h"
 #include "frontend/anim_picture.h"
+#include "support/scratch_dir.h"
 #include "world/tools_and_weapons.h"
 
 namespace {
@@ -110,23 +112,21 @@ int RunQuietly(const std::string& command) { return std::system((command + " >/d
 class PackedDataSet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new fs::path(fs::temp_directory_path() / ("skarnwar_packed_" + std::to_string(::getpid())));
-    fs::remove_all(*root_);
-    fs::create_directories(*root_ / "work");
+    scratch_ = std::make_unique<ScratchDir>(std::initializer_list<std::string_view>{"work"}, ScratchDir::Enter::kNo);
+    root_ = scratch_->Path();
     const std::string tool = std::string("\"") + SKARNWAR_DATA_EXE + "\"";
-    const std::string stage = (*root_ / "stage").string();
+    const std::string stage = (root_ / "stage").string();
     ok_ = RunQuietly(tool + " build -o \"" + stage + "\" -s \"" SKARNWAR_SOURCE_DIR "/data\"") == 0 &&
-          RunQuietly(tool + " pack -o \"" + (*root_ / "work" / "data1.qor").string() + "\" -C \"" + stage + "\" data") == 0;
+          RunQuietly(tool + " pack -o \"" + (root_ / "work" / "data1.qor").string() + "\" -C \"" + stage + "\" data") == 0;
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*root_);
-    delete root_;
-    root_ = nullptr;
+    scratch_.reset();
+    root_.clear();
   }
   void SetUp() override {
     ASSERT_TRUE(ok_) << "building or packing data/ failed";
     previous_ = fs::current_path();
-    fs::current_path(*root_ / "work");  // the archive alone: no loose data\ folder here
+    fs::current_path(root_ / "work");  // the archive alone: no loose data\ folder here
     ASSERT_FALSE(fs::exists("data"));
     ASSERT_TRUE(GetDataFiles().OpenStartupArchive());
     ASSERT_EQ(GetDataFiles().GetMode(), DataFiles::kPackedArchive);
@@ -157,7 +157,8 @@ class PackedDataSet : public ::testing::Test {
     return scope_.Get().DrawTextWrapped(x, y, text, kTerminalFont, wrap, height, 0, &endX, &endY);
   }
 
-  static inline fs::path* root_ = nullptr;
+  static inline std::unique_ptr<ScratchDir> scratch_;
+  static inline fs::path root_;
   static inline bool ok_ = false;
   fs::path previous_;
   testsupport::DisplayScope scope_{false, false};  // also the DataFiles global
