@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/font_set.h"
 #include "frontend/screen.h"
 #include "frontend/screen_resources.h"
 
@@ -13,8 +14,10 @@ struct MenuBackground;
 
 inline constexpr int32_t kTinyFont = 0;      // status line
 inline constexpr int32_t kTerminalFont = 1;  // terminal pages, the ending, the credits' names
-inline constexpr int32_t kBriefingFont = 2;  // the mission briefing
+inline constexpr int32_t kBriefingFont = 2;  // the mission briefing, where the program has it
 inline constexpr int32_t kMenuFont = 3;      // titles, items and captions
+// The mission text: a program without font 2 never loads it and writes in the menu font.
+inline constexpr int32_t kBriefingTextFont = FontSet::kBriefingTextFont;
 
 // One step of the star field: each of its timers fires at most once per call.
 void StepStarField(MenuBackground& background, int32_t elapsedMs, int32_t width, int32_t height);

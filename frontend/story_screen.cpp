@@ -87,7 +87,7 @@ void StoryScreen::DrawText(ScreenContext& context, int32_t textTop, int32_t elap
   const int32_t width = display.GetWidth();
   const int32_t x = context.world.gamePhase == GamePhase::NewGame ? width / 8 : width / 4;
   const int32_t wrap = width - x - display.Fonts().SpaceWidth(kMenuFont);
-  display.DrawTextWrapped(x, textTop + LineHeight(display, kMenuFont), text, kBriefingFont, wrap, 0,
+  display.DrawTextWrapped(x, textTop + LineHeight(display, kMenuFont), text, kBriefingTextFont, wrap, 0,
                           letters, nullptr, nullptr);
 }
 

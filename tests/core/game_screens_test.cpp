@@ -19,6 +19,7 @@
 #include "display/display.h"
 #include "display/test_support.h"
 #include "frontend/placeholder_screen.h"
+#include "frontend/screen_drawing.h"
 #include "platform/clock.h"
 #include "platform/scripted_input_device.h"
 #include "support/scratch_dir.h"
@@ -198,6 +199,7 @@ TEST_F(GameScreensTest, FixedResourcesRegisterInOrderIntoTheirSlots) {
   EXPECT_EQ(fonts.GetPicture(FontSet::kMenuFont), 4);
   // Font 2 shares font 3's picture; the second program has no font 2.
   EXPECT_EQ(fonts.GetPicture(FontSet::kBriefingFont), kHasBriefingFont ? 4 : 0);
+  EXPECT_EQ(fonts.GetPicture(kBriefingTextFont), 4) << "the briefing writes in a font that has a picture";
   EXPECT_EQ(r.Anim(kAnimSmallMenuSelector).FrameTime(), 100);
   EXPECT_EQ(r.Anim(kAnimTinyMenuSelector).FrameTime(), 50);
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::Splash);
