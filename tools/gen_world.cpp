@@ -750,6 +750,20 @@ bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std:
       todo.emplace_back(nc, nr);
     }
   }
+  // The game does not wall in the drawn deck: past its edge and on empty cells
+  // nothing blocks, and a player who walks off the map is put at its top-left.
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      if (!seen[static_cast<size_t>(r) * width + c]) continue;
+      for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int nc = c + dc, nr = r + dr;
+        const bool outside = nc < 0 || nr < 0 || nc >= width || nr >= height;
+        if (outside || map.Cell(nr * kMapCells + nc).layer[0] == 0)
+          return fail(src.rowsLine + r, "the deck is open to the edge of the map at column " + std::to_string(c + 1) +
+                                            ": walls must close it");
+      }
+    }
+  }
   for (const Placed& p : units) {
     if (blocks(p.column, p.row)) return fail(src.rowsLine + p.row, "a unit stands on a wall");
     if (!seen[static_cast<size_t>(p.row) * width + p.column])

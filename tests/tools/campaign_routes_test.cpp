@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,29 @@ TEST_F(CampaignRoutes, EveryRouteReachesItsLevelsEnd) {
         << route.file << " no longer reaches the end of its level (" << route.expect << "); the run ended:\n"
         << out;
   }
+}
+
+// Deck 1's first terminal sits in the top wall. Holding Up into it must leave
+// the player standing at it: with the map's edge open he walked off the top
+// and was put back at the map's top-left corner.
+TEST_F(CampaignRoutes, HoldingUpIntoADeckOneTerminalStaysAtIt) {
+  RunOptions options;
+  options.level = "data\\level1.lev";
+  options.frames = 400;
+  for (const char* hold : {"0-1:Right", "1-194:Right+Fire", "194-217:Left", "217-400:Up"}) {
+    RunHold h;
+    ASSERT_TRUE(ParseRunHold(hold, h)) << hold;
+    options.holds.push_back(h);
+  }
+  std::string out, error;
+  ASSERT_EQ(RunLevel(options, out, error), 0) << error;
+  const size_t at = out.find("player: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  float x = 0.0f, y = 0.0f;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "player: %f %f", &x, &y), 2) << out;
+  constexpr int kTile = 32, kTerminalColumn = 20, kTerminalRow = 1;
+  EXPECT_EQ(static_cast<int>(x) / kTile, kTerminalColumn) << out;
+  EXPECT_EQ(static_cast<int>(y) / kTile, kTerminalRow) << out;
 }
 
 }  // namespace
