@@ -77,6 +77,13 @@ class EditorTest : public world_test::WorldFixture {
     device_->MoveMouse(x - input_.MouseX(), y - input_.MouseY());
   }
   void Button(int button, bool down) { device_->SetMouseButton(button, down); }
+  // A right click at a logical screen position, seen by one frame of `screen`.
+  void RightClick(Screen& screen, int32_t x, int32_t y) {
+    MouseTo(x, y);
+    Button(1, true);
+    Frame(screen);
+    Button(1, false);
+  }
   // The map editor's cursor on a row (rows move with Up and Down only).
   void GoToRow(Screen& screen, int32_t row) {
     while (host_.cursor != row) Press(screen, DIK_DOWN);
@@ -372,10 +379,7 @@ TEST_F(EditorTest, LevelEditorStopsAt480Units) {
     units_->GetUnit(slot)->x = 300.0f;
     units_->GetUnit(slot)->y = 150.0f;
   }
-  MouseTo(5, 150);
-  Button(1, true);
-  Frame(screen);
-  Button(1, false);
+  RightClick(screen, 5, 150);
   Frame(screen);
   EXPECT_EQ(host_.status, "Max num units used - 480\n");
   EXPECT_EQ(units_->CountUnits(), kMaxEditorUnits);
@@ -385,10 +389,7 @@ TEST_F(EditorTest, ALevelTheEditorMadeLoadsAgain) {
   ASSERT_TRUE(LoadLevel());
   LevelEditScreen screen;
   editor_.currentType = units_->GetUnit(units_->FindUnit("Player"))->type;
-  MouseTo(7 * 16 + 2, 2 * 16 + 2);
-  Button(1, true);
-  Frame(screen);
-  Button(1, false);
+  RightClick(screen, 7 * 16 + 2, 2 * 16 + 2);
   Frame(screen);
   const int32_t placed = editor_.selectedUnit;
   host_.cursor = kRowTriggerable;
@@ -485,10 +486,7 @@ TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {
   LevelEditScreen levelEditor;
   host_.current = ScreenId::LevelEdit;
   editor_.currentType = nullptr;
-  MouseTo(9 * 16 + 2, 8 * 16 + 2);
-  Button(1, true);
-  Frame(levelEditor);
-  Button(1, false);
+  RightClick(levelEditor, 9 * 16 + 2, 8 * 16 + 2);
   ASSERT_EQ(host_.current, ScreenId::ObjectSelect);
   const int32_t slot = editor_.selectedUnit;
   ASSERT_NE(units_->GetUnit(slot), nullptr);
@@ -504,10 +502,7 @@ TEST_F(EditorTest, AnObjectThatFailsToLoadKeepsTheClickedPlaceForTheNextChoice) 
   LevelEditScreen levelEditor;
   host_.current = ScreenId::LevelEdit;
   editor_.currentType = nullptr;
-  MouseTo(9 * 16 + 2, 8 * 16 + 2);
-  Button(1, true);
-  Frame(levelEditor);
-  Button(1, false);
+  RightClick(levelEditor, 9 * 16 + 2, 8 * 16 + 2);
   ASSERT_EQ(host_.current, ScreenId::ObjectSelect);
   const int32_t slot = editor_.selectedUnit;
   ListSelectScreen::ChooseObject(*context_, "missing.uni");
