@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench_world.h"
-#include "core/game_services.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "editors/editor_state.h"
@@ -22,8 +21,30 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/game_step.h"
+#include "world/headless_world_services.h"
 
 namespace {
+
+// The headless services with the level's pictures in the display's registry,
+// where the game view draws them from.
+class DisplayPictureServices final : public HeadlessWorldServices {
+ public:
+  explicit DisplayPictureServices(Display& display) : display_(display) {}
+  int32_t AddPicture(std::string_view name, std::string_view file, bool keepPixels) override {
+    return display_.Pictures().Add(name, file, keepPixels);
+  }
+  void ReleasePicture(int32_t& slot) override {
+    display_.Pictures().Release(slot);
+    slot = -1;
+  }
+  bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override {
+    return display_.Pictures().GetSize(slot, width, height);
+  }
+  bool PicturePixelsOf(int32_t, PicturePixels&) override { return false; }
+
+ private:
+  Display& display_;
+};
 
 class BenchHost final : public ScreenHost {
  public:
@@ -64,7 +85,7 @@ void BM_GameViewFrame(benchmark::State& state) {
   }
   display->StartFade(0, kFadeToNormal);  // no overlay over the frame
   Input input;
-  GameWorldServices services(*display, input, nullptr, nullptr, platform::GetClock(), [](ScreenId) {});
+  DisplayPictureServices services(*display);
   bench::BusyLevel level(&services);
   if (!level.Ok()) {
     state.SkipWithError("the busy level did not load");

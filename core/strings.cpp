@@ -91,3 +91,8 @@ bool ClampInt(int32_t& value, int32_t low, int32_t high) {
   if (value > high) value = high;
   return value == before;
 }
+
+bool KeywordMatches(std::string_view name, std::string_view keyword) {
+  if (name.size() < keyword.size()) return false;
+  return StrEqualNoCase(name.substr(0, keyword.size()), keyword);
+}

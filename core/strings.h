@@ -13,6 +13,8 @@ class Window;
 bool StrNEqualNoCase(std::string_view a, std::string_view b, int n);
 // Same length and the same letters without regard to ASCII case.
 bool StrEqualNoCase(std::string_view a, std::string_view b);
+// True when name begins with keyword, case ignored (a shorter name never matches).
+bool KeywordMatches(std::string_view name, std::string_view keyword);
 // Bytes before the first NUL.
 size_t StrLength(const char* text);
 

@@ -194,3 +194,21 @@ void FadeScreen(int32_t durationMs, int32_t kind) { GetDisplay().StartFade(durat
 void StartShake(int32_t amplitude, int32_t time, int32_t speed) {
   GetDisplay().Shake().Start(amplitude, time, speed);
 }
+
+void CopyShake(const ScreenShake& from, ShakeData& to) {
+  to.time = from.time;
+  to.timer = from.timer;
+  to.offset = from.offset;
+  to.originalOffset = from.amplitude;
+  to.state = from.state;
+  to.speed = from.speed;
+}
+
+void CopyShake(const ShakeData& from, ScreenShake& to) {
+  to.time = from.time;
+  to.timer = from.timer;
+  to.offset = from.offset;
+  to.amplitude = from.originalOffset;
+  to.state = from.state;
+  to.speed = from.speed;
+}

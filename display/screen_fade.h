@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/shake.h"
+
 // Fade kinds.
 enum FadeKind : int32_t {
   kFadeNone = 0,
@@ -99,3 +101,7 @@ class SineScroller {
 // The global display's fade and shake, for trigger scripts and game rules.
 void FadeScreen(int32_t durationMs, int32_t kind);
 void StartShake(int32_t amplitude, int32_t time, int32_t speed);
+
+// The display's shake and the level's saved copy of it, field for field.
+void CopyShake(const ScreenShake& from, ShakeData& to);
+void CopyShake(const ShakeData& from, ScreenShake& to);

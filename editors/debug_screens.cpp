@@ -153,14 +153,14 @@ void ListSelectScreen::ChooseLevel(ScreenContext& context, std::string_view path
   context.world.gamePhase = GamePhase::Playing;
   state.currentType = nullptr;
   state.viewerFrame = 0;
-  state.selectedUnit = -1;
+  context.frontend.selectedUnit = -1;
   state.movingUnit = -1;
   MapEditScreen::PaletteRow(context) = 0;
 }
 
 void ListSelectScreen::ChooseObject(ScreenContext& context, std::string_view file) {
   EditorState& state = context.editor;
-  const int32_t slot = state.selectedUnit;
+  const int32_t slot = context.frontend.selectedUnit;
   if (StrEqualNoCase(file, "Exit")) {
     if (slot != -1) RemoveUnitFromGame(context.units, context.level, slot);
     context.host.SetScreen(ScreenId::LevelEdit);
@@ -217,7 +217,7 @@ void ListSelectScreen::Leave(ScreenContext& context, ScreenId next) {
   // it goes (a unit without a type breaks the unit drawing and saving).
   if (context.host.CurrentScreen() != ScreenId::ObjectSelect) return;
   (void)next;
-  const int32_t slot = context.editor.selectedUnit;
+  const int32_t slot = context.frontend.selectedUnit;
   const Unit* unit = IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr;
   if (unit != nullptr && unit->type == nullptr) RemoveUnitFromGame(context.units, context.level, slot);
 }

@@ -15,9 +15,9 @@ inline constexpr size_t kUnitNameLength = 16;           // characters a typed un
 enum class TextTarget : int32_t { None = 0, MapFileName, BmpMapFile, MatchFile, UnitName };
 
 struct EditorState {
-  // Level editor: the unit under edit (also the gameplay's "DebugUnit"), the
-  // one being dragged (-1 none) and the role row 2 shows and assigns.
-  int32_t selectedUnit = 0;
+  // Level editor: the unit being dragged (-1 none) and the role row 2 shows
+  // and assigns. The unit under edit lives in the front end's state, whose
+  // debug read-out shows it.
   int32_t movingUnit = -1;
   int32_t selectedSpecialUnit = 0;
   bool rightLatch = false;

@@ -34,7 +34,7 @@ constexpr std::string_view kRoleNames[kSpecialUnitCount] = {"", "Player", "GunFi
 Map& MapOf(ScreenContext& context) { return context.world.map; }
 
 Unit* SelectedUnit(ScreenContext& context) {
-  const int32_t slot = context.editor.selectedUnit;
+  const int32_t slot = context.frontend.selectedUnit;
   return IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr;
 }
 
@@ -115,10 +115,10 @@ void DrawRows(ScreenContext& context, int32_t rowCount) {
   } else {
     const std::string name(SpecialUnitName(static_cast<SpecialUnit>(special)));
     const bool holds = unit != nullptr && special != 0 &&
-                       level.specialUnits[static_cast<size_t>(special)] == state.selectedUnit;
+                       level.specialUnits[static_cast<size_t>(special)] == context.frontend.selectedUnit;
     DrawLine(display, kRowsX, y(kRowSpecialUnit), holds ? "Special Unit:%s" : "[Special Unit]:%s", name.c_str());
   }
-  DrawLine(display, kRowsX, y(kRowViewUnit), "[View Unit]:%d %s ", state.selectedUnit,
+  DrawLine(display, kRowsX, y(kRowViewUnit), "[View Unit]:%d %s ", context.frontend.selectedUnit,
            unit != nullptr ? "- RETURN for last unit" : "- Doesnt Exist");
   DrawLine(display, kRowsX, y(kRowClearUnits), "[Clear All Units]");
   DrawLine(display, kRowsX, y(kRowLevelState), "Level State:%s", std::string(GameModeName(level.gameMode)).c_str());
@@ -146,7 +146,7 @@ void DrawDetails(ScreenContext& context) {
   auto y = [&]() { return kDetailsY + (line++) * step; };
   DrawLine(display, kRowsX, y(), "Map postion X:%d Y:%d", px / tw, py / th);
   DrawLine(display, kRowsX, y(), "Tile offset X:%d Y:%d", px % tw, py % th);
-  const AIState ai = context.rules != nullptr ? context.rules->ai.GetAIState(context.editor.selectedUnit)
+  const AIState ai = context.rules != nullptr ? context.rules->ai.GetAIState(context.frontend.selectedUnit)
                                               : AIState::Error;
   DrawLine(display, kRowsX, y(), "AI state:%s", std::string(AIStateName(ai)).c_str());
   DrawLine(display, kRowsX, y(), "Health:%d", unit->Stat(UnitStat::Health));
@@ -201,7 +201,7 @@ void LevelEditScreen::ClampIntoMap(ScreenContext& context, Unit& unit) {
 void LevelEditScreen::CheckNaming(ScreenContext& context) {
   EditorState& state = context.editor;
   if (state.textTarget != TextTarget::UnitName) return;
-  if (state.namingSlot != state.selectedUnit || context.units.GetUnit(state.namingSlot) == nullptr) {
+  if (state.namingSlot != context.frontend.selectedUnit || context.units.GetUnit(state.namingSlot) == nullptr) {
     editor::EndTextEntry(context.input, state);
   }
 }
@@ -240,7 +240,7 @@ bool LevelEditScreen::RightClick(ScreenContext& context) {
   unit.lastX = unit.x;
   unit.lastY = unit.y;
   ClampIntoMap(context, unit);
-  state.selectedUnit = slot;
+  context.frontend.selectedUnit = slot;
   CheckNaming(context);
   if (state.currentType == nullptr) {
     context.host.SetScreen(ScreenId::ObjectSelect);
@@ -273,7 +273,7 @@ void LevelEditScreen::PickAndDrag(ScreenContext& context) {
         continue;
       }
       state.movingUnit = slot;
-      state.selectedUnit = slot;
+      context.frontend.selectedUnit = slot;
       state.currentType = unit->type;
       for (int32_t role = 0; role < kSpecialUnitCount; ++role) {
         if (context.level.specialUnits[static_cast<size_t>(role)] == slot) state.selectedSpecialUnit = role;
@@ -297,7 +297,7 @@ void LevelEditScreen::AssignSpecial(ScreenContext& context) {
   Unit* unit = SelectedUnit(context);
   const int32_t role = state.selectedSpecialUnit;
   if (unit == nullptr || role < 0 || role >= kSpecialUnitCount) return;
-  const int32_t slot = state.selectedUnit;
+  const int32_t slot = context.frontend.selectedUnit;
   if (role == 0) {
     unit->SetName("");
     ForgetRoles(level, slot);
@@ -323,14 +323,14 @@ void LevelEditScreen::ToggleNaming(ScreenContext& context) {
   Unit* unit = SelectedUnit(context);
   if (!state.TextEntryActive()) {
     if (unit == nullptr) return;
-    ForgetRoles(context.level, state.selectedUnit);
+    ForgetRoles(context.level, context.frontend.selectedUnit);
     editor::SetBuffer(state.unitName, std::string(kUnitNameLength, ' '));
     if (editor::BeginTextEntry(context.input, state, TextTarget::UnitName, true)) {
-      state.namingSlot = state.selectedUnit;
+      state.namingSlot = context.frontend.selectedUnit;
     }
     return;
   }
-  if (state.textTarget != TextTarget::UnitName || unit == nullptr || state.namingSlot != state.selectedUnit) {
+  if (state.textTarget != TextTarget::UnitName || unit == nullptr || state.namingSlot != context.frontend.selectedUnit) {
     return;
   }
   std::string name(editor::BufferText(state.unitName));
@@ -367,13 +367,13 @@ void LevelEditScreen::RunRow(ScreenContext& context, int32_t row) {
       break;
     case kRowViewUnit:
       if (step != 0) {
-        state.selectedUnit = editor::StepClamped(state.selectedUnit, step, 0, kMaxUnits - 1);
+        context.frontend.selectedUnit = editor::StepClamped(context.frontend.selectedUnit, step, 0, kMaxUnits - 1);
         if (Unit* shown = SelectedUnit(context); shown != nullptr) state.currentType = shown->type;
-        CentreOn(context, state.selectedUnit);
+        CentreOn(context, context.frontend.selectedUnit);
       }
       if (enter) {
-        state.selectedUnit = HighestUnit(context.units);
-        CentreOn(context, state.selectedUnit);
+        context.frontend.selectedUnit = HighestUnit(context.units);
+        CentreOn(context, context.frontend.selectedUnit);
       }
       CheckNaming(context);
       break;
@@ -390,7 +390,7 @@ void LevelEditScreen::RunRow(ScreenContext& context, int32_t row) {
       if (enter) ToggleNaming(context);
       break;
     case kRowDelete:
-      if (enter && unit != nullptr) RemoveUnit(context, state.selectedUnit);
+      if (enter && unit != nullptr) RemoveUnit(context, context.frontend.selectedUnit);
       break;
     case kRowAnimationState:
       if (step != 0 && unit != nullptr) {

@@ -102,4 +102,6 @@ struct FrontendState {
   DemoState demo;
   MouseMapPosition mouse;
   GameViewState view;
+  // The unit the level editor has under edit: the gameplay's "DebugUnit".
+  int32_t selectedUnit = 0;
 };

@@ -8,7 +8,6 @@
 #include "core/input.h"
 #include "core/variant.h"
 #include "display/display.h"
-#include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/hud.h"
 #include "frontend/menu_list.h"
@@ -106,7 +105,7 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   if (!draw) return;
 
   if (view.cameraTarget != kCameraNothing) {
-    const int32_t selected = context.editor.selectedUnit;
+    const int32_t selected = context.frontend.selectedUnit;
     const bool debugUnit = view.cameraTarget == kCameraDebugUnit && selected != -1;
     CentreCameraOnUnit(ctx, debugUnit ? selected : ctx.PlayerSlot());
   }
@@ -228,7 +227,7 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
   GameContext& ctx = *context.rules;
   char text[512];
   if (view.aiDebug) {
-    const int32_t selected = context.editor.selectedUnit;
+    const int32_t selected = context.frontend.selectedUnit;
     const AIData* ai = selected != -1 && context.units.GetUnit(selected) != nullptr
                            ? ctx.ai.FindSlot(selected)
                            : nullptr;

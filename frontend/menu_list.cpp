@@ -233,11 +233,6 @@ bool MenuList::BuildObjectList(DataFiles* files) {
   return true;
 }
 
-bool KeywordMatches(std::string_view name, std::string_view keyword) {
-  if (name.size() < keyword.size()) return false;
-  return StrEqualNoCase(name.substr(0, keyword.size()), keyword);
-}
-
 int32_t FindNameInTable(std::string_view name, std::span<const std::string_view> table) {
   for (size_t i = 0; i < table.size() && !table[i].empty(); ++i) {
     if (StrEqualNoCase(name, table[i])) return static_cast<int32_t>(i);

@@ -110,8 +110,6 @@ inline MenuList& GetMenuList() { return Global<MenuList>(); }
 // (case kept; empty: any).
 int32_t CountFiles(std::string_view pattern, std::string_view extension, std::string_view substring);
 
-// True when name begins with keyword, case ignored (a shorter name never matches).
-bool KeywordMatches(std::string_view name, std::string_view keyword);
 // The index of the first entry equal to name (case ignored) before the
 // table's empty entry; -1 when none.
 int32_t FindNameInTable(std::string_view name, std::span<const std::string_view> table);

@@ -13,7 +13,6 @@
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_resources.h"
-#include "editors/editor_state.h"
 #include "world/level.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
@@ -474,7 +473,7 @@ void PrepareScreen(ScreenContext& ctx, ScreenId id) {
     case ScreenId::GameData: StopMusic(ctx); break;
     case ScreenId::LevelEdit:
       StopMusic(ctx);
-      CentreCameraOnUnit(ctx, ctx.editor.selectedUnit);
+      CentreCameraOnUnit(ctx, ctx.frontend.selectedUnit);
       break;
     case ScreenId::MainMenu: PrepareMainMenu(ctx); break;
     case ScreenId::Terminal: PrepareTerminal(ctx); break;

@@ -1,31 +1,30 @@
-# Fails when a source folder includes a folder it must not. Run by CTest:
+# Fails when a source folder includes a room above it. Run by CTest:
 #   cmake -DSOURCE_DIR=<tree> -P layering_check.cmake
-# From the bottom: platform/ (nothing of ours outside it), core/ basics,
-# display/ and audio/ (beside each other), world/, then frontend/ and editors/;
-# only the wiring files of core/ reach every room.
+# From the bottom:
+#   platform/ < core/ < display/ and audio/ (side by side) < world/ < frontend/ < editors/ < app/
+# tools/ and bench/ may include anything below app/; nothing outside app/ and
+# tests/ includes app/. Every SDL header stays in platform/. There are no
+# exceptions: a file that needs a higher room belongs in that room.
 
-set(WIRING_FILES
-  core/app_main.cpp core/app_messages.cpp core/app_messages.h core/application.cpp
-  core/application.h core/dd_application.cpp core/dd_application.h core/game.cpp core/game.h core/game_menu_commands.cpp
-  core/game_services.cpp core/game_services.h core/main.cpp)
-set(OUR_FOLDERS platform core display audio world frontend editors tools)
-
-# Folders each room must not include.
-set(FORBIDDEN_core display audio world frontend editors tools)
-set(FORBIDDEN_display world audio frontend editors tools)
-set(FORBIDDEN_audio display world frontend editors tools)
-set(FORBIDDEN_world display audio frontend editors tools)
-set(FORBIDDEN_frontend tools)
-set(FORBIDDEN_editors tools)
-# platform/ includes only itself and the standard library.
-set(FORBIDDEN_platform core display audio world frontend editors tools)
+# The rooms each folder may include (its own is always allowed).
+set(ALLOWED_platform "")
+set(ALLOWED_core platform)
+set(ALLOWED_display platform core)
+set(ALLOWED_audio platform core)
+set(ALLOWED_world platform core)
+set(ALLOWED_frontend platform core display audio world)
+set(ALLOWED_editors platform core display audio world frontend)
+set(ALLOWED_app platform core display audio world frontend editors)
+set(ALLOWED_tools platform core display audio world frontend editors)
+set(ALLOWED_bench platform core display audio world frontend editors)
+set(ROOMS platform core display audio world frontend editors app tools bench)
 
 set(violations "")
-foreach(room platform core display audio world frontend editors)
-  file(GLOB files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${room}/*.h ${SOURCE_DIR}/${room}/*.cpp
-       ${SOURCE_DIR}/${room}/*/*.h ${SOURCE_DIR}/${room}/*/*.cpp)
+set(checked 0)
+foreach(room IN LISTS ROOMS)
+  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${room}/*.h ${SOURCE_DIR}/${room}/*.cpp)
   foreach(file IN LISTS files)
-    list(FIND WIRING_FILES ${file} wiring)
+    math(EXPR checked "${checked} + 1")
     file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
       if(line MATCHES "#[ \t]*include[ \t]*[<\"]SDL" AND NOT room STREQUAL "platform")
@@ -35,26 +34,22 @@ foreach(room platform core display audio world frontend editors)
         continue()
       endif()
       set(target ${CMAKE_MATCH_1})
-      # Only the wiring files use the wiring headers.
-      if(wiring EQUAL -1 AND line MATCHES "\"core/(game|application|dd_application|app_messages|game_services)\\.h\"")
-        string(APPEND violations "  ${file}: only the wiring files include ${line}\n")
-      endif()
-      list(FIND OUR_FOLDERS ${target} ours)
+      list(FIND ROOMS ${target} ours)
       if(ours EQUAL -1 OR target STREQUAL room)
         continue()
       endif()
-      if(wiring GREATER -1)
-        continue()
-      endif()
-      list(FIND FORBIDDEN_${room} ${target} forbidden)
-      if(forbidden GREATER -1)
+      list(FIND ALLOWED_${room} ${target} allowed)
+      if(allowed EQUAL -1)
         string(APPEND violations "  ${file}: ${room}/ must not include ${target}/: ${line}\n")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
+if(checked EQUAL 0)
+  message(FATAL_ERROR "No source files found under ${SOURCE_DIR}")
+endif()
 if(violations)
   message(FATAL_ERROR "Include rules broken:\n${violations}")
 endif()
-message(STATUS "Include rules hold")
+message(STATUS "Include rules hold in ${checked} files")

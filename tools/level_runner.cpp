@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "core/data_files.h"
-#include "core/game_services.h"
 #include "core/global.h"
 #include "core/settings.h"
 #include "core/strings.h"

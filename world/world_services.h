@@ -8,16 +8,7 @@
 #include <string_view>
 
 #include "core/screen_id.h"
-
-// The horizontal screen shake as level and save files carry it.
-struct ShakeData {
-  int32_t time = 0;
-  int32_t timer = 0;
-  int32_t offset = 0;
-  int32_t originalOffset = 0;
-  int32_t state = 0;
-  int32_t speed = 0;
-};
+#include "core/shake.h"
 
 // A picture's kept pixels (32-bit ARGB, row-major), for pixel-exact contacts.
 struct PicturePixels {

@@ -168,10 +168,10 @@ TEST_F(EditorTest, CursorRowsWrap) {
 
   ASSERT_TRUE(LoadLevel());
   LevelEditScreen levelEditor;
-  editor_.selectedUnit = -1;
+  frontend_.selectedUnit = -1;
   Press(levelEditor, DIK_UP);
   EXPECT_EQ(host_.cursor, kRowLevelState);
-  editor_.selectedUnit = units_->FindUnit("Player");
+  frontend_.selectedUnit = units_->FindUnit("Player");
   host_.cursor = 0;
   Press(levelEditor, DIK_UP);
   EXPECT_EQ(host_.cursor, kRowTriggerable);
@@ -311,7 +311,7 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
   Frame(screen);  // held: no second unit
   Button(1, false);
   Frame(screen);
-  const int32_t placed = editor_.selectedUnit;
+  const int32_t placed = frontend_.selectedUnit;
   ASSERT_NE(placed, player);
   ASSERT_NE(units_->GetUnit(placed), nullptr);
   EXPECT_EQ(units_->GetUnit(placed)->x, 80.0f);
@@ -391,7 +391,7 @@ TEST_F(EditorTest, ALevelTheEditorMadeLoadsAgain) {
   editor_.currentType = units_->GetUnit(units_->FindUnit("Player"))->type;
   RightClick(screen, 7 * 16 + 2, 2 * 16 + 2);
   Frame(screen);
-  const int32_t placed = editor_.selectedUnit;
+  const int32_t placed = frontend_.selectedUnit;
   host_.cursor = kRowTriggerable;
   Press(screen, DIK_RIGHT);
   level_->filePath = "data\\edited.lev";
@@ -477,7 +477,7 @@ TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
   EXPECT_EQ(host_.status, "Error: Level not loaded");
   ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
   EXPECT_EQ(host_.status, "Level Loaded, F2 game mode, F3 map edit, F10 level edit");
-  EXPECT_EQ(editor_.selectedUnit, -1);
+  EXPECT_EQ(frontend_.selectedUnit, -1);
   EXPECT_TRUE(level_->IsMapLoaded());
 }
 
@@ -488,7 +488,7 @@ TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {
   editor_.currentType = nullptr;
   RightClick(levelEditor, 9 * 16 + 2, 8 * 16 + 2);
   ASSERT_EQ(host_.current, ScreenId::ObjectSelect);
-  const int32_t slot = editor_.selectedUnit;
+  const int32_t slot = frontend_.selectedUnit;
   ASSERT_NE(units_->GetUnit(slot), nullptr);
   EXPECT_EQ(units_->GetUnit(slot)->type, nullptr);
   // An F key leaves the list: the empty unit goes with it.
@@ -504,7 +504,7 @@ TEST_F(EditorTest, AnObjectThatFailsToLoadKeepsTheClickedPlaceForTheNextChoice) 
   editor_.currentType = nullptr;
   RightClick(levelEditor, 9 * 16 + 2, 8 * 16 + 2);
   ASSERT_EQ(host_.current, ScreenId::ObjectSelect);
-  const int32_t slot = editor_.selectedUnit;
+  const int32_t slot = frontend_.selectedUnit;
   ListSelectScreen::ChooseObject(*context_, "missing.uni");
   EXPECT_EQ(host_.current, ScreenId::ObjectSelect);  // the list stays
   EXPECT_EQ(units_->GetUnit(slot), nullptr);

@@ -13,6 +13,7 @@
 #include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/hash.h"
+#include "core/strings.h"
 #include "support/scratch_dir.h"
 
 namespace {

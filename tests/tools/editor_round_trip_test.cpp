@@ -175,7 +175,7 @@ class EditorRoundTripTest : public world_test::WorldFixture {
     EXPECT_EQ(host_.current, ScreenId::ObjectSelect);
     ListSelectScreen::ChooseObject(*context_, file);
     EXPECT_EQ(host_.current, ScreenId::LevelEdit) << host_.status;
-    const int32_t slot = editor_.selectedUnit;
+    const int32_t slot = frontend_.selectedUnit;
     const Unit* unit = units_->GetUnit(slot);
     EXPECT_TRUE(unit != nullptr && unit->type != nullptr && unit->type->file == file) << file;
     return slot;

@@ -1,4 +1,4 @@
-#include "core/game.h"
+#include "app/game.h"
 
 #include <cstdio>
 #include <ctime>
@@ -8,7 +8,7 @@
 #include "audio/xm_player.h"
 #include "core/app_error.h"
 #include "core/data_files.h"
-#include "core/game_services.h"
+#include "app/game_services.h"
 #include "core/input.h"
 #include "core/variant.h"
 #include "display/display.h"

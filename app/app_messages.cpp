@@ -1,4 +1,4 @@
-#include "core/app_messages.h"
+#include "app/app_messages.h"
 
 #include "core/frame_pacer.h"
 #include "core/input.h"

@@ -1,8 +1,8 @@
-#include "core/application.h"
+#include "app/application.h"
 
 #include "core/app_error.h"
-#include "core/app_messages.h"
-#include "core/game.h"
+#include "app/app_messages.h"
+#include "app/game.h"
 #include "core/input.h"
 #include "core/variant.h"
 #include "display/display.h"

@@ -1,4 +1,4 @@
-#include "core/game_services.h"
+#include "app/game_services.h"
 
 #include "audio/sound_manager.h"
 #include "audio/xm_player.h"
@@ -92,24 +92,6 @@ bool GameWorldServices::FadeIdle() { return display_.Fade().IsIdle(); }
 
 void GameWorldServices::StartShake(int32_t amplitude, int32_t time, int32_t speed) {
   display_.Shake().Start(amplitude, time, speed);
-}
-
-void CopyShake(const ScreenShake& from, ShakeData& to) {
-  to.time = from.time;
-  to.timer = from.timer;
-  to.offset = from.offset;
-  to.originalOffset = from.amplitude;
-  to.state = from.state;
-  to.speed = from.speed;
-}
-
-void CopyShake(const ShakeData& from, ScreenShake& to) {
-  to.time = from.time;
-  to.timer = from.timer;
-  to.offset = from.offset;
-  to.amplitude = from.originalOffset;
-  to.state = from.state;
-  to.speed = from.speed;
 }
 
 bool GameWorldServices::GetShake(ShakeData& shake) {

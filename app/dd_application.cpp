@@ -1,8 +1,8 @@
-#include "core/dd_application.h"
+#include "app/dd_application.h"
 
 #include "audio/sound_manager.h"
-#include "core/app_messages.h"
-#include "core/game.h"
+#include "app/app_messages.h"
+#include "app/game.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "platform/window.h"

@@ -2,12 +2,17 @@
 // upkeep on the time limited to 30 ms, nothing for a frame of 0 ms.
 #include <gtest/gtest.h>
 
+#include "core/variant.h"
+
+// The second program's own application object: built in its test program only.
+#if SKARNWAR_DD
+
 #include <memory>
 
 #include "core/app_error.h"
 #include "core/data_files.h"
-#include "core/dd_application.h"
-#include "core/game.h"
+#include "app/dd_application.h"
+#include "app/game.h"
 #include "frontend/menu_list.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -66,3 +71,5 @@ TEST_F(DdApplicationTest, AcceleratorCommandsQuitOrDoNothing) {
 }
 
 }  // namespace
+
+#endif  // SKARNWAR_DD

@@ -11,7 +11,7 @@
 #include "core/app_error.h"
 #include "core/byte_order.h"
 #include "core/data_files.h"
-#include "core/game.h"
+#include "app/game.h"
 #include "core/variant.h"
 #include "core/input.h"
 #include "display/display.h"

@@ -5,7 +5,7 @@
 
 #include "core/app_error.h"
 #include "core/data_files.h"
-#include "core/game.h"
+#include "app/game.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "platform/clock.h"

@@ -17,10 +17,6 @@ namespace platform {
 class Clock;
 }
 
-// The display's shake and the level's saved copy of it, field for field.
-void CopyShake(const ScreenShake& from, ShakeData& to);
-void CopyShake(const ShakeData& from, ScreenShake& to);
-
 class GameWorldServices final : public WorldServices {
  public:
   // Sound and music may be absent (started without them).
