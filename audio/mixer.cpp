@@ -42,46 +42,46 @@ bool InUnit(float v) { return v >= 0.0f && v <= 1.0f; }
 
 }  // namespace
 
-bool Mixer::SetOutputFormat(int frames_per_chunk, int channels, int rate) {
-  if (frames_per_chunk <= 0 || (channels != 1 && channels != 2) || rate <= 0) return false;
-  output_format_ = kMixerInt16;
-  output_channels_ = channels;
-  output_rate_ = static_cast<float>(rate);
-  mix_length_ = frames_per_chunk * channels;
-  mix_buffer_.assign(mix_length_, 0.0f);
+bool Mixer::SetOutputFormat(int framesPerChunk, int channels, int rate) {
+  if (framesPerChunk <= 0 || (channels != 1 && channels != 2) || rate <= 0) return false;
+  outputFormat_ = kMixerInt16;
+  outputChannels_ = channels;
+  outputRate_ = static_cast<float>(rate);
+  mixLength_ = framesPerChunk * channels;
+  mixBuffer_.assign(mixLength_, 0.0f);
   return true;
 }
 
 void Mixer::Clear() {
   voices_.clear();
   samples_.clear();
-  voice_count_ = 0;
-  tick_length_ = -1;
+  voiceCount_ = 0;
+  tickLength_ = -1;
 }
 
 bool Mixer::Init(int voices, int slots) {
   Clear();
-  if (!(output_rate_ > 0) || output_format_ == 0 || output_channels_ == 0) return false;
+  if (!(outputRate_ > 0) || outputFormat_ == 0 || outputChannels_ == 0) return false;
   paused_.store(false, std::memory_order_relaxed);
-  carried_fraction_ = 0;
-  frames_until_tick_ = 0;
-  volume_a_ = 1.0f;
-  pan_a_ = 0.5f;
-  master_volume_ = 1.0f;
-  master_pan_ = 0.5f;
-  master_third_ = 0.5f;
-  ramp_step_ = 1.0f / (output_rate_ * kMixerRampSeconds);
+  carriedFraction_ = 0;
+  framesUntilTick_ = 0;
+  volumeA_ = 1.0f;
+  panA_ = 0.5f;
+  masterVolume_ = 1.0f;
+  masterPan_ = 0.5f;
+  masterThird_ = 0.5f;
+  rampStep_ = 1.0f / (outputRate_ * kMixerRampSeconds);
   if (slots < 1 || slots > kMixerMaxSlots || voices < 1 || voices > kMixerMaxVoices) return false;
   samples_.resize(slots);
   voices_.resize(2 * static_cast<size_t>(voices));
-  voice_count_ = voices;
+  voiceCount_ = voices;
   SetMasterParams(1.0f, 0.5f, 0.5f);
   return true;
 }
 
-bool Mixer::RegisterSample(const MixerSampleDesc& d, uint16_t& slot_entry, bool fixed_slot) {
-  int slot = slot_entry;
-  if (!fixed_slot) {
+bool Mixer::RegisterSample(const MixerSampleDesc& d, uint16_t& slotEntry, bool fixedSlot) {
+  int slot = slotEntry;
+  if (!fixedSlot) {
     slot = -1;
     for (size_t i = 0; i < samples_.size(); ++i) {
       if (!samples_[i].used) {
@@ -90,32 +90,32 @@ bool Mixer::RegisterSample(const MixerSampleDesc& d, uint16_t& slot_entry, bool 
       }
     }
     if (slot < 0) {
-      slot_entry = 0;
+      slotEntry = 0;
       return false;
     }
   } else if (slot >= static_cast<int>(samples_.size())) {
     return false;
   }
   if ((d.channels != 1 && d.channels != 2) || d.format < 1 || d.format > 5 || d.format == 3 ||
-      d.loop_mode < 0 || d.loop_mode > 2 || d.length == 0 || d.data == nullptr)
+      d.loopMode < 0 || d.loopMode > 2 || d.length == 0 || d.data == nullptr)
     return false;
-  if (d.loop_mode != kMixerNoLoop && d.loop_start >= d.length) return false;
-  if (!InUnit(d.pan_a) || !InUnit(d.pan_b)) return false;
+  if (d.loopMode != kMixerNoLoop && d.loopStart >= d.length) return false;
+  if (!InUnit(d.panA) || !InUnit(d.panB)) return false;
 
   MixerSample& s = samples_[slot];
   s = MixerSample{};
   s.format = d.format;
   s.channels = d.channels;
-  s.loop_mode = d.loop_mode;
-  s.loop_start = d.loop_start;
+  s.loopMode = d.loopMode;
+  s.loopStart = d.loopStart;
   s.length = d.length;
   s.volume = d.volume;
-  s.pan_a = d.pan_a;
-  s.pan_b = d.pan_b;
-  s.default_rate = d.default_rate;
-  s.voice_loop_start = d.loop_start;
-  s.voice_loop_end = d.length;
-  s.voice_loop_mode = d.loop_mode;
+  s.panA = d.panA;
+  s.panB = d.panB;
+  s.defaultRate = d.defaultRate;
+  s.voiceLoopStart = d.loopStart;
+  s.voiceLoopEnd = d.length;
+  s.voiceLoopMode = d.loopMode;
 
   const size_t ch = d.channels;
   s.data.assign(ch * (size_t{d.length} + kMixerEdgeBefore + kMixerEdgeAfter), 0.0f);
@@ -126,48 +126,48 @@ bool Mixer::RegisterSample(const MixerSampleDesc& d, uint16_t& slot_entry, bool 
     for (int e = 1; e <= kMixerEdgeAfter; ++e) s.data[(d.length + e) * ch + c] = s.data[d.length * ch + c];
   }
   s.used = true;
-  slot_entry = static_cast<uint16_t>(slot);
+  slotEntry = static_cast<uint16_t>(slot);
   return true;
 }
 
 bool Mixer::StartVoice(int k, int slot, float frequency, float volume, float pan, float third,
                        uint32_t start, int direction) {
-  if (k < 0 || k >= voice_count_ || slot < 0 || slot >= static_cast<int>(samples_.size())) return false;
+  if (k < 0 || k >= voiceCount_ || slot < 0 || slot >= static_cast<int>(samples_.size())) return false;
   const MixerSample& s = samples_[slot];
   if (!s.used) return false;
   if (frequency != -1.0f && !(frequency >= 1.0f && frequency <= kMixerMaxFrequency)) return false;
   if (direction < -1 || direction > 1 || !InUnit(pan) || !InUnit(third) || start >= s.length) return false;
-  voices_[voice_count_ + k] = voices_[k];  // the old sound fades out in the shadow
+  voices_[voiceCount_ + k] = voices_[k];  // the old sound fades out in the shadow
   MixerVoice& v = voices_[k];
   v.position = start;
   v.direction = direction == 1 ? 1 : 0;
   v.slot = slot;
-  v.frequency = frequency == -1.0f ? s.default_rate : frequency;
+  v.frequency = frequency == -1.0f ? s.defaultRate : frequency;
   v.volume = volume;
   v.pan = pan;
   for (int j = 0; j < 3; ++j) {
     v.gain[j] = 0.0f;
-    v.ramp_frames[j] = 0;
+    v.rampFrames[j] = 0;
   }
-  v.loop_start = s.voice_loop_start;
-  v.loop_end = s.voice_loop_end;
-  v.loop_mode = s.voice_loop_mode;
+  v.loopStart = s.voiceLoopStart;
+  v.loopEnd = s.voiceLoopEnd;
+  v.loopMode = s.voiceLoopMode;
   v.active = true;
   return true;
 }
 
 bool Mixer::StopVoice(int k) {
-  if (k < 0 || k >= voice_count_) return false;
-  voices_[voice_count_ + k] = voices_[k];
+  if (k < 0 || k >= voiceCount_) return false;
+  voices_[voiceCount_ + k] = voices_[k];
   voices_[k].active = false;
   return true;
 }
 
 void Mixer::StopAllVoices() {
-  for (int k = 0; k < voice_count_; ++k) StopVoice(k);
+  for (int k = 0; k < voiceCount_; ++k) StopVoice(k);
 }
 
-bool Mixer::IsVoiceActive(int k) const { return k >= 0 && k < voice_count_ && voices_[k].active; }
+bool Mixer::IsVoiceActive(int k) const { return k >= 0 && k < voiceCount_ && voices_[k].active; }
 
 bool Mixer::SetVoiceFrequency(int k, float hz) {
   if (!IsVoiceActive(k) || !(hz > 0.0f && hz <= kMixerMaxFrequency)) return false;
@@ -184,45 +184,45 @@ bool Mixer::SetVoiceVolumePan(int k, float volume, float pan, float third) {
 
 bool Mixer::SetMasterParams(float volume, float pan, float third) {
   if (!InUnit(pan) || !InUnit(third)) return false;
-  master_volume_ = volume;
-  master_pan_ = pan;
-  master_third_ = third;
+  masterVolume_ = volume;
+  masterPan_ = pan;
+  masterThird_ = third;
   return true;
 }
 
 void Mixer::SetTickLength(double ms) {
-  tick_length_ = ms;
+  tickLength_ = ms;
   if (!(ms > 0)) return;
-  const double frames = ms * output_rate_ / 1000.0 + carried_fraction_;
+  const double frames = ms * outputRate_ / 1000.0 + carriedFraction_;
   const double whole = std::floor(frames);
   // A tick always spans at least one frame, so Render keeps moving.
-  frames_until_tick_ = static_cast<int32_t>(std::clamp(whole, 1.0, double{INT_MAX}));
-  carried_fraction_ = whole >= 1.0 ? frames - whole : 0.0;
+  framesUntilTick_ = static_cast<int32_t>(std::clamp(whole, 1.0, double{INT_MAX}));
+  carriedFraction_ = whole >= 1.0 ? frames - whole : 0.0;
 }
 
 void Mixer::UpdateTargets(MixerVoice& v, bool shadow) {
   float t[3] = {0.0f, 0.0f, 0.0f};
   if (!shadow) {
     const MixerSample& s = samples_[v.slot];
-    const float volume = v.volume * s.volume * master_volume_ * volume_a_;
-    const float p = v.pan + s.pan_a + master_pan_ + pan_a_ - 1.5f;
+    const float volume = v.volume * s.volume * masterVolume_ * volumeA_;
+    const float p = v.pan + s.panA + masterPan_ + panA_ - 1.5f;
     t[0] = volume * (p <= 0.5f ? 1.0f : 2.0f * (1.0f - p));
     t[1] = volume * (p >= 0.5f ? 1.0f : 2.0f * p);
     t[2] = volume;
   }
   for (int j = 0; j < 3; ++j) {
-    if (t[j] == v.target[j] && (v.ramp_frames[j] > 0 || v.gain[j] == t[j])) continue;
+    if (t[j] == v.target[j] && (v.rampFrames[j] > 0 || v.gain[j] == t[j])) continue;
     v.target[j] = t[j];
     // Divided in double: a full-scale change at 44100 Hz takes 881 frames.
     const double difference = std::fabs(static_cast<double>(t[j]) - v.gain[j]);
-    const int32_t frames = static_cast<int32_t>(std::min(difference / ramp_step_, double{INT_MAX}));
+    const int32_t frames = static_cast<int32_t>(std::min(difference / rampStep_, double{INT_MAX}));
     if (frames == 0) {
       // Less than one step to go: take the target now instead of never arriving.
       v.gain[j] = t[j];
-      v.ramp_frames[j] = 0;
+      v.rampFrames[j] = 0;
     } else {
-      v.ramp_frames[j] = frames;
-      v.gain_step[j] = t[j] > v.gain[j] ? ramp_step_ : -ramp_step_;
+      v.rampFrames[j] = frames;
+      v.gainStep[j] = t[j] > v.gain[j] ? rampStep_ : -rampStep_;
     }
   }
 }
@@ -230,12 +230,12 @@ void Mixer::UpdateTargets(MixerVoice& v, bool shadow) {
 int Mixer::FramesToBoundary(const MixerVoice& v, double step) const {
   double n = 0;
   if (v.direction == 0) {
-    if (v.position >= v.loop_end) return 0;
-    const double d = (v.loop_end - v.position) / step;
-    n = v.loop_mode == kMixerLoopPingPong ? std::trunc(d) : std::ceil(d);
+    if (v.position >= v.loopEnd) return 0;
+    const double d = (v.loopEnd - v.position) / step;
+    n = v.loopMode == kMixerLoopPingPong ? std::trunc(d) : std::ceil(d);
   } else {
-    if (v.position <= v.loop_start) return 0;
-    n = std::trunc((v.position - v.loop_start) / step);
+    if (v.position <= v.loopStart) return 0;
+    n = std::trunc((v.position - v.loopStart) / step);
   }
   return static_cast<int>(std::clamp(n, 0.0, double{INT_MAX}));
 }
@@ -291,7 +291,7 @@ void MixMonoToStereo(const float* data, float* out, int first, int n, double pos
   __m128d k01 = _mm_set_pd(first + 1.0, first + 0.0);
   __m128d k23 = _mm_set_pd(first + 3.0, first + 2.0);
   __m128 kf = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
-  const __m128 four_f = _mm_set1_ps(4.0f);
+  const __m128 fourF = _mm_set1_ps(4.0f);
   const __m128 gl = _mm_set1_ps(g[0]), gr = _mm_set1_ps(g[1]);
   const __m128 sl = _mm_set1_ps(s[0]), sr = _mm_set1_ps(s[1]);
   const __m128 half = _mm_set1_ps(0.5f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f),
@@ -322,7 +322,7 @@ void MixMonoToStereo(const float* data, float* out, int first, int n, double pos
     if constexpr (kRamping) {
       left = _mm_mul_ps(value, _mm_add_ps(gl, _mm_mul_ps(kf, sl)));
       right = _mm_mul_ps(value, _mm_add_ps(gr, _mm_mul_ps(kf, sr)));
-      kf = _mm_add_ps(kf, four_f);
+      kf = _mm_add_ps(kf, fourF);
     } else {
       left = _mm_mul_ps(value, gl);
       right = _mm_mul_ps(value, gr);
@@ -359,26 +359,26 @@ void MixRunOf(MixerVoice& v, const float* data, float* out, int frames, double s
   int k = 0;
   // While ramps run: stretches in which every running ramp just adds its
   // step, then the one frame on which the shortest ramp lands on its target.
-  while (k < frames && (v.ramp_frames[0] > 0 || v.ramp_frames[1] > 0 || v.ramp_frames[2] > 0)) {
+  while (k < frames && (v.rampFrames[0] > 0 || v.rampFrames[1] > 0 || v.rampFrames[2] > 0)) {
     int shortest = INT_MAX;
     float s[3];
     for (int j = 0; j < 3; ++j) {
-      s[j] = v.ramp_frames[j] > 0 ? v.gain_step[j] : 0.0f;
-      if (v.ramp_frames[j] > 0) shortest = std::min(shortest, v.ramp_frames[j]);
+      s[j] = v.rampFrames[j] > 0 ? v.gainStep[j] : 0.0f;
+      if (v.rampFrames[j] > 0) shortest = std::min(shortest, v.rampFrames[j]);
     }
     const int n = std::min(shortest - 1, frames - k);
     MixFrames<SC, OC>(data, out, k, n, pos, step, v.gain, s);
     for (int j = 0; j < 3; ++j)
-      if (v.ramp_frames[j] > 0) v.ramp_frames[j] -= n;
+      if (v.rampFrames[j] > 0) v.rampFrames[j] -= n;
     k += n;
     if (k == frames) break;
     MixFrame<SC, OC>(data, out + static_cast<size_t>(k) * OC, pos + k * step, v.gain[0], v.gain[1], v.gain[2]);
     for (int j = 0; j < 3; ++j) {
-      if (v.ramp_frames[j] <= 0) continue;
-      if (--v.ramp_frames[j] == 0) {
+      if (v.rampFrames[j] <= 0) continue;
+      if (--v.rampFrames[j] == 0) {
         v.gain[j] = v.target[j];
       } else {
-        v.gain[j] += v.gain_step[j];
+        v.gain[j] += v.gainStep[j];
       }
     }
     ++k;
@@ -393,11 +393,11 @@ void MixRunOf(MixerVoice& v, const float* data, float* out, int frames, double s
 // A voice that cannot be heard during the run: its position and any ramp of
 // its mono gain move on as if it had been mixed.
 void SkipRun(MixerVoice& v, int frames, double step) {
-  for (int k = 0; k < frames && v.ramp_frames[2] > 0; ++k) {
-    if (--v.ramp_frames[2] == 0) {
+  for (int k = 0; k < frames && v.rampFrames[2] > 0; ++k) {
+    if (--v.rampFrames[2] == 0) {
       v.gain[2] = v.target[2];
     } else {
-      v.gain[2] += v.gain_step[2];
+      v.gain[2] += v.gainStep[2];
     }
   }
   v.position += frames * step;
@@ -405,84 +405,84 @@ void SkipRun(MixerVoice& v, int frames, double step) {
 
 }  // namespace
 
-void Mixer::MixRun(MixerVoice& v, const float* data, float* out, int frames, double signed_step) {
+void Mixer::MixRun(MixerVoice& v, const float* data, float* out, int frames, double signedStep) {
   const int sc = samples_[v.slot].channels;
-  const bool silent = output_channels_ == 2
-                          ? v.gain[0] == 0.0f && v.gain[1] == 0.0f && v.ramp_frames[0] <= 0 && v.ramp_frames[1] <= 0
-                          : v.gain[2] == 0.0f && v.ramp_frames[2] <= 0;
+  const bool silent = outputChannels_ == 2
+                          ? v.gain[0] == 0.0f && v.gain[1] == 0.0f && v.rampFrames[0] <= 0 && v.rampFrames[1] <= 0
+                          : v.gain[2] == 0.0f && v.rampFrames[2] <= 0;
   if (silent) {
-    SkipRun(v, frames, signed_step);
-  } else if (output_channels_ == 2) {
-    sc == 1 ? MixRunOf<1, 2>(v, data, out, frames, signed_step) : MixRunOf<2, 2>(v, data, out, frames, signed_step);
+    SkipRun(v, frames, signedStep);
+  } else if (outputChannels_ == 2) {
+    sc == 1 ? MixRunOf<1, 2>(v, data, out, frames, signedStep) : MixRunOf<2, 2>(v, data, out, frames, signedStep);
   } else {
-    sc == 1 ? MixRunOf<1, 1>(v, data, out, frames, signed_step) : MixRunOf<2, 1>(v, data, out, frames, signed_step);
+    sc == 1 ? MixRunOf<1, 1>(v, data, out, frames, signedStep) : MixRunOf<2, 1>(v, data, out, frames, signedStep);
   }
 }
 
 void Mixer::MixVoice(int index, float* out, int frames) {
   MixerVoice& v = voices_[index];
   MixerSample& s = samples_[v.slot];
-  const bool shadow = index >= voice_count_;
-  const double step = static_cast<double>(v.frequency) / output_rate_;
-  double signed_step = v.direction ? -step : step;
+  const bool shadow = index >= voiceCount_;
+  const double step = static_cast<double>(v.frequency) / outputRate_;
+  double signedStep = v.direction ? -step : step;
   UpdateTargets(v, shadow);
   float* data = s.data.data();
   const int sc = s.channels;
-  const double loop_length = static_cast<double>(v.loop_end) - v.loop_start;
+  const double loopLength = static_cast<double>(v.loopEnd) - v.loopStart;
   bool ends = false;
   int done = 0;
   while (done < frames) {
     int n = FramesToBoundary(v, step);
-    bool too_short = false;
+    bool tooShort = false;
     if (n == 0) {
-      if (v.loop_mode == kMixerLoopForward && loop_length > 0) {
+      if (v.loopMode == kMixerLoopForward && loopLength > 0) {
         if (v.direction == 0) {
-          v.position = v.loop_start + std::fmod(v.position - v.loop_start, loop_length);
-        } else if (v.position + loop_length - v.loop_start >= step) {
-          v.position += loop_length;
+          v.position = v.loopStart + std::fmod(v.position - v.loopStart, loopLength);
+        } else if (v.position + loopLength - v.loopStart >= step) {
+          v.position += loopLength;
         }
-      } else if (v.loop_mode == kMixerLoopPingPong) {
+      } else if (v.loopMode == kMixerLoopPingPong) {
         v.direction ^= 1;
-        signed_step = -signed_step;
+        signedStep = -signedStep;
       } else {
         ends = true;
         break;
       }
       n = FramesToBoundary(v, step);
       if (n == 0) {
-        if (v.loop_mode != kMixerLoopPingPong) {
+        if (v.loopMode != kMixerLoopPingPong) {
           ends = true;
           break;
         }
         // A ping-pong loop shorter than one step: play frame by frame, held
         // inside the loop, rather than falling silent.
         n = 1;
-        too_short = true;
+        tooShort = true;
       }
     }
     n = std::min(n, frames - done);
 
-    const bool edges = v.loop_mode == kMixerLoopForward && v.position >= v.loop_start;
-    float* before = data + static_cast<size_t>(v.loop_start) * sc;  // frame loop_start - 1
-    float* after = data + (static_cast<size_t>(v.loop_end) + 1) * sc;  // frames loop_end..+2
+    const bool edges = v.loopMode == kMixerLoopForward && v.position >= v.loopStart;
+    float* before = data + static_cast<size_t>(v.loopStart) * sc;  // frame loopStart - 1
+    float* after = data + (static_cast<size_t>(v.loopEnd) + 1) * sc;  // frames loopEnd..+2
     if (edges) {
       for (int c = 0; c < sc; ++c) {
-        v.edge_save[c] = before[c];
-        for (int e = 0; e < 3; ++e) v.edge_save[2 + e * 2 + c] = after[e * sc + c];
+        v.edgeSave[c] = before[c];
+        for (int e = 0; e < 3; ++e) v.edgeSave[2 + e * 2 + c] = after[e * sc + c];
       }
-      for (int c = 0; c < sc; ++c) before[c] = data[static_cast<size_t>(v.loop_end) * sc + c];
+      for (int c = 0; c < sc; ++c) before[c] = data[static_cast<size_t>(v.loopEnd) * sc + c];
       for (int e = 0; e < 3; ++e)
-        for (int c = 0; c < sc; ++c) after[e * sc + c] = data[(static_cast<size_t>(v.loop_start) + 1 + e) * sc + c];
+        for (int c = 0; c < sc; ++c) after[e * sc + c] = data[(static_cast<size_t>(v.loopStart) + 1 + e) * sc + c];
     }
-    MixRun(v, data, out + static_cast<size_t>(done) * output_channels_, n, signed_step);
+    MixRun(v, data, out + static_cast<size_t>(done) * outputChannels_, n, signedStep);
     if (edges) {
       for (int e = 2; e >= 0; --e)
-        for (int c = 0; c < sc; ++c) after[e * sc + c] = v.edge_save[2 + e * 2 + c];
-      for (int c = 0; c < sc; ++c) before[c] = v.edge_save[c];
+        for (int c = 0; c < sc; ++c) after[e * sc + c] = v.edgeSave[2 + e * 2 + c];
+      for (int c = 0; c < sc; ++c) before[c] = v.edgeSave[c];
     }
-    if (too_short) {
-      const double lo = v.loop_start;
-      const double hi = std::nextafter(static_cast<double>(v.loop_end), lo);
+    if (tooShort) {
+      const double lo = v.loopStart;
+      const double hi = std::nextafter(static_cast<double>(v.loopEnd), lo);
       v.position = std::clamp(v.position, lo, std::max(lo, hi));
     }
     done += n;
@@ -495,11 +495,11 @@ void Mixer::MixVoice(int index, float* out, int frames) {
 }
 
 bool Mixer::Render(std::span<int16_t> destination, int frames) {
-  if (mix_buffer_.empty() || destination.data() == nullptr || frames < 0 ||
-      static_cast<int64_t>(frames) * output_channels_ != mix_length_ ||
-      destination.size() < static_cast<size_t>(mix_length_))
+  if (mixBuffer_.empty() || destination.data() == nullptr || frames < 0 ||
+      static_cast<int64_t>(frames) * outputChannels_ != mixLength_ ||
+      destination.size() < static_cast<size_t>(mixLength_))
     return false;
-  std::fill(mix_buffer_.begin(), mix_buffer_.end(), 0.0f);
+  std::fill(mixBuffer_.begin(), mixBuffer_.end(), 0.0f);
   if (IsPaused() || frames == 0) {
     ConvertOut(destination);
     return true;
@@ -513,18 +513,18 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
   int offset = 0;
   while (offset < frames) {
     int run = frames - offset;
-    if (tick_length_ > 0) {
-      if (frames_until_tick_ <= 0) {
-        render_offset_ = offset;
-        if (tick_handler_) tick_handler_();
-        SetTickLength(tick_length_);
+    if (tickLength_ > 0) {
+      if (framesUntilTick_ <= 0) {
+        renderOffset_ = offset;
+        if (tickHandler_) tickHandler_();
+        SetTickLength(tickLength_);
       }
-      if (tick_length_ > 0) run = std::min(run, frames_until_tick_);
+      if (tickLength_ > 0) run = std::min(run, framesUntilTick_);
     }
-    float* out = mix_buffer_.data() + static_cast<size_t>(offset) * output_channels_;
+    float* out = mixBuffer_.data() + static_cast<size_t>(offset) * outputChannels_;
     for (size_t i = 0; i < voices_.size(); ++i)
       if (voices_[i].active) MixVoice(static_cast<int>(i), out, run);
-    frames_until_tick_ -= run;
+    framesUntilTick_ -= run;
     offset += run;
   }
 #if defined(__SSE2__)
@@ -539,21 +539,21 @@ void Mixer::ConvertOut(std::span<int16_t> destination) const {
 #if defined(__SSE2__)
   // Eight values at a time, the same rule as below.
   const __m128 scale = _mm_set1_ps(32768.0f), low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
-  const __m128 low_out = _mm_set1_ps(-32760.0f), high_out = _mm_set1_ps(32760.0f);
+  const __m128 lowOut = _mm_set1_ps(-32760.0f), highOut = _mm_set1_ps(32760.0f);
   auto convert = [&](const float* p) {
     const __m128 v = _mm_mul_ps(_mm_loadu_ps(p), scale);
     const __m128 below = _mm_cmplt_ps(v, low), above = _mm_cmpgt_ps(v, high);
-    __m128 r = _mm_or_ps(_mm_and_ps(below, low_out), _mm_andnot_ps(below, v));
-    r = _mm_or_ps(_mm_and_ps(above, high_out), _mm_andnot_ps(above, r));
+    __m128 r = _mm_or_ps(_mm_and_ps(below, lowOut), _mm_andnot_ps(below, v));
+    r = _mm_or_ps(_mm_and_ps(above, highOut), _mm_andnot_ps(above, r));
     return _mm_cvttps_epi32(r);
   };
-  for (; i + 8 <= mix_length_; i += 8) {
-    const __m128i packed = _mm_packs_epi32(convert(mix_buffer_.data() + i), convert(mix_buffer_.data() + i + 4));
+  for (; i + 8 <= mixLength_; i += 8) {
+    const __m128i packed = _mm_packs_epi32(convert(mixBuffer_.data() + i), convert(mixBuffer_.data() + i + 4));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination.data() + i), packed);
   }
 #endif
-  for (; i < mix_length_; ++i) {
-    const float v = mix_buffer_[i] * 32768.0f;
+  for (; i < mixLength_; ++i) {
+    const float v = mixBuffer_[i] * 32768.0f;
     // Clipped values land a little inside full scale; this is deliberate.
     const float limited = v < -32768.0f ? -32760.0f : (v > 32767.0f ? 32760.0f : v);
     destination[i] = static_cast<int16_t>(limited);

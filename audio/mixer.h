@@ -28,13 +28,13 @@ enum MixerLoop : int { kMixerNoLoop = 0, kMixerLoopForward = 1, kMixerLoopPingPo
 struct MixerSampleDesc {
   int format = kMixerInt16;
   int channels = 1;
-  int loop_mode = kMixerNoLoop;
-  uint32_t loop_start = 0;
+  int loopMode = kMixerNoLoop;
+  uint32_t loopStart = 0;
   uint32_t length = 0;  // frames; for a looping sample its loop end
   float volume = 1.0f;
-  float pan_a = 0.5f;
-  float pan_b = 0.5f;
-  float default_rate = 8363.0f;
+  float panA = 0.5f;
+  float panB = 0.5f;
+  float defaultRate = 8363.0f;
   const void* data = nullptr;  // length x channels values of the format
 };
 
@@ -42,36 +42,36 @@ struct MixerSample {
   bool used = false;
   int format = 0;
   int channels = 0;
-  int loop_mode = 0;
-  uint32_t loop_start = 0;
+  int loopMode = 0;
+  uint32_t loopStart = 0;
   uint32_t length = 0;
   float volume = 0;
-  float pan_a = 0;
-  float pan_b = 0;
-  float default_rate = 0;
+  float panA = 0;
+  float panB = 0;
+  float defaultRate = 0;
   // channels x (length + 4): one edge frame before frame 0, three after the end.
   std::vector<float> data;
-  uint32_t voice_loop_start = 0;
-  uint32_t voice_loop_end = 0;
-  int voice_loop_mode = 0;
+  uint32_t voiceLoopStart = 0;
+  uint32_t voiceLoopEnd = 0;
+  int voiceLoopMode = 0;
 };
 
 struct MixerVoice {
   bool active = false;
   int slot = 0;
-  float edge_save[8] = {};
+  float edgeSave[8] = {};
   float gain[3] = {};  // left, right, mono
-  float gain_step[3] = {};
-  int32_t ramp_frames[3] = {};
+  float gainStep[3] = {};
+  int32_t rampFrames[3] = {};
   float target[3] = {};
   float volume = 0;
   float pan = 0.5f;
   float frequency = 0;
   double position = 0;
   int direction = 0;  // 0 forward, 1 backward
-  uint32_t loop_start = 0;
-  uint32_t loop_end = 0;
-  int loop_mode = 0;
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  int loopMode = 0;
 };
 
 class Mixer {
@@ -81,13 +81,13 @@ class Mixer {
   Mixer& operator=(const Mixer&) = delete;
 
   // Called at each tick boundary inside Render (the tracker player's Tick).
-  void SetTickHandler(std::function<void()> handler) { tick_handler_ = std::move(handler); }
+  void SetTickHandler(std::function<void()> handler) { tickHandler_ = std::move(handler); }
 
-  bool SetOutputFormat(int frames_per_chunk, int channels, int rate);
+  bool SetOutputFormat(int framesPerChunk, int channels, int rate);
   bool Init(int voices, int slots);
   // Drops the tables of the current song: nothing is mixed until the next Init.
   void Clear();
-  bool RegisterSample(const MixerSampleDesc& desc, uint16_t& slot_entry, bool fixed_slot);
+  bool RegisterSample(const MixerSampleDesc& desc, uint16_t& slotEntry, bool fixedSlot);
   bool StartVoice(int voice, int slot, float frequency, float volume, float pan, float third,
                   uint32_t start, int direction);
   bool StopVoice(int voice);
@@ -104,15 +104,15 @@ class Mixer {
   bool Render(std::span<int16_t> destination, int frames);
 
   bool HasTables() const { return !voices_.empty() && !samples_.empty(); }
-  int VoiceCount() const { return voice_count_; }
+  int VoiceCount() const { return voiceCount_; }
   int SlotCount() const { return static_cast<int>(samples_.size()); }
-  int ChunkFrames() const { return output_channels_ ? mix_length_ / output_channels_ : 0; }
-  int OutputRate() const { return static_cast<int>(output_rate_); }
-  double TickLength() const { return tick_length_; }
-  int32_t FramesUntilTick() const { return frames_until_tick_; }
-  float RampStep() const { return ramp_step_; }
+  int ChunkFrames() const { return outputChannels_ ? mixLength_ / outputChannels_ : 0; }
+  int OutputRate() const { return static_cast<int>(outputRate_); }
+  double TickLength() const { return tickLength_; }
+  int32_t FramesUntilTick() const { return framesUntilTick_; }
+  float RampStep() const { return rampStep_; }
   // Frames of the current block already mixed; valid inside the tick handler.
-  int RenderOffset() const { return render_offset_; }
+  int RenderOffset() const { return renderOffset_; }
   const MixerVoice& Voice(int index) const { return voices_[index]; }
   const MixerSample& Sample(int slot) const { return samples_[slot]; }
 
@@ -120,27 +120,27 @@ class Mixer {
   void MixVoice(int index, float* out, int frames);
   void UpdateTargets(MixerVoice& v, bool shadow);
   int FramesToBoundary(const MixerVoice& v, double step) const;
-  void MixRun(MixerVoice& v, const float* data, float* out, int frames, double signed_step);
+  void MixRun(MixerVoice& v, const float* data, float* out, int frames, double signedStep);
   void ConvertOut(std::span<int16_t> destination) const;
 
-  std::function<void()> tick_handler_;
-  int mix_length_ = 0;
-  std::vector<float> mix_buffer_;
+  std::function<void()> tickHandler_;
+  int mixLength_ = 0;
+  std::vector<float> mixBuffer_;
   std::vector<MixerSample> samples_;
   std::vector<MixerVoice> voices_;  // voices, then one shadow per voice
-  int voice_count_ = 0;
+  int voiceCount_ = 0;
   std::atomic<bool> paused_{false};
-  float volume_a_ = 1.0f;
-  float pan_a_ = 0.5f;
-  float master_volume_ = 1.0f;
-  float master_pan_ = 0.5f;
-  float master_third_ = 0.5f;
-  float ramp_step_ = 0;
-  double tick_length_ = -1;
-  double carried_fraction_ = 0;
-  int32_t frames_until_tick_ = 0;
-  int render_offset_ = 0;
-  int output_format_ = 0;
-  int output_channels_ = 0;
-  float output_rate_ = 0;
+  float volumeA_ = 1.0f;
+  float panA_ = 0.5f;
+  float masterVolume_ = 1.0f;
+  float masterPan_ = 0.5f;
+  float masterThird_ = 0.5f;
+  float rampStep_ = 0;
+  double tickLength_ = -1;
+  double carriedFraction_ = 0;
+  int32_t framesUntilTick_ = 0;
+  int renderOffset_ = 0;
+  int outputFormat_ = 0;
+  int outputChannels_ = 0;
+  float outputRate_ = 0;
 };

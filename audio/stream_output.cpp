@@ -26,32 +26,32 @@ bool WriteRange(platform::PcmBuffer& buffer, uint32_t offset, std::span<const ui
 StreamOutput::~StreamOutput() { Shutdown(); }
 
 bool StreamOutput::Open(platform::SoundDevice* device, int channels, int rate, int bits, Mixer* mixer,
-                        bool start_thread) {
+                        bool startThread) {
   if (!device) return false;
-  stop_flag_.store(false);
+  stopFlag_.store(false);
   Shutdown();
   // The mixer produces signed 16-bit frames only.
   if ((channels != 1 && channels != 2) || rate <= 0 || bits != 16) return false;
-  bytes_per_frame_ = static_cast<uint32_t>(channels * bits / 8);
-  const uint32_t buffer_frames = static_cast<uint32_t>(rate * kStreamBufferSeconds);
+  bytesPerFrame_ = static_cast<uint32_t>(channels * bits / 8);
+  const uint32_t bufferFrames = static_cast<uint32_t>(rate * kStreamBufferSeconds);
   platform::BufferDesc desc;
   desc.flags = platform::kBufferGetCurrentPosition2 | platform::kBufferGlobalFocus;
-  desc.bytes = buffer_frames * bytes_per_frame_;
+  desc.bytes = bufferFrames * bytesPerFrame_;
   desc.format = platform::PcmFormat::Pcm(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate),
                                          static_cast<uint16_t>(bits));
   if (!device->CreateBuffer(desc, buffer_)) return false;
-  buffer_bytes_ = desc.bytes;
-  const std::vector<uint8_t> silence(buffer_bytes_, 0);
+  bufferBytes_ = desc.bytes;
+  const std::vector<uint8_t> silence(bufferBytes_, 0);
   WriteRange(buffer_, 0, silence);
   // 1102 frames at 44100 Hz: the buffer holds no whole number of chunks, so
   // chunks wrap around its end.
-  chunk_frames_ = static_cast<int>(buffer_frames / kStreamChunksPerBuffer);
-  staging_.assign(static_cast<size_t>(chunk_frames_) * channels, 0);
-  write_offset_ = 0;
+  chunkFrames_ = static_cast<int>(bufferFrames / kStreamChunksPerBuffer);
+  staging_.assign(static_cast<size_t>(chunkFrames_) * channels, 0);
+  writeOffset_ = 0;
   playing_.store(false);
   mixer_ = mixer;
   device_ = device;
-  if (start_thread && !StartThread()) {
+  if (startThread && !StartThread()) {
     platform::DebugOutput("music: the music thread could not be started\n");
     Shutdown();
     return false;
@@ -81,44 +81,44 @@ void StreamOutput::Shutdown() {
   playing_.store(false);
   device_ = nullptr;
   mixer_ = nullptr;
-  write_offset_ = 0;
-  buffer_bytes_ = 0;
-  chunk_frames_ = 0;
+  writeOffset_ = 0;
+  bufferBytes_ = 0;
+  chunkFrames_ = 0;
 }
 
 void StreamOutput::Pump() {
   std::lock_guard lock(AudioLock());
-  if (!playing_.load() || !mixer_ || !buffer_ || buffer_bytes_ == 0) return;
+  if (!playing_.load() || !mixer_ || !buffer_ || bufferBytes_ == 0) return;
   uint32_t play = 0;
   if (!buffer_.GetCurrentPosition(&play, nullptr)) return;
-  const uint32_t free_bytes = write_offset_ < play ? play - write_offset_ : buffer_bytes_ - write_offset_ + play;
-  const uint32_t chunk_bytes = static_cast<uint32_t>(chunk_frames_) * bytes_per_frame_;
-  if (free_bytes <= chunk_bytes) return;
-  const std::span<const uint8_t> chunk(reinterpret_cast<const uint8_t*>(staging_.data()), chunk_bytes);
-  WriteRange(buffer_, write_offset_, chunk);  // a failed write skips this chunk
-  write_offset_ = (write_offset_ + chunk_bytes) % buffer_bytes_;
-  mixer_->Render(staging_, chunk_frames_);
+  const uint32_t freeBytes = writeOffset_ < play ? play - writeOffset_ : bufferBytes_ - writeOffset_ + play;
+  const uint32_t chunkBytes = static_cast<uint32_t>(chunkFrames_) * bytesPerFrame_;
+  if (freeBytes <= chunkBytes) return;
+  const std::span<const uint8_t> chunk(reinterpret_cast<const uint8_t*>(staging_.data()), chunkBytes);
+  WriteRange(buffer_, writeOffset_, chunk);  // a failed write skips this chunk
+  writeOffset_ = (writeOffset_ + chunkBytes) % bufferBytes_;
+  mixer_->Render(staging_, chunkFrames_);
 }
 
 bool StreamOutput::StartThread() {
   if (thread_.Running()) return true;
-  stop_flag_.store(false);
+  stopFlag_.store(false);
   return thread_.Start([this] { ThreadMain(); }, platform::ThreadPriority::kTimeCritical);
 }
 
 void StreamOutput::ThreadMain() {
-  while (!stop_flag_.load()) {
+  while (!stopFlag_.load()) {
     Pump();
-    platform::SleepUnlessStopped(stop_flag_, kStreamWakeMs);
+    platform::SleepUnlessStopped(stopFlag_, kStreamWakeMs);
   }
 }
 
 void StreamOutput::StopThread() {
   // A thread that never started has nothing to wait for.
   if (!thread_.Running()) return;
-  stop_flag_.store(true);
+  stopFlag_.store(true);
   thread_.Join();
-  stop_flag_.store(false);
+  stopFlag_.store(false);
 }
 
 bool XmPlayer::InitOutput(platform::SoundDevice* device) {

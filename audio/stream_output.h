@@ -26,7 +26,7 @@ class StreamOutput {
   // Creates the stream buffer and the staging chunk and starts the music
   // thread (tests may ask for no thread and pump by hand).
   bool Open(platform::SoundDevice* device, int channels, int rate, int bits, Mixer* mixer,
-            bool start_thread = true);
+            bool startThread = true);
   bool Play();
   void Stop();
   void Shutdown();
@@ -37,9 +37,9 @@ class StreamOutput {
   bool IsOpen() const { return device_ != nullptr; }
   bool IsPlaying() const { return playing_.load(); }
   bool ThreadRunning() const { return thread_.Running(); }
-  int ChunkFrames() const { return chunk_frames_; }
-  uint32_t BufferBytes() const { return buffer_bytes_; }
-  uint32_t WriteOffset() const { return write_offset_; }
+  int ChunkFrames() const { return chunkFrames_; }
+  uint32_t BufferBytes() const { return bufferBytes_; }
+  uint32_t WriteOffset() const { return writeOffset_; }
   platform::PcmBuffer& Buffer() { return buffer_; }
   bool RendersWith(const Mixer* mixer) const { return mixer_ != nullptr && mixer_ == mixer; }
 
@@ -49,16 +49,16 @@ class StreamOutput {
   void ThreadMain();
 
   platform::PcmBuffer buffer_;
-  uint32_t write_offset_ = 0;
-  uint32_t buffer_bytes_ = 0;
+  uint32_t writeOffset_ = 0;
+  uint32_t bufferBytes_ = 0;
   platform::Thread thread_;
   Mixer* mixer_ = nullptr;
   platform::SoundDevice* device_ = nullptr;
   std::atomic<bool> playing_{false};
-  int chunk_frames_ = 0;
+  int chunkFrames_ = 0;
   std::vector<int16_t> staging_;
-  uint32_t bytes_per_frame_ = 0;
-  std::atomic<bool> stop_flag_{false};
+  uint32_t bytesPerFrame_ = 0;
+  std::atomic<bool> stopFlag_{false};
 };
 
 inline StreamOutput& GetStreamOutput() { return Global<StreamOutput>(); }

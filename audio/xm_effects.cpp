@@ -43,7 +43,7 @@ constexpr int kTremoloSine[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 1
 
 struct EnvelopeView {
   const std::array<XmEnvelopePoint, kXmEnvelopePoints>& points;
-  int count, sustain, loop_start, loop_end, type;
+  int count, sustain, loopStart, loopEnd, type;
 };
 
 // One step of an envelope: writes its value and advances the position unless
@@ -54,8 +54,8 @@ void StepEnvelope(const EnvelopeView& e, int32_t& position, bool released, int32
   while (i + 1 < e.count && e.points[i + 1].x <= position) ++i;
   bool advance = true;
   if (position == e.points[i].x) {
-    if ((e.type & kXmEnvelopeLoop) && i == e.loop_end) {
-      i = e.loop_start;
+    if ((e.type & kXmEnvelopeLoop) && i == e.loopEnd) {
+      i = e.loopStart;
       position = e.points[i].x;
     }
     if ((e.type & kXmEnvelopeSustain) && i == e.sustain && !released) advance = false;
@@ -96,39 +96,39 @@ void Remember(int32_t& memory, int value) {
 }  // namespace
 
 int32_t XmPlayer::NextRandom() {
-  random_state_ = static_cast<int32_t>(int64_t{random_state_} * 16807 % 2147483647);
-  return random_state_;
+  randomState_ = static_cast<int32_t>(int64_t{randomState_} * 16807 % 2147483647);
+  return randomState_;
 }
 
 void XmPlayer::InstrumentReset(XmChannel& ch) {
   if (!ch.sample || ch.note == kXmNoNote) return;
   ch.volume = ch.sample->volume;
-  ch.envelope_volume = kXmEnvelopeFull;
-  ch.volume_envelope_pos = 0;
-  ch.fadeout_volume = kXmFullFadeout;
+  ch.envelopeVolume = kXmEnvelopeFull;
+  ch.volumeEnvelopePos = 0;
+  ch.fadeoutVolume = kXmFullFadeout;
   ch.pan = ch.sample->panning;
-  ch.envelope_pan = kXmEnvelopePanCentre;
-  ch.pan_envelope_pos = 0;
-  ch.key_off = false;
-  ch.autovib_sweep = 0;
-  ch.autovib_pos = 0;
-  ch.mem_retrigger = 1;
-  if ((ch.waveform & 0x0C) == 0) ch.vibrato_pos = 0;
-  if ((ch.waveform & 0xC0) == 0) ch.tremolo_pos = 0;
+  ch.envelopePan = kXmEnvelopePanCentre;
+  ch.panEnvelopePos = 0;
+  ch.keyOff = false;
+  ch.autovibSweep = 0;
+  ch.autovibPos = 0;
+  ch.memRetrigger = 1;
+  if ((ch.waveform & 0x0C) == 0) ch.vibratoPos = 0;
+  if ((ch.waveform & 0xC0) == 0) ch.tremoloPos = 0;
   ch.flags |= kXmChangeVolume;
 }
 
 void XmPlayer::Retrigger(XmChannel& ch) {
   if (!ch.sample || ch.note == kXmNoNote) return;
-  ch.envelope_volume = kXmEnvelopeFull;
-  ch.volume_envelope_pos = 0;
-  ch.fadeout_volume = kXmFullFadeout;
-  ch.envelope_pan = kXmEnvelopePanCentre;
-  ch.pan_envelope_pos = 0;
-  ch.autovib_sweep = 0;
-  ch.autovib_pos = 0;
-  if ((ch.waveform & 0x0C) == 0) ch.vibrato_pos = 0;
-  if ((ch.waveform & 0xC0) == 0) ch.tremolo_pos = 0;
+  ch.envelopeVolume = kXmEnvelopeFull;
+  ch.volumeEnvelopePos = 0;
+  ch.fadeoutVolume = kXmFullFadeout;
+  ch.envelopePan = kXmEnvelopePanCentre;
+  ch.panEnvelopePos = 0;
+  ch.autovibSweep = 0;
+  ch.autovibPos = 0;
+  if ((ch.waveform & 0x0C) == 0) ch.vibratoPos = 0;
+  if ((ch.waveform & 0xC0) == 0) ch.tremoloPos = 0;
   ch.flags = (ch.flags & ~kXmStopVoice) | kXmChangeVolume | kXmStartNote;
 }
 
@@ -142,13 +142,13 @@ void XmPlayer::VolumeSlide(XmChannel& ch, int memory) {
 }
 
 void XmPlayer::ToneSlide(XmChannel& ch) {
-  if (ch.porta_destination == 0) return;
-  ch.period += std::clamp(ch.porta_destination - ch.period, -ch.porta_speed, ch.porta_speed);
+  if (ch.portaDestination == 0) return;
+  ch.period += std::clamp(ch.portaDestination - ch.period, -ch.portaSpeed, ch.portaSpeed);
   ch.flags |= kXmChangePeriod;
 }
 
 void XmPlayer::VibratoStep(XmChannel& ch, bool advance) {
-  const int pos = ch.vibrato_pos;
+  const int pos = ch.vibratoPos;
   int value;
   switch (ch.waveform & 3) {
     case 0: value = static_cast<int>(std::fabs(std::sin(static_cast<float>(pos) * kPi / 32.0f)) * 256.0f); break;
@@ -156,17 +156,17 @@ void XmPlayer::VibratoStep(XmChannel& ch, bool advance) {
     case 2: value = 255; break;             // square
     default: value = NextRandom() & 255; break;
   }
-  const int delta = ((ch.vibrato_depth * value) >> 7) << 2;
-  ch.period_delta = pos < 0 ? delta : -delta;
+  const int delta = ((ch.vibratoDepth * value) >> 7) << 2;
+  ch.periodDelta = pos < 0 ? delta : -delta;
   ch.flags |= kXmChangePeriod;
   if (advance) {
-    ch.vibrato_pos += ch.vibrato_speed;
-    if (ch.vibrato_pos > 31) ch.vibrato_pos -= 64;
+    ch.vibratoPos += ch.vibratoSpeed;
+    if (ch.vibratoPos > 31) ch.vibratoPos -= 64;
   }
 }
 
 void XmPlayer::TremoloStep(XmChannel& ch) {
-  const int pos = ch.tremolo_pos;
+  const int pos = ch.tremoloPos;
   int value;
   switch ((ch.waveform >> 4) & 3) {
     case 0: value = kTremoloSine[pos & 31]; break;
@@ -174,40 +174,40 @@ void XmPlayer::TremoloStep(XmChannel& ch) {
     case 2: value = 255; break;
     default: value = NextRandom() & 255; break;
   }
-  int delta = (ch.tremolo_depth * value) >> 6;
+  int delta = (ch.tremoloDepth * value) >> 6;
   if (pos < 32) delta = -delta;
-  ch.volume_delta = delta;
+  ch.volumeDelta = delta;
   ch.flags |= kXmChangeVolume;
-  ch.tremolo_pos += ch.tremolo_speed;
-  while (ch.tremolo_pos >= 64) ch.tremolo_pos -= 64;
+  ch.tremoloPos += ch.tremoloSpeed;
+  while (ch.tremoloPos >= 64) ch.tremoloPos -= 64;
 }
 
 void XmPlayer::TremorStep(XmChannel& ch) {
-  const int on = ch.tremor_param >> 4;
-  const int off = ch.tremor_param & 15;
+  const int on = ch.tremorParam >> 4;
+  const int off = ch.tremorParam & 15;
   if (on + off == 0) {
-    ch.tremor_counter = 0;
+    ch.tremorCounter = 0;
     return;
   }
-  ch.tremor_counter %= on + off;
-  ch.volume_delta = ch.tremor_counter >= on ? -ch.volume : 0;
+  ch.tremorCounter %= on + off;
+  ch.volumeDelta = ch.tremorCounter >= on ? -ch.volume : 0;
   ch.flags |= kXmChangeVolume;
-  ++ch.tremor_counter;
+  ++ch.tremorCounter;
 }
 
 void XmPlayer::VolumeEnvelopeStep(XmChannel& ch) {
   const XmInstrument& ins = *ch.instrument;
-  StepEnvelope({ins.volume_points, ins.volume_count, ins.volume_sustain, ins.volume_loop_start,
-                ins.volume_loop_end, ins.volume_type},
-               ch.volume_envelope_pos, ch.key_off, ch.envelope_volume);
+  StepEnvelope({ins.volumePoints, ins.volumeCount, ins.volumeSustain, ins.volumeLoopStart,
+                ins.volumeLoopEnd, ins.volumeType},
+               ch.volumeEnvelopePos, ch.keyOff, ch.envelopeVolume);
   ch.flags |= kXmChangeVolume;
 }
 
 void XmPlayer::PanEnvelopeStep(XmChannel& ch) {
   const XmInstrument& ins = *ch.instrument;
-  StepEnvelope({ins.pan_points, ins.pan_count, ins.pan_sustain, ins.pan_loop_start, ins.pan_loop_end,
-                ins.pan_type},
-               ch.pan_envelope_pos, ch.key_off, ch.envelope_pan);
+  StepEnvelope({ins.panPoints, ins.panCount, ins.panSustain, ins.panLoopStart, ins.panLoopEnd,
+                ins.panType},
+               ch.panEnvelopePos, ch.keyOff, ch.envelopePan);
   ch.flags |= kXmChangeVolume;
 }
 
@@ -215,21 +215,21 @@ void XmPlayer::AutoVibratoStep(XmChannel& ch) {
   if (!ch.instrument) return;
   const XmInstrument& ins = *ch.instrument;
   int value;
-  switch (ins.vibrato_type & 3) {
-    case 0: value = static_cast<int>(std::sin(static_cast<float>(ch.autovib_pos) * 2.0f * kPi / 256.0f) * 64.0f); break;
-    case 1: value = ch.autovib_pos <= 127 ? 64 : -64; break;
+  switch (ins.vibratoType & 3) {
+    case 0: value = static_cast<int>(std::sin(static_cast<float>(ch.autovibPos) * 2.0f * kPi / 256.0f) * 64.0f); break;
+    case 1: value = ch.autovibPos <= 127 ? 64 : -64; break;
     // The mask keeps bit 7, so the values are -64..-49 or 64..79; kept as it is.
     default: value = (NextRandom() & 0x8F) - 64; break;
   }
-  const int sweep = static_cast<int>(ins.vibrato_sweep);
-  int amount = static_cast<int>(ins.vibrato_depth) * value;
-  if (sweep != 0) amount = ch.autovib_sweep * amount / sweep;
-  ++ch.autovib_sweep;
-  ch.period_delta += amount >> 6;
+  const int sweep = static_cast<int>(ins.vibratoSweep);
+  int amount = static_cast<int>(ins.vibratoDepth) * value;
+  if (sweep != 0) amount = ch.autovibSweep * amount / sweep;
+  ++ch.autovibSweep;
+  ch.periodDelta += amount >> 6;
   ch.flags |= kXmChangePeriod;
-  ch.autovib_sweep = std::min(ch.autovib_sweep, sweep);
-  ch.autovib_pos += static_cast<int>(ins.vibrato_rate);
-  if (ch.autovib_pos > 255) ch.autovib_pos -= 256;
+  ch.autovibSweep = std::min(ch.autovibSweep, sweep);
+  ch.autovibPos += static_cast<int>(ins.vibratoRate);
+  if (ch.autovibPos > 255) ch.autovibPos -= 256;
 }
 
 void XmPlayer::VolumeColumn(XmChannel& ch, uint8_t v, int tick) {
@@ -255,11 +255,11 @@ void XmPlayer::VolumeColumn(XmChannel& ch, uint8_t v, int tick) {
       if (tick == 0) ch.volume += y, ch.flags |= kXmChangeVolume;
       break;
     case 0xA:
-      if (tick == 0) ch.vibrato_speed = y;
+      if (tick == 0) ch.vibratoSpeed = y;
       break;
     case 0xB:
       if (tick == 0) {
-        ch.vibrato_depth = y;
+        ch.vibratoDepth = y;
         VibratoStep(ch, true);
       } else {
         VibratoStep(ch, false);
@@ -278,7 +278,7 @@ void XmPlayer::VolumeColumn(XmChannel& ch, uint8_t v, int tick) {
       break;
     case 0xF:
       // Sets the speed only; the slide runs under effects 3 and 5.
-      if (y != 0) ch.porta_speed = y * 64;
+      if (y != 0) ch.portaSpeed = y * 64;
       break;
     default: break;
   }
@@ -289,42 +289,42 @@ void XmPlayer::RowEffect(XmChannel& ch, const XmCell& cell) {
   const int x = p >> 4;
   const int y = p & 15;
   switch (cell.effect) {
-    case kPortaUp: Remember(ch.mem_porta_up, p * 4); break;
-    case kPortaDown: Remember(ch.mem_porta_down, p * 4); break;
+    case kPortaUp: Remember(ch.memPortaUp, p * 4); break;
+    case kPortaDown: Remember(ch.memPortaDown, p * 4); break;
     case kTonePorta:
-      if (p != 0) ch.porta_speed = p * 4;
-      ch.porta_destination = ch.note_period;
+      if (p != 0) ch.portaSpeed = p * 4;
+      ch.portaDestination = ch.notePeriod;
       break;
     case kVibrato:
-      if (x != 0) ch.vibrato_speed = x;
-      if (y != 0) ch.vibrato_depth = y;
+      if (x != 0) ch.vibratoSpeed = x;
+      if (y != 0) ch.vibratoDepth = y;
       VibratoStep(ch, false);
       break;
     case kTonePortaSlide:
-      Remember(ch.mem_porta_slide, p);
-      ch.porta_destination = ch.note_period;
+      Remember(ch.memPortaSlide, p);
+      ch.portaDestination = ch.notePeriod;
       break;
     case kVibratoSlide:
-      Remember(ch.mem_vibrato_slide, p);
+      Remember(ch.memVibratoSlide, p);
       VibratoStep(ch, false);
       break;
     case kTremolo:
-      if (x != 0) ch.tremolo_speed = x;
-      if (y != 0) ch.tremolo_depth = y;
+      if (x != 0) ch.tremoloSpeed = x;
+      if (y != 0) ch.tremoloDepth = y;
       break;
     case kPanning:
       ch.pan = p;
       ch.flags |= kXmChangeVolume;
       break;
     case kSampleOffset:
-      ch.sample_offset = p * 256;
+      ch.sampleOffset = p * 256;
       ch.flags = (ch.flags & ~kXmStopVoice) | kXmStartNote;
       break;
-    case kVolumeSlide: Remember(ch.mem_volume_slide, p); break;
+    case kVolumeSlide: Remember(ch.memVolumeSlide, p); break;
     case kPositionJump:
-      if (p < module_.header.song_length) {
-        next_order_ = p;
-        position_jump_ = true;
+      if (p < module_.header.songLength) {
+        nextOrder_ = p;
+        positionJump_ = true;
       }
       break;
     case kSetVolume:
@@ -332,41 +332,41 @@ void XmPlayer::RowEffect(XmChannel& ch, const XmCell& cell) {
       ch.flags |= kXmChangeVolume;
       break;
     case kPatternBreak:
-      next_row_ = x * 10 + y;
-      pattern_break_ = true;
+      nextRow_ = x * 10 + y;
+      patternBreak_ = true;
       break;
     case kExtended: ExtendedRow(ch, x, y); break;
     case kSpeed:
       if (p >= 32) {
         bpm_ = p;
-        change_flags_ |= kBpmChanged;
+        changeFlags_ |= kBpmChanged;
       } else {
         speed_ = p;
       }
       break;
     case kGlobalVolume:
-      global_volume_ = p;
-      change_flags_ |= kGlobalVolumeChanged;
+      globalVolume_ = p;
+      changeFlags_ |= kGlobalVolumeChanged;
       break;
-    case kGlobalVolumeSlide: global_slide_memory_ = p; break;
-    case kKeyOff: ch.key_off = true; break;
+    case kGlobalVolumeSlide: globalSlideMemory_ = p; break;
+    case kKeyOff: ch.keyOff = true; break;
     case kEnvelopePosition:
-      if (ch.instrument && (ch.instrument->volume_type & kXmEnvelopeOn)) ch.volume_envelope_pos = p;
+      if (ch.instrument && (ch.instrument->volumeType & kXmEnvelopeOn)) ch.volumeEnvelopePos = p;
       break;
-    case kPanSlide: Remember(ch.mem_pan_slide, p); break;
-    case kMultiRetrigger: Remember(ch.mem_retrigger, p); break;
+    case kPanSlide: Remember(ch.memPanSlide, p); break;
+    case kMultiRetrigger: Remember(ch.memRetrigger, p); break;
     case kTremor:
-      Remember(ch.tremor_param, p);
+      Remember(ch.tremorParam, p);
       TremorStep(ch);
       break;
     case kExtraFine:
       if (x == 1) {
-        Remember(ch.mem_extra_fine_up, y);
-        ch.period -= ch.mem_extra_fine_up;
+        Remember(ch.memExtraFineUp, y);
+        ch.period -= ch.memExtraFineUp;
         ch.flags |= kXmChangePeriod;
       } else if (x == 2) {
-        Remember(ch.mem_extra_fine_down, y);
-        ch.period += ch.mem_extra_fine_down;
+        Remember(ch.memExtraFineDown, y);
+        ch.period += ch.memExtraFineDown;
         ch.flags |= kXmChangePeriod;
       }
       break;
@@ -382,59 +382,59 @@ void XmPlayer::TickEffect(XmChannel& ch, const XmCell& cell) {
         const int phase = tick_ % 3;
         const int n = phase == 1 ? p >> 4 : phase == 2 ? p & 15 : 0;
         if (module_.header.Linear()) {
-          ch.period_delta = -64 * n;
+          ch.periodDelta = -64 * n;
         } else {
           const int f = ChannelFinetune(ch);
-          ch.period_delta = AmigaPeriod(ch.real_note + n, f) - AmigaPeriod(ch.real_note, f);
+          ch.periodDelta = AmigaPeriod(ch.realNote + n, f) - AmigaPeriod(ch.realNote, f);
         }
         ch.flags |= kXmChangePeriod;
       }
       break;
     case kPortaUp:
-      ch.period -= ch.mem_porta_up;
+      ch.period -= ch.memPortaUp;
       ch.flags |= kXmChangePeriod;
       break;
     case kPortaDown:
-      ch.period += ch.mem_porta_down;
+      ch.period += ch.memPortaDown;
       ch.flags |= kXmChangePeriod;
       break;
     case kTonePorta: ToneSlide(ch); break;
     case kVibrato: VibratoStep(ch, true); break;
     case kTonePortaSlide:
       ToneSlide(ch);
-      VolumeSlide(ch, ch.mem_porta_slide);
+      VolumeSlide(ch, ch.memPortaSlide);
       break;
     case kVibratoSlide:
       VibratoStep(ch, true);
-      VolumeSlide(ch, ch.mem_vibrato_slide);
+      VolumeSlide(ch, ch.memVibratoSlide);
       break;
     case kTremolo: TremoloStep(ch); break;
-    case kVolumeSlide: VolumeSlide(ch, ch.mem_volume_slide); break;
+    case kVolumeSlide: VolumeSlide(ch, ch.memVolumeSlide); break;
     case kExtended: ExtendedTick(ch, p >> 4, p & 15); break;
     case kGlobalVolumeSlide:
-      if (global_slide_memory_ >> 4) {
-        global_volume_ += global_slide_memory_ >> 4;
+      if (globalSlideMemory_ >> 4) {
+        globalVolume_ += globalSlideMemory_ >> 4;
       } else {
-        global_volume_ -= global_slide_memory_ & 15;
+        globalVolume_ -= globalSlideMemory_ & 15;
       }
-      change_flags_ |= kGlobalVolumeChanged;
+      changeFlags_ |= kGlobalVolumeChanged;
       break;
     case kKeyOff:
-      if (tick_ == p) ch.key_off = true;
+      if (tick_ == p) ch.keyOff = true;
       break;
     case kPanSlide:
-      if (ch.mem_pan_slide >> 4) {
-        ch.pan += ch.mem_pan_slide >> 4;
+      if (ch.memPanSlide >> 4) {
+        ch.pan += ch.memPanSlide >> 4;
       } else {
-        ch.pan -= ch.mem_pan_slide & 15;
+        ch.pan -= ch.memPanSlide & 15;
       }
       ch.flags |= kXmChangeVolume;
       break;
     case kMultiRetrigger: {
-      const int y = ch.mem_retrigger & 15;
+      const int y = ch.memRetrigger & 15;
       if (y != 0 && tick_ % y == 0) {
         Retrigger(ch);
-        ch.volume = RetriggerVolume(ch.volume, ch.mem_retrigger >> 4);
+        ch.volume = RetriggerVolume(ch.volume, ch.memRetrigger >> 4);
         ch.flags |= kXmChangeVolume;
       }
       break;
@@ -447,13 +447,13 @@ void XmPlayer::TickEffect(XmChannel& ch, const XmCell& cell) {
 void XmPlayer::ExtendedRow(XmChannel& ch, int x, int y) {
   switch (x) {
     case 0x1:
-      if (y != 0) ch.mem_fine_porta_up = y * 4;
-      ch.period -= ch.mem_fine_porta_up;
+      if (y != 0) ch.memFinePortaUp = y * 4;
+      ch.period -= ch.memFinePortaUp;
       ch.flags |= kXmChangePeriod;
       break;
     case 0x2:
-      if (y != 0) ch.mem_fine_porta_down = y * 4;
-      ch.period += ch.mem_fine_porta_down;
+      if (y != 0) ch.memFinePortaDown = y * 4;
+      ch.period += ch.memFinePortaDown;
       ch.flags |= kXmChangePeriod;
       break;
     case 0x4: ch.waveform = (ch.waveform & 0xF0) | y; break;
@@ -463,10 +463,10 @@ void XmPlayer::ExtendedRow(XmChannel& ch, int x, int y) {
       break;
     case 0x6:
       if (y == 0) {
-        ch.loop_row = row_;
+        ch.loopRow = row_;
       } else {
-        ch.loop_count = ch.loop_count == 0 ? y : ch.loop_count - 1;
-        if (ch.loop_count != 0) next_row_ = ch.loop_row;
+        ch.loopCount = ch.loopCount == 0 ? y : ch.loopCount - 1;
+        if (ch.loopCount != 0) nextRow_ = ch.loopRow;
       }
       break;
     case 0x7: ch.waveform = (ch.waveform & 0x0F) | (y << 4); break;
@@ -475,16 +475,16 @@ void XmPlayer::ExtendedRow(XmChannel& ch, int x, int y) {
       ch.flags |= kXmChangeVolume;
       break;
     case 0xA:
-      if (y != 0) ch.mem_fine_volume_up = y;
-      ch.volume += ch.mem_fine_volume_up;
+      if (y != 0) ch.memFineVolumeUp = y;
+      ch.volume += ch.memFineVolumeUp;
       ch.flags |= kXmChangeVolume;
       break;
     case 0xB:
-      if (y != 0) ch.mem_fine_volume_down = y;
-      ch.volume -= ch.mem_fine_volume_down;
+      if (y != 0) ch.memFineVolumeDown = y;
+      ch.volume -= ch.memFineVolumeDown;
       ch.flags |= kXmChangeVolume;
       break;
-    case 0xE: pattern_delay_ = y; break;
+    case 0xE: patternDelay_ = y; break;
     default: break;
   }
 }

@@ -56,14 +56,14 @@ bool IdMatches(const FileReader& in) {
 bool ReadHeader(const FileReader& in, XmHeader& h, std::string& error) {
   if (!IdMatches(in)) return Fail(error, "not an XM module (bad ID)");
   in.ReadText(0, 17, h.id);
-  in.ReadText(17, 20, h.module_name);
+  in.ReadText(17, 20, h.moduleName);
   uint8_t marker = 0;
   in.Read(37, marker);
   if (marker != 0x1A) return Fail(error, "not an XM module (no 0x1A marker)");
-  in.ReadText(38, 20, h.tracker_name);
+  in.ReadText(38, 20, h.trackerName);
   in.Read(58, h.version);
-  in.Read(60, h.header_size);
-  in.Read(64, h.song_length);
+  in.Read(60, h.headerSize);
+  in.Read(64, h.songLength);
   in.Read(66, h.restart);
   in.Read(68, h.channels);
   in.Read(70, h.patterns);
@@ -76,14 +76,14 @@ bool ReadHeader(const FileReader& in, XmHeader& h, std::string& error) {
 
   if (h.channels > kXmMaxChannels) return Fail(error, "more than 64 channels");
   if (h.patterns > kXmMaxPatterns) return Fail(error, "more than 256 patterns");
-  if (h.song_length > kXmMaxOrders) return Fail(error, "song length above 256");
+  if (h.songLength > kXmMaxOrders) return Fail(error, "song length above 256");
   if (h.tempo == 0) return Fail(error, "speed of 0 ticks per row");
   if (h.bpm == 0) return Fail(error, "BPM of 0");
-  for (int i = 0; i < h.song_length; ++i) {
+  for (int i = 0; i < h.songLength; ++i) {
     if (h.orders[i] >= h.patterns) return Fail(error, "an order names a missing pattern");
   }
   // A restart position outside the song would end the song on every row.
-  if (h.restart >= h.song_length) h.restart = 0;
+  if (h.restart >= h.songLength) h.restart = 0;
   return true;
 }
 
@@ -124,11 +124,11 @@ bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, std::string&
     pos += kXmPatternHeaderBytes;
     if (rows == 0) return Fail(error, "a pattern has 0 rows");
     if (rows > kXmMaxRows) return Fail(error, "a pattern has more than 256 rows");
-    m.pattern_rows[p] = rows;
+    m.patternRows[p] = rows;
     // Every cell decoded takes at least one packed byte inside the file, so
     // the cells kept are bounded by the file's size, not by what it claims.
-    const uint64_t in_file = in.Inside(pos, 0) ? std::min<uint64_t>(packed, in.Size() - pos) : 0;
-    const uint64_t cells = std::min<uint64_t>(uint64_t{rows} * m.header.channels, in_file);
+    const uint64_t inFile = in.Inside(pos, 0) ? std::min<uint64_t>(packed, in.Size() - pos) : 0;
+    const uint64_t cells = std::min<uint64_t>(uint64_t{rows} * m.header.channels, inFile);
     m.patterns[p].assign(static_cast<size_t>(cells), XmCell{});
     DecodePattern(in, pos, packed, m.patterns[p]);
     // The next pattern starts after this one's packed data, however much of it
@@ -138,25 +138,25 @@ bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, std::string&
   return true;
 }
 
-bool EnvelopeIndicesValid(uint8_t type, uint8_t count, uint8_t sustain, uint8_t loop_start,
-                          uint8_t loop_end) {
+bool EnvelopeIndicesValid(uint8_t type, uint8_t count, uint8_t sustain, uint8_t loopStart,
+                          uint8_t loopEnd) {
   if (count > kXmEnvelopePoints) return false;
   if ((type & kXmEnvelopeSustain) && sustain >= kXmEnvelopePoints) return false;
-  if ((type & kXmEnvelopeLoop) && (loop_start >= kXmEnvelopePoints || loop_end >= kXmEnvelopePoints))
+  if ((type & kXmEnvelopeLoop) && (loopStart >= kXmEnvelopePoints || loopEnd >= kXmEnvelopePoints))
     return false;
   return true;
 }
 
 // Reads one instrument header; pos moves to its first sample header.
 bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos,
-                          uint16_t& sample_count, std::string& error) {
+                          uint16_t& sampleCount, std::string& error) {
   const uint64_t start = pos;
   uint32_t size = 0;
   in.Read(start, size);
   in.ReadText(start + 4, 22, ins.name);
-  in.Read(start + 27, sample_count);
-  if (size < 34 || sample_count == 0) {
-    if (sample_count == 0) {
+  in.Read(start + 27, sampleCount);
+  if (size < 34 || sampleCount == 0) {
+    if (sampleCount == 0) {
       // An empty instrument occupies its whole header.
       pos = start + std::max<uint32_t>(size, 29);
     } else {
@@ -166,42 +166,42 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   }
   if (size < kXmInstrumentMinHeader || size > kXmInstrumentMaxHeader)
     return Fail(error, "instrument header size out of range");
-  for (int i = 0; i < kXmNoteCount; ++i) in.Read(start + 33 + i, ins.sample_map[i]);
+  for (int i = 0; i < kXmNoteCount; ++i) in.Read(start + 33 + i, ins.sampleMap[i]);
   for (int i = 0; i < kXmEnvelopePoints; ++i) {
     uint16_t x = 0, y = 0;
     in.Read(start + 129 + i * 4, x);
     in.Read(start + 131 + i * 4, y);
-    ins.volume_points[i] = {x, y};
+    ins.volumePoints[i] = {x, y};
     x = y = 0;
     in.Read(start + 177 + i * 4, x);
     in.Read(start + 179 + i * 4, y);
-    ins.pan_points[i] = {x, y};
+    ins.panPoints[i] = {x, y};
   }
-  in.Read(start + 225, ins.volume_count);
-  in.Read(start + 226, ins.pan_count);
-  in.Read(start + 227, ins.volume_sustain);
-  in.Read(start + 228, ins.volume_loop_start);
-  in.Read(start + 229, ins.volume_loop_end);
-  in.Read(start + 230, ins.pan_sustain);
-  in.Read(start + 231, ins.pan_loop_start);
-  in.Read(start + 232, ins.pan_loop_end);
-  in.Read(start + 233, ins.volume_type);
-  in.Read(start + 234, ins.pan_type);
-  in.Read(start + 235, ins.vibrato_type);
+  in.Read(start + 225, ins.volumeCount);
+  in.Read(start + 226, ins.panCount);
+  in.Read(start + 227, ins.volumeSustain);
+  in.Read(start + 228, ins.volumeLoopStart);
+  in.Read(start + 229, ins.volumeLoopEnd);
+  in.Read(start + 230, ins.panSustain);
+  in.Read(start + 231, ins.panLoopStart);
+  in.Read(start + 232, ins.panLoopEnd);
+  in.Read(start + 233, ins.volumeType);
+  in.Read(start + 234, ins.panType);
+  in.Read(start + 235, ins.vibratoType);
   uint8_t sweep = 0, depth = 0, rate = 0;
   in.Read(start + 236, sweep);
   in.Read(start + 237, depth);
   in.Read(start + 238, rate);
-  ins.vibrato_sweep = sweep;
-  ins.vibrato_depth = depth;
-  ins.vibrato_rate = rate;
+  ins.vibratoSweep = sweep;
+  ins.vibratoDepth = depth;
+  ins.vibratoRate = rate;
   int16_t fadeout = 0;
   in.Read(start + 239, fadeout);
   ins.fadeout = fadeout * 2;
-  if (!EnvelopeIndicesValid(ins.volume_type, ins.volume_count, ins.volume_sustain,
-                            ins.volume_loop_start, ins.volume_loop_end) ||
-      !EnvelopeIndicesValid(ins.pan_type, ins.pan_count, ins.pan_sustain, ins.pan_loop_start,
-                            ins.pan_loop_end))
+  if (!EnvelopeIndicesValid(ins.volumeType, ins.volumeCount, ins.volumeSustain,
+                            ins.volumeLoopStart, ins.volumeLoopEnd) ||
+      !EnvelopeIndicesValid(ins.panType, ins.panCount, ins.panSustain, ins.panLoopStart,
+                            ins.panLoopEnd))
     return Fail(error, "envelope point count or index above 12");
   // The reserved tail is stepped over byte-exactly, so odd sizes stay aligned.
   pos = start + size;
@@ -209,40 +209,40 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
 }
 
 bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, std::string& error) {
-  uint32_t length = 0, loop_start = 0, loop_length = 0;
+  uint32_t length = 0, loopStart = 0, loopLength = 0;
   in.Read(pos, length);
-  in.Read(pos + 4, loop_start);
-  in.Read(pos + 8, loop_length);
-  if (loop_start >= length) loop_start = 0;
-  const uint64_t loop_end = std::min<uint64_t>(uint64_t{loop_start} + loop_length, length);
-  if (loop_end < loop_start) return Fail(error, "sample loop ends before it starts");
+  in.Read(pos + 4, loopStart);
+  in.Read(pos + 8, loopLength);
+  if (loopStart >= length) loopStart = 0;
+  const uint64_t loopEnd = std::min<uint64_t>(uint64_t{loopStart} + loopLength, length);
+  if (loopEnd < loopStart) return Fail(error, "sample loop ends before it starts");
   in.Read(pos + 12, s.volume);
   in.Read(pos + 13, s.finetune);
   in.Read(pos + 14, s.type);
   in.Read(pos + 15, s.panning);
-  in.Read(pos + 16, s.relative_note);
+  in.Read(pos + 16, s.relativeNote);
   in.ReadText(pos + 18, 22, s.name);
   s.length = length;  // bytes until the data is read
-  s.loop_start = loop_start;
-  s.loop_end = static_cast<uint32_t>(loop_end);
-  if (s.loop_start == s.loop_end) s.type &= ~kXmLoopMask;
+  s.loopStart = loopStart;
+  s.loopEnd = static_cast<uint32_t>(loopEnd);
+  if (s.loopStart == s.loopEnd) s.type &= ~kXmLoopMask;
   if (s.Is16Bit()) {
     s.length /= 2;
-    s.loop_start /= 2;
-    s.loop_end /= 2;
-    if (s.loop_start == s.loop_end) s.type &= ~kXmLoopMask;
+    s.loopStart /= 2;
+    s.loopEnd /= 2;
+    if (s.loopStart == s.loopEnd) s.type &= ~kXmLoopMask;
   }
   return true;
 }
 
-// stored_bytes is the header's byte count, which an odd 16-bit sample rounds
+// storedBytes is the header's byte count, which an odd 16-bit sample rounds
 // down to whole frames; the data still occupies every stored byte.
-bool ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t stored_bytes, XmSample& s,
+bool ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, XmSample& s,
                     std::string& error) {
-  if (!in.Inside(pos, stored_bytes)) return Fail(error, "sample data runs past the end of the file");
+  if (!in.Inside(pos, storedBytes)) return Fail(error, "sample data runs past the end of the file");
   const uint64_t bytes = uint64_t{s.length} * (s.Is16Bit() ? 2 : 1);
   s.data.assign(in.At(pos), in.At(pos) + bytes);
-  pos += stored_bytes;
+  pos += storedBytes;
   if (s.Is16Bit()) {
     int16_t previous = 0;
     for (uint32_t i = 0; i < s.length; ++i) {
@@ -261,27 +261,27 @@ bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, std::strin
   m.instruments.resize(m.header.instruments);
   uint32_t numbered = 0;
   for (XmInstrument& ins : m.instruments) {
-    uint16_t sample_count = 0;
-    if (!ReadInstrumentHeader(in, ins, pos, sample_count, error)) return false;
+    uint16_t sampleCount = 0;
+    if (!ReadInstrumentHeader(in, ins, pos, sampleCount, error)) return false;
     // Every sample header must be inside the file before anything is allocated
     // for them; a short file cannot ask for thousands of records.
-    if (!in.Inside(pos, uint64_t{sample_count} * kXmSampleHeaderBytes))
+    if (!in.Inside(pos, uint64_t{sampleCount} * kXmSampleHeaderBytes))
       return Fail(error, "sample headers run past the end of the file");
-    ins.samples.resize(sample_count);
-    std::vector<uint32_t> stored_bytes(sample_count);
+    ins.samples.resize(sampleCount);
+    std::vector<uint32_t> storedBytes(sampleCount);
     for (size_t i = 0; i < ins.samples.size(); ++i) {
       XmSample& s = ins.samples[i];
-      in.Read(pos, stored_bytes[i]);
+      in.Read(pos, storedBytes[i]);
       if (!ReadSampleHeader(in, pos, s, error)) return false;
       pos += kXmSampleHeaderBytes;
       if (numbered >= kXmMaxSamples) return Fail(error, "more than 300 samples");
       s.number = numbered++;
     }
     for (size_t i = 0; i < ins.samples.size(); ++i) {
-      if (!ReadSampleData(in, pos, stored_bytes[i], ins.samples[i], error)) return false;
+      if (!ReadSampleData(in, pos, storedBytes[i], ins.samples[i], error)) return false;
     }
   }
-  m.sample_count = numbered;
+  m.sampleCount = numbered;
   return true;
 }
 

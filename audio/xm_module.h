@@ -56,13 +56,13 @@ struct XmEnvelopePoint {
 struct XmSample {
   uint32_t number = 0;  // module-wide
   uint32_t length = 0;  // frames
-  uint32_t loop_start = 0;
-  uint32_t loop_end = 0;  // exclusive
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;  // exclusive
   uint8_t volume = 0;     // 0..64
   int8_t finetune = 0;
   uint8_t type = 0;
   uint8_t panning = 0;
-  int8_t relative_note = 0;
+  int8_t relativeNote = 0;
   std::string name;
   // Delta-decoded PCM (int8_t or native int16_t values) until the samples are
   // handed to the mixer, which keeps its own copy.
@@ -74,34 +74,34 @@ struct XmSample {
 
 struct XmInstrument {
   std::string name;
-  std::array<uint8_t, kXmNoteCount> sample_map{};
-  std::array<XmEnvelopePoint, kXmEnvelopePoints> volume_points{};
-  uint8_t volume_count = 0;
-  uint8_t volume_sustain = 0;
-  uint8_t volume_loop_start = 0;
-  uint8_t volume_loop_end = 0;
-  uint8_t volume_type = 0;
+  std::array<uint8_t, kXmNoteCount> sampleMap{};
+  std::array<XmEnvelopePoint, kXmEnvelopePoints> volumePoints{};
+  uint8_t volumeCount = 0;
+  uint8_t volumeSustain = 0;
+  uint8_t volumeLoopStart = 0;
+  uint8_t volumeLoopEnd = 0;
+  uint8_t volumeType = 0;
   int32_t fadeout = 0;  // the file's value times 2
-  std::array<XmEnvelopePoint, kXmEnvelopePoints> pan_points{};
-  uint8_t pan_count = 0;
-  uint8_t pan_sustain = 0;
-  uint8_t pan_loop_start = 0;
-  uint8_t pan_loop_end = 0;
-  uint8_t pan_type = 0;
-  uint8_t vibrato_type = 0;
-  uint32_t vibrato_sweep = 0;
-  uint32_t vibrato_depth = 0;
-  uint32_t vibrato_rate = 0;
+  std::array<XmEnvelopePoint, kXmEnvelopePoints> panPoints{};
+  uint8_t panCount = 0;
+  uint8_t panSustain = 0;
+  uint8_t panLoopStart = 0;
+  uint8_t panLoopEnd = 0;
+  uint8_t panType = 0;
+  uint8_t vibratoType = 0;
+  uint32_t vibratoSweep = 0;
+  uint32_t vibratoDepth = 0;
+  uint32_t vibratoRate = 0;
   std::vector<XmSample> samples;
 };
 
 struct XmHeader {
   std::string id = "Extended Module: ";
-  std::string module_name = std::string(20, ' ');
-  std::string tracker_name = "Qor v1.1";
+  std::string moduleName = std::string(20, ' ');
+  std::string trackerName = "Qor v1.1";
   uint16_t version = 0x0103;
-  uint32_t header_size = 284;
-  uint16_t song_length = 0;
+  uint32_t headerSize = 284;
+  uint16_t songLength = 0;
   uint16_t restart = 0;
   uint16_t channels = 0;
   uint16_t patterns = 0;
@@ -120,9 +120,9 @@ struct XmModule {
   // more cells than its packed data could fill (each takes at least one
   // byte); the cells past those are empty.
   std::array<std::vector<XmCell>, kXmMaxPatterns> patterns;
-  std::array<uint16_t, kXmMaxPatterns> pattern_rows{};
-  uint32_t sample_count = 0;
-  std::string file_name;
+  std::array<uint16_t, kXmMaxPatterns> patternRows{};
+  uint32_t sampleCount = 0;
+  std::string fileName;
   std::vector<XmInstrument> instruments;
 
   const XmCell& Cell(int pattern, int row, int channel) const {

@@ -38,7 +38,7 @@ XmPlayer::~XmPlayer() {
   if (stream && stream->RendersWith(&mixer_)) stream->Shutdown();
 }
 
-uint16_t XmPlayer::SlotOf(uint32_t n) const { return n < slot_map_.size() ? slot_map_[n] : kXmNoSlot; }
+uint16_t XmPlayer::SlotOf(uint32_t n) const { return n < slotMap_.size() ? slotMap_[n] : kXmNoSlot; }
 int16_t XmPlayer::FinetuneOf(uint32_t n) const { return n < finetunes_.size() ? finetunes_[n] : 0; }
 
 void XmPlayer::ClearInstruments() {
@@ -48,14 +48,14 @@ void XmPlayer::ClearInstruments() {
 
 bool XmPlayer::LoadXmData(std::string_view name, std::span<const uint8_t> file) {
   XmModule loaded;
-  if (!ParseXmModule(file, loaded, last_error_)) {
-    platform::DebugOutput("xm: " + std::string(name) + ": " + last_error_ + "\n");
+  if (!ParseXmModule(file, loaded, lastError_)) {
+    platform::DebugOutput("xm: " + std::string(name) + ": " + lastError_ + "\n");
     return false;
   }
   std::lock_guard lock(AudioLock());
   ClearInstruments();
   module_ = std::move(loaded);
-  module_.file_name = std::string(name);
+  module_.fileName = std::string(name);
   // The channels pointed into the old instruments.
   for (XmChannel& ch : channels_) ch = XmChannel{};
   return true;
@@ -63,7 +63,7 @@ bool XmPlayer::LoadXmData(std::string_view name, std::span<const uint8_t> file) 
 
 bool XmPlayer::LoadAndStartData(std::string_view name, std::span<const uint8_t> file) {
   StreamOutput* stream = Stream();
-  const bool was_playing = stream && stream->IsPlaying();
+  const bool wasPlaying = stream && stream->IsPlaying();
   if (stream) stream->Stop();
   // The lock waits for a pump already under way; the stream is stopped, so no
   // new one renders until the new song is set up.
@@ -72,14 +72,14 @@ bool XmPlayer::LoadAndStartData(std::string_view name, std::span<const uint8_t> 
     std::lock_guard lock(AudioLock());
     if (!StartLoaded()) return false;
   }
-  if (was_playing && stream) stream->Play();
+  if (wasPlaying && stream) stream->Play();
   return true;
 }
 
 bool XmPlayer::StartLoaded() {
-  slot_map_.assign(module_.sample_count, kXmNoSlot);
-  finetunes_.assign(module_.sample_count, 0);
-  if (!mixer_.Init(module_.header.channels, static_cast<int>(module_.sample_count))) return false;
+  slotMap_.assign(module_.sampleCount, kXmNoSlot);
+  finetunes_.assign(module_.sampleCount, 0);
+  if (!mixer_.Init(module_.header.channels, static_cast<int>(module_.sampleCount))) return false;
   StartPlayback();
   for (XmInstrument& ins : module_.instruments) {
     for (XmSample& s : ins.samples) {
@@ -92,27 +92,27 @@ bool XmPlayer::StartLoaded() {
     for (XmInstrument& ins : module_.instruments)
       for (XmSample& s : ins.samples) std::vector<uint8_t>().swap(s.data);
   }
-  if (kPrintsXmOrders) std::printf("cur %d len %d\n", order_, module_.header.song_length);
-  change_flags_ |= kBpmChanged;
+  if (kPrintsXmOrders) std::printf("cur %d len %d\n", order_, module_.header.songLength);
+  changeFlags_ |= kBpmChanged;
   if (State() != kPlaying) mixer_.SetPaused(true);
   Tick();
   return true;
 }
 
 bool XmPlayer::RegisterSample(const XmSample& s) {
-  if (s.number >= slot_map_.size() || s.data.empty()) return false;
+  if (s.number >= slotMap_.size() || s.data.empty()) return false;
   MixerSampleDesc d;
   d.format = s.Is16Bit() ? kMixerInt16 : kMixerInt8;
   d.channels = 1;
   const uint8_t loop = s.LoopMode();
-  d.loop_mode = loop == kXmLoopForward ? kMixerLoopForward : loop == kXmLoopPingPong ? kMixerLoopPingPong : kMixerNoLoop;
-  d.loop_start = s.loop_start;
-  d.length = d.loop_mode != kMixerNoLoop ? s.loop_end : s.length;
+  d.loopMode = loop == kXmLoopForward ? kMixerLoopForward : loop == kXmLoopPingPong ? kMixerLoopPingPong : kMixerNoLoop;
+  d.loopStart = s.loopStart;
+  d.length = d.loopMode != kMixerNoLoop ? s.loopEnd : s.length;
   d.volume = 1.0f;
-  d.pan_a = d.pan_b = 0.5f;
-  d.default_rate = static_cast<float>(kXmDefaultRate);
+  d.panA = d.panB = 0.5f;
+  d.defaultRate = static_cast<float>(kXmDefaultRate);
   d.data = s.data.data();
-  return mixer_.RegisterSample(d, slot_map_[s.number], false);
+  return mixer_.RegisterSample(d, slotMap_[s.number], false);
 }
 
 void XmPlayer::Stop(bool /*hard*/) {
@@ -142,35 +142,35 @@ void XmPlayer::FinishSong() {
 
 bool XmPlayer::SetLoopCount(int n) {
   if (n < -1) return false;
-  loop_count_.store(n);
+  loopCount_.store(n);
   return true;
 }
 
 bool XmPlayer::Restart() {
   std::lock_guard lock(AudioLock());
-  if (module_.header.song_length == 0) return false;
-  next_order_ = 0;
-  next_row_ = 0;
-  for (XmChannel& ch : channels_) ch.loop_count = 0;
+  if (module_.header.songLength == 0) return false;
+  nextOrder_ = 0;
+  nextRow_ = 0;
+  for (XmChannel& ch : channels_) ch.loopCount = 0;
   return true;
 }
 
 void XmPlayer::SetMasterVolume(float volume) {
   std::lock_guard lock(AudioLock());
-  master_volume_ = volume;
-  global_volume_ = std::clamp(global_volume_, 0, 64);
-  mixer_.SetMasterParams(master_volume_ * global_volume_ / 64.0f, 0.5f, 0.5f);
+  masterVolume_ = volume;
+  globalVolume_ = std::clamp(globalVolume_, 0, 64);
+  mixer_.SetMasterParams(masterVolume_ * globalVolume_ / 64.0f, 0.5f, 0.5f);
 }
 
 void XmPlayer::StartPlayback() {
   bpm_ = module_.header.bpm;
-  change_flags_ |= kBpmChanged;
-  order_ = next_order_ = row_ = next_row_ = 0;
+  changeFlags_ |= kBpmChanged;
+  order_ = nextOrder_ = row_ = nextRow_ = 0;
   speed_ = tick_ = module_.header.tempo;
-  pattern_delay_ = 0;
-  global_volume_ = 64;
-  global_slide_memory_ = 0;
-  loop_count_.store(0);
+  patternDelay_ = 0;
+  globalVolume_ = 64;
+  globalSlideMemory_ = 0;
+  loopCount_.store(0);
   for (const XmInstrument& ins : module_.instruments)
     for (const XmSample& s : ins.samples)
       if (s.number < finetunes_.size()) finetunes_[s.number] = s.finetune;
@@ -178,14 +178,14 @@ void XmPlayer::StartPlayback() {
 }
 
 void XmPlayer::Tick() {
-  if (!mixer_.HasTables() || module_.header.song_length == 0) return;
+  if (!mixer_.HasTables() || module_.header.songLength == 0) return;
   if (tick_ >= speed_ && State() == kPlaying) {
     tick_ = 0;
-    if (pattern_delay_ > 0) {
-      --pattern_delay_;
+    if (patternDelay_ > 0) {
+      --patternDelay_;
     } else {
-      order_ = next_order_;
-      row_ = next_row_;
+      order_ = nextOrder_;
+      row_ = nextRow_;
       PlayRow();
     }
   } else {
@@ -197,36 +197,36 @@ void XmPlayer::Tick() {
 
 void XmPlayer::PlayRow() {
   const XmHeader& h = module_.header;
-  if (order_ >= h.song_length) {
-    if (loop_count_.load() == 0) {
+  if (order_ >= h.songLength) {
+    if (loopCount_.load() == 0) {
       FinishSong();
       return;
     }
-    if (loop_count_.load() != -1) loop_count_.fetch_sub(1);
+    if (loopCount_.load() != -1) loopCount_.fetch_sub(1);
     order_ = h.restart;
     // The song goes on through the restart order's pattern; the next order
     // follows at its end like any other.
-    next_order_ = h.restart;
+    nextOrder_ = h.restart;
     row_ = 0;
     bpm_ = h.bpm;
     speed_ = h.tempo;
-    change_flags_ |= kBpmChanged;
-    pattern_delay_ = 0;
+    changeFlags_ |= kBpmChanged;
+    patternDelay_ = 0;
   }
   const int pattern = h.orders[order_];
-  const int rows = module_.pattern_rows[pattern];
+  const int rows = module_.patternRows[pattern];
   // A break or jump into a shorter pattern starts at its first row.
   if (row_ >= rows) row_ = 0;
-  next_row_ = row_ + 1;
-  position_jump_ = pattern_break_ = false;
+  nextRow_ = row_ + 1;
+  positionJump_ = patternBreak_ = false;
   for (int c = 0; c < h.channels; ++c) ProcessCell(module_.Cell(pattern, row_, c), channels_[c]);
-  if (pattern_break_ && !position_jump_) next_order_ = order_ + 1;
-  if (position_jump_ && !pattern_break_) next_row_ = 0;
-  if (next_row_ >= rows && !position_jump_) {
-    next_row_ = 0;
-    next_order_ = order_ + 1;
-    if (next_order_ > kXmMaxOrders) next_order_ = 0;
-    if (kPrintsXmOrders) std::printf("cur %d len %d\n", next_order_, h.song_length);
+  if (patternBreak_ && !positionJump_) nextOrder_ = order_ + 1;
+  if (positionJump_ && !patternBreak_) nextRow_ = 0;
+  if (nextRow_ >= rows && !positionJump_) {
+    nextRow_ = 0;
+    nextOrder_ = order_ + 1;
+    if (nextOrder_ > kXmMaxOrders) nextOrder_ = 0;
+    if (kPrintsXmOrders) std::printf("cur %d len %d\n", nextOrder_, h.songLength);
   }
 }
 
@@ -249,23 +249,23 @@ int32_t XmPlayer::AmigaPeriod(int n, int f) {
 double XmPlayer::LinearFrequency(int period) { return 8363.0 * std::pow(2.0, (4608.0 - period) / 768.0); }
 double XmPlayer::AmigaFrequency(int period) { return kAmigaClock / period; }
 
-int32_t XmPlayer::NotePeriod(int real_note, int finetune) const {
-  if (module_.header.Linear()) return static_cast<int32_t>(7680.0 - real_note * 64.0 - finetune * 0.5);
-  return AmigaPeriod(real_note, finetune);
+int32_t XmPlayer::NotePeriod(int realNote, int finetune) const {
+  if (module_.header.Linear()) return static_cast<int32_t>(7680.0 - realNote * 64.0 - finetune * 0.5);
+  return AmigaPeriod(realNote, finetune);
 }
 
 void XmPlayer::ProcessCell(const XmCell& cell, XmChannel& ch) {
   const bool porta = cell.effect == kEffectPorta || cell.effect == kEffectPortaSlide || cell.volume >= 0xF0;
-  const bool has_note = cell.note < kXmNoteKeyOff;
-  if (has_note && !porta) ch.note = cell.note - 1;
-  if (cell.instrument != 0) ch.instrument_number = cell.instrument;
-  if (has_note && cell.instrument != 0 && !porta) {
+  const bool hasNote = cell.note < kXmNoteKeyOff;
+  if (hasNote && !porta) ch.note = cell.note - 1;
+  if (cell.instrument != 0) ch.instrumentNumber = cell.instrument;
+  if (hasNote && cell.instrument != 0 && !porta) {
     const auto& instruments = module_.instruments;
     const XmInstrument* ins = nullptr;
     const XmSample* sample = nullptr;
-    if (static_cast<size_t>(ch.instrument_number) <= instruments.size()) {
-      const XmInstrument& candidate = instruments[ch.instrument_number - 1];
-      const uint8_t index = candidate.sample_map[cell.note - 1];
+    if (static_cast<size_t>(ch.instrumentNumber) <= instruments.size()) {
+      const XmInstrument& candidate = instruments[ch.instrumentNumber - 1];
+      const uint8_t index = candidate.sampleMap[cell.note - 1];
       if (index < candidate.samples.size()) {
         ins = &candidate;
         sample = &candidate.samples[index];
@@ -273,15 +273,15 @@ void XmPlayer::ProcessCell(const XmCell& cell, XmChannel& ch) {
     }
     ch.instrument = ins;
     ch.sample = sample;
-    if (!ins) ch.instrument_number = 0;
+    if (!ins) ch.instrumentNumber = 0;
   }
-  ch.volume_delta = 0;
-  ch.period_delta = 0;
-  if (ch.instrument && ch.sample && has_note) {
-    ch.real_note = static_cast<uint8_t>(cell.note + ch.sample->relative_note) - 1;
-    const int32_t period = NotePeriod(ch.real_note, ChannelFinetune(ch));
+  ch.volumeDelta = 0;
+  ch.periodDelta = 0;
+  if (ch.instrument && ch.sample && hasNote) {
+    ch.realNote = static_cast<uint8_t>(cell.note + ch.sample->relativeNote) - 1;
+    const int32_t period = NotePeriod(ch.realNote, ChannelFinetune(ch));
     if (porta) {
-      ch.note_period = period;
+      ch.notePeriod = period;
     } else {
       ch.period = period;
       // A new note also cancels a cut still pending from a voice that had ended.
@@ -290,28 +290,28 @@ void XmPlayer::ProcessCell(const XmCell& cell, XmChannel& ch) {
   }
   if (cell.instrument != 0) InstrumentReset(ch);
   VolumeColumn(ch, cell.volume, 0);
-  if (cell.note == kXmNoteKeyOff || cell.effect == kEffectKeyOff) ch.key_off = true;
+  if (cell.note == kXmNoteKeyOff || cell.effect == kEffectKeyOff) ch.keyOff = true;
   if (cell.effect != 0 || cell.param != 0) RowEffect(ch, cell);
   EnvelopesAndFadeout(ch, false);
   AutoVibratoStep(ch);
 }
 
-void XmPlayer::EnvelopesAndFadeout(XmChannel& ch, bool fade_first) {
+void XmPlayer::EnvelopesAndFadeout(XmChannel& ch, bool fadeFirst) {
   if (!ch.instrument) return;
   const XmInstrument& ins = *ch.instrument;
   auto fade = [&] {
-    if (!ch.key_off) return;
-    ch.fadeout_volume = std::clamp(ch.fadeout_volume - ins.fadeout, 0, kXmFullFadeout);
+    if (!ch.keyOff) return;
+    ch.fadeoutVolume = std::clamp(ch.fadeoutVolume - ins.fadeout, 0, kXmFullFadeout);
     ch.flags |= kXmChangeVolume;
   };
-  if (fade_first) fade();
-  if (ins.volume_type & kXmEnvelopeOn) {
+  if (fadeFirst) fade();
+  if (ins.volumeType & kXmEnvelopeOn) {
     VolumeEnvelopeStep(ch);
-  } else if (ch.key_off) {
-    ch.envelope_volume = 0;
+  } else if (ch.keyOff) {
+    ch.envelopeVolume = 0;
   }
-  if (ins.pan_type & kXmEnvelopeOn) PanEnvelopeStep(ch);
-  if (!fade_first) fade();
+  if (ins.panType & kXmEnvelopeOn) PanEnvelopeStep(ch);
+  if (!fadeFirst) fade();
 }
 
 void XmPlayer::TickEffects() {
@@ -320,8 +320,8 @@ void XmPlayer::TickEffects() {
   for (int c = 0; c < h.channels; ++c) {
     XmChannel& ch = channels_[c];
     const XmCell& cell = module_.Cell(pattern, row_, c);
-    ch.volume_delta = 0;
-    ch.period_delta = 0;
+    ch.volumeDelta = 0;
+    ch.periodDelta = 0;
     VolumeColumn(ch, cell.volume, tick_);
     if (cell.effect != 0 || cell.param != 0) TickEffect(ch, cell);
     EnvelopesAndFadeout(ch, true);
@@ -339,37 +339,37 @@ void XmPlayer::UpdateVoices() {
       ch.flags = 0;
       continue;
     }
-    float gain = 0.0f, pan_value = 0.5f;
+    float gain = 0.0f, panValue = 0.5f;
     if (ch.flags & (kXmChangeVolume | kXmStartNote)) {
       ch.volume = std::clamp(ch.volume, 0, 64);
-      const int v = std::clamp(ch.volume + ch.volume_delta, 0, 128);
-      gain = static_cast<float>(static_cast<double>(v) * ch.envelope_volume * ch.fadeout_volume) * kGainScale;
+      const int v = std::clamp(ch.volume + ch.volumeDelta, 0, 128);
+      gain = static_cast<float>(static_cast<double>(v) * ch.envelopeVolume * ch.fadeoutVolume) * kGainScale;
       ch.pan = std::clamp(ch.pan, 0, 255);
-      pan_value = static_cast<float>(std::clamp(ch.pan + ch.envelope_pan * 4 - 128, 16, 239)) / 255.0f;
+      panValue = static_cast<float>(std::clamp(ch.pan + ch.envelopePan * 4 - 128, 16, 239)) / 255.0f;
     }
     float frequency = 0.0f;
     if (ch.flags & (kXmChangePeriod | kXmStartNote)) {
       ch.period = std::clamp(ch.period, kMinPeriod, kMaxPeriod);
-      const int q = std::clamp(ch.period + ch.period_delta, kMinPeriod, kMaxPeriod);
+      const int q = std::clamp(ch.period + ch.periodDelta, kMinPeriod, kMaxPeriod);
       double hz = linear ? LinearFrequency(q) : AmigaFrequency(q);
       frequency = static_cast<float>(std::max(hz, kMinFrequency));
     }
     if (ch.flags & kXmStartNote) {
       const uint16_t slot = SlotOf(ch.sample->number);
       if (slot == kXmNoSlot) continue;  // never registered: the note waits
-      mixer_.StartVoice(c, slot, frequency, gain, pan_value, 0.5f, static_cast<uint32_t>(ch.sample_offset), 0);
-      ch.sample_offset = 0;
+      mixer_.StartVoice(c, slot, frequency, gain, panValue, 0.5f, static_cast<uint32_t>(ch.sampleOffset), 0);
+      ch.sampleOffset = 0;
       ch.flags = 0;
       continue;
     }
     if (ch.flags & kXmChangePeriod) mixer_.SetVoiceFrequency(c, frequency);
-    if (ch.flags & kXmChangeVolume) mixer_.SetVoiceVolumePan(c, gain, pan_value, 0.5f);
+    if (ch.flags & kXmChangeVolume) mixer_.SetVoiceVolumePan(c, gain, panValue, 0.5f);
     ch.flags = 0;
   }
-  if (change_flags_ & kGlobalVolumeChanged) {
-    global_volume_ = std::clamp(global_volume_, 0, 64);
-    mixer_.SetMasterParams(master_volume_ * global_volume_ / 64.0f, 0.5f, 0.5f);
+  if (changeFlags_ & kGlobalVolumeChanged) {
+    globalVolume_ = std::clamp(globalVolume_, 0, 64);
+    mixer_.SetMasterParams(masterVolume_ * globalVolume_ / 64.0f, 0.5f, 0.5f);
   }
-  if (change_flags_ & kBpmChanged) mixer_.SetTickLength(2500.0 / bpm_);
-  change_flags_ = 0;
+  if (changeFlags_ & kBpmChanged) mixer_.SetTickLength(2500.0 / bpm_);
+  changeFlags_ = 0;
 }

@@ -34,50 +34,50 @@ inline constexpr uint32_t kXmStopVoice = 8;
 struct XmChannel {
   uint32_t flags = 0;
   int32_t note = kXmNoNote;  // 0..95, 98 none
-  int32_t real_note = 0;
-  bool key_off = false;
-  int32_t instrument_number = 0;  // 1-based as in the cell
+  int32_t realNote = 0;
+  bool keyOff = false;
+  int32_t instrumentNumber = 0;  // 1-based as in the cell
   const XmInstrument* instrument = nullptr;
   const XmSample* sample = nullptr;
-  int32_t sample_offset = 0;
+  int32_t sampleOffset = 0;
   int32_t volume = 0;
-  int32_t volume_delta = 0;
-  int32_t envelope_volume = 0;
-  int32_t volume_envelope_pos = 0;
-  int32_t fadeout_volume = 0;
+  int32_t volumeDelta = 0;
+  int32_t envelopeVolume = 0;
+  int32_t volumeEnvelopePos = 0;
+  int32_t fadeoutVolume = 0;
   int32_t pan = 128;
-  int32_t envelope_pan = 0;
-  int32_t pan_envelope_pos = 0;
+  int32_t envelopePan = 0;
+  int32_t panEnvelopePos = 0;
   int32_t period = 0;
-  int32_t period_delta = 0;
-  int32_t note_period = 0;
-  int32_t porta_destination = 0;
-  int32_t porta_speed = 0;
-  int32_t vibrato_speed = 0;
-  int32_t vibrato_depth = 0;
-  int32_t vibrato_pos = 0;  // -32..31
-  int32_t autovib_sweep = 0;
-  int32_t autovib_pos = 0;  // 0..255
-  int32_t tremolo_speed = 0;
-  int32_t tremolo_depth = 0;
-  int32_t tremolo_pos = 0;  // 0..63
-  int32_t mem_volume_slide = 0;
-  int32_t mem_fine_volume_up = 0;
-  int32_t mem_fine_volume_down = 0;
-  int32_t mem_vibrato_slide = 0;
-  int32_t mem_porta_slide = 0;
-  int32_t mem_retrigger = 0;
-  int32_t mem_pan_slide = 0;
-  int32_t loop_row = 0;
-  int32_t loop_count = 0;
-  int32_t mem_porta_up = 0;
-  int32_t mem_porta_down = 0;
-  int32_t mem_fine_porta_up = 0;
-  int32_t mem_fine_porta_down = 0;
-  int32_t mem_extra_fine_up = 0;
-  int32_t mem_extra_fine_down = 0;
-  int32_t tremor_counter = 0;
-  int32_t tremor_param = 0;
+  int32_t periodDelta = 0;
+  int32_t notePeriod = 0;
+  int32_t portaDestination = 0;
+  int32_t portaSpeed = 0;
+  int32_t vibratoSpeed = 0;
+  int32_t vibratoDepth = 0;
+  int32_t vibratoPos = 0;  // -32..31
+  int32_t autovibSweep = 0;
+  int32_t autovibPos = 0;  // 0..255
+  int32_t tremoloSpeed = 0;
+  int32_t tremoloDepth = 0;
+  int32_t tremoloPos = 0;  // 0..63
+  int32_t memVolumeSlide = 0;
+  int32_t memFineVolumeUp = 0;
+  int32_t memFineVolumeDown = 0;
+  int32_t memVibratoSlide = 0;
+  int32_t memPortaSlide = 0;
+  int32_t memRetrigger = 0;
+  int32_t memPanSlide = 0;
+  int32_t loopRow = 0;
+  int32_t loopCount = 0;
+  int32_t memPortaUp = 0;
+  int32_t memPortaDown = 0;
+  int32_t memFinePortaUp = 0;
+  int32_t memFinePortaDown = 0;
+  int32_t memExtraFineUp = 0;
+  int32_t memExtraFineDown = 0;
+  int32_t tremorCounter = 0;
+  int32_t tremorParam = 0;
   int32_t waveform = 0;
 };
 
@@ -114,26 +114,26 @@ class XmPlayer {
 
   // Read-outs for the front end, tools and tests.
   const XmModule& Module() const { return module_; }
-  const std::string& FileName() const { return module_.file_name; }
-  const std::string& LastError() const { return last_error_; }
+  const std::string& FileName() const { return module_.fileName; }
+  const std::string& LastError() const { return lastError_; }
   int State() const { return state_.load(); }
   int Order() const { return order_; }
   int Row() const { return row_; }
-  int NextOrder() const { return next_order_; }
-  int NextRow() const { return next_row_; }
+  int NextOrder() const { return nextOrder_; }
+  int NextRow() const { return nextRow_; }
   int Speed() const { return speed_; }
   int Bpm() const { return bpm_; }
   int TickCounter() const { return tick_; }
-  int PatternDelay() const { return pattern_delay_; }
-  int GlobalVolume() const { return global_volume_; }
-  int LoopCount() const { return loop_count_.load(); }
+  int PatternDelay() const { return patternDelay_; }
+  int GlobalVolume() const { return globalVolume_; }
+  int LoopCount() const { return loopCount_.load(); }
   const XmChannel& Channel(int c) const { return channels_[c]; }
-  uint16_t SlotOf(uint32_t sample_number) const;
-  int16_t FinetuneOf(uint32_t sample_number) const;
+  uint16_t SlotOf(uint32_t sampleNumber) const;
+  int16_t FinetuneOf(uint32_t sampleNumber) const;
   Mixer& GetMixer() { return mixer_; }
 
   // Periods and frequencies of the two tables.
-  static int32_t AmigaPeriod(int real_note, int finetune);
+  static int32_t AmigaPeriod(int realNote, int finetune);
   static double LinearFrequency(int period);
   static double AmigaFrequency(int period);
 
@@ -151,8 +151,8 @@ class XmPlayer {
   void ProcessCell(const XmCell& cell, XmChannel& ch);
   void TickEffects();
   void UpdateVoices();
-  void EnvelopesAndFadeout(XmChannel& ch, bool fade_first);
-  int32_t NotePeriod(int real_note, int finetune) const;
+  void EnvelopesAndFadeout(XmChannel& ch, bool fadeFirst);
+  int32_t NotePeriod(int realNote, int finetune) const;
   int16_t ChannelFinetune(const XmChannel& ch) const;
 
   // Effects, volume column, envelopes and auto-vibrato (xm_effects.cpp).
@@ -174,21 +174,21 @@ class XmPlayer {
   int32_t NextRandom();
 
   XmModule module_;
-  std::string last_error_;
-  int order_ = 0, next_order_ = 0, row_ = 0, next_row_ = 0;
+  std::string lastError_;
+  int order_ = 0, nextOrder_ = 0, row_ = 0, nextRow_ = 0;
   int bpm_ = 125, speed_ = 6;
-  int tick_ = 0, pattern_delay_ = 0;
-  uint32_t change_flags_ = 0;
-  bool position_jump_ = false, pattern_break_ = false;
-  std::vector<uint16_t> slot_map_;
+  int tick_ = 0, patternDelay_ = 0;
+  uint32_t changeFlags_ = 0;
+  bool positionJump_ = false, patternBreak_ = false;
+  std::vector<uint16_t> slotMap_;
   std::vector<int16_t> finetunes_;
-  float master_volume_ = 1.0f;
-  int global_volume_ = 64;
-  int global_slide_memory_ = 0;
-  std::atomic<int> loop_count_{0};
+  float masterVolume_ = 1.0f;
+  int globalVolume_ = 64;
+  int globalSlideMemory_ = 0;
+  std::atomic<int> loopCount_{0};
   std::atomic<int> state_{kStopped};
   std::array<XmChannel, kXmMaxChannels> channels_{};
-  int32_t random_state_ = 37842;
+  int32_t randomState_ = 37842;
   Mixer mixer_;
 };
 

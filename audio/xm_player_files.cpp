@@ -6,7 +6,7 @@
 bool XmPlayer::LoadXm(std::string_view path) {
   const FileData file = GetDataFiles().LoadFile("", path);
   if (!file) {
-    last_error_ = "file not found";
+    lastError_ = "file not found";
     return false;
   }
   return LoadXmData(path, file.Bytes());
@@ -18,7 +18,7 @@ bool XmPlayer::LoadAndStart(std::string_view path) {
   if (!file) {
     // Stopped all the same, as for any other failed load.
     if (stream) stream->Stop();
-    last_error_ = "file not found";
+    lastError_ = "file not found";
     return false;
   }
   return LoadAndStartData(path, file.Bytes());

@@ -16,11 +16,11 @@ class MixerTest : public ::testing::Test {
     ASSERT_TRUE(mixer.Init(2, 8));
   }
   // A 16-bit mono sample; returns its slot.
-  int Register(const std::vector<int16_t>& pcm, int loop_mode = kMixerNoLoop, uint32_t loop_start = 0) {
+  int Register(const std::vector<int16_t>& pcm, int loopMode = kMixerNoLoop, uint32_t loopStart = 0) {
     MixerSampleDesc d;
     d.format = kMixerInt16;
-    d.loop_mode = loop_mode;
-    d.loop_start = loop_start;
+    d.loopMode = loopMode;
+    d.loopStart = loopStart;
     d.length = static_cast<uint32_t>(pcm.size());
     d.data = pcm.data();
     uint16_t slot = 0;
@@ -61,7 +61,7 @@ TEST_F(MixerTest, SmallGainChangeSnapsToItsTarget) {
   ASSERT_TRUE(mixer.SetVoiceVolumePan(0, 1.0f - mixer.RampStep() / 2, 0.5f, 0.5f));
   Render();
   EXPECT_EQ(mixer.Voice(0).gain[0], mixer.Voice(0).target[0]);
-  EXPECT_EQ(mixer.Voice(0).ramp_frames[0], 0);
+  EXPECT_EQ(mixer.Voice(0).rampFrames[0], 0);
 }
 
 TEST_F(MixerTest, OutputClipping) {
@@ -136,8 +136,8 @@ TEST_F(MixerTest, ForwardLoopContinuesWithoutAClick) {
   Render();
   const std::vector<int16_t> out = Render();
   const double step = 2 * M_PI * 0.77 / 64;
-  const int max_jump = static_cast<int>(16000 / 2.0 * step * 1.05) + 2;
-  for (int f = 1; f < kChunk; ++f) ASSERT_LE(std::abs(out[f * 2] - out[(f - 1) * 2]), max_jump) << f;
+  const int maxJump = static_cast<int>(16000 / 2.0 * step * 1.05) + 2;
+  for (int f = 1; f < kChunk; ++f) ASSERT_LE(std::abs(out[f * 2] - out[(f - 1) * 2]), maxJump) << f;
   EXPECT_TRUE(mixer.Voice(0).active);
 }
 
@@ -147,16 +147,16 @@ TEST_F(MixerTest, PingPongReversesAtBothEnds) {
   const int slot = Register(ramp, kMixerLoopPingPong, 50);
   ASSERT_TRUE(mixer.StartVoice(0, slot, 44100, 1.0f, 0.5f, 0.5f, 0, 0));
   double lowest = 1e9, highest = 0;
-  bool went_back = false;
+  bool wentBack = false;
   for (int i = 0; i < 4; ++i) {
     Render();
     const MixerVoice& v = mixer.Voice(0);
     ASSERT_TRUE(v.active);
-    if (v.direction == 1) went_back = true;
+    if (v.direction == 1) wentBack = true;
     if (i > 0) lowest = std::min(lowest, v.position);
     highest = std::max(highest, v.position);
   }
-  EXPECT_TRUE(went_back);
+  EXPECT_TRUE(wentBack);
   EXPECT_GE(lowest, 50.0);
   EXPECT_LT(highest, 100.0);
 }

@@ -100,9 +100,9 @@ TEST_F(StreamTest, MusicThreadStartSongChangeAndStop) {
   ScopedGlobal<XmPlayer> player;
   ASSERT_TRUE(player->InitOutput(&device));
   EXPECT_TRUE(stream->ThreadRunning());
-  const std::vector<uint8_t> long_song = xmtest::Write(Tune(64, 6));
-  const std::vector<uint8_t> short_song = xmtest::Write(Tune(2, 1));
-  auto mix_for = [&](int ms) {
+  const std::vector<uint8_t> longSong = xmtest::Write(Tune(64, 6));
+  const std::vector<uint8_t> shortSong = xmtest::Write(Tune(2, 1));
+  auto mixFor = [&](int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int loud = 0;
     while (std::chrono::steady_clock::now() < end) {
@@ -112,19 +112,19 @@ TEST_F(StreamTest, MusicThreadStartSongChangeAndStop) {
     return loud;
   };
   for (int round = 0; round < 5; ++round) {
-    ASSERT_TRUE(player->LoadAndStartData("long.xm", long_song));
+    ASSERT_TRUE(player->LoadAndStartData("long.xm", longSong));
     player->SetLoopCount(-1);
     player->Resume();
-    mix_for(15);
+    mixFor(15);
   }
-  EXPECT_GT(mix_for(300), 0);
+  EXPECT_GT(mixFor(300), 0);
   // A one-pass song of 2 one-tick rows ends on the music thread, which stops
   // the stream itself.
-  ASSERT_TRUE(player->LoadAndStartData("short.xm", short_song));
+  ASSERT_TRUE(player->LoadAndStartData("short.xm", shortSong));
   player->SetLoopCount(0);
   player->Resume();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (player->State() != XmPlayer::kFinished && std::chrono::steady_clock::now() < deadline) mix_for(5);
+  while (player->State() != XmPlayer::kFinished && std::chrono::steady_clock::now() < deadline) mixFor(5);
   EXPECT_EQ(player->State(), XmPlayer::kFinished);
   EXPECT_FALSE(stream->IsPlaying());
   player->Stop(true);
@@ -142,12 +142,12 @@ TEST_F(StreamTest, ResumeWaitsForAPumpUnderWay) {
   ASSERT_TRUE(player->GetMixer().SetOutputFormat(stream->ChunkFrames(), 2, 44100));
   ASSERT_TRUE(player->LoadAndStartData("tune.xm", xmtest::Write(Tune(4, 1))));
   std::unique_lock pump(AudioLock());
-  std::thread main_thread([&] { player->Resume(); });
+  std::thread mainThread([&] { player->Resume(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(player->State(), XmPlayer::kStopped);
   EXPECT_FALSE(stream->IsPlaying());
   pump.unlock();
-  main_thread.join();
+  mainThread.join();
   EXPECT_EQ(player->State(), XmPlayer::kPlaying);
   EXPECT_TRUE(stream->IsPlaying());
   EXPECT_FALSE(player->GetMixer().IsPaused());
@@ -163,20 +163,20 @@ TEST_F(StreamTest, ResumeRacingTheSongEndLeavesStateAndStreamInStep) {
   ASSERT_TRUE(player->InitOutput(&device));
   ASSERT_TRUE(player->LoadAndStartData("short.xm", xmtest::Write(Tune(2, 1))));
   player->SetLoopCount(0);
-  int finished_seen = 0, mismatches = 0;
+  int finishedSeen = 0, mismatches = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < deadline && finished_seen < 40) {
+  while (std::chrono::steady_clock::now() < deadline && finishedSeen < 40) {
     player->Resume();
     for (int i = 0; i < 3; ++i) {
       device.Mix(441);
       std::this_thread::sleep_for(std::chrono::microseconds(300));
       std::lock_guard lock(AudioLock());
       const bool playing = player->State() == XmPlayer::kPlaying;
-      if (player->State() == XmPlayer::kFinished) ++finished_seen;
+      if (player->State() == XmPlayer::kFinished) ++finishedSeen;
       if (playing != stream->IsPlaying() || playing == player->GetMixer().IsPaused()) ++mismatches;
     }
   }
-  EXPECT_GT(finished_seen, 0);
+  EXPECT_GT(finishedSeen, 0);
   EXPECT_EQ(mismatches, 0);
   player->Stop(true);
   stream->Shutdown();

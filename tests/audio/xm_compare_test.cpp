@@ -72,7 +72,7 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
 struct Song {
   const char* name;
   xmtest::Module module;
-  int tick_frames;  // frames of one tick at the song's final BPM
+  int tickFrames;  // frames of one tick at the song's final BPM
 };
 
 std::vector<Song> Songs() {
@@ -145,11 +145,11 @@ TEST(XmCompare, RendersMatchAnOutsidePlayer) {
     ASSERT_GT(b.size(), size_t{kOutsideTail}) << song.name;
     // Our render starts one tick late (the first row plays on the first tick
     // after the start) and the outside player adds its tail.
-    const long ours_song = static_cast<long>(a.size()) - song.tick_frames;
-    const long theirs_song = static_cast<long>(b.size()) - kOutsideTail;
-    EXPECT_LE(std::labs(ours_song - theirs_song), song.tick_frames) << song.name;
-    const size_t frames = static_cast<size_t>(std::min(ours_song, theirs_song));
-    const double r = Correlation(Loudness(a, song.tick_frames, frames), Loudness(b, 0, frames));
+    const long oursSong = static_cast<long>(a.size()) - song.tickFrames;
+    const long theirsSong = static_cast<long>(b.size()) - kOutsideTail;
+    EXPECT_LE(std::labs(oursSong - theirsSong), song.tickFrames) << song.name;
+    const size_t frames = static_cast<size_t>(std::min(oursSong, theirsSong));
+    const double r = Correlation(Loudness(a, song.tickFrames, frames), Loudness(b, 0, frames));
     EXPECT_GT(r, 0.95) << song.name;
     std::printf("%s: r = %.4f\n", song.name, r);
   }

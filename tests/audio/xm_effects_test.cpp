@@ -25,7 +25,7 @@ Probe Field(int XmChannel::*field) {
   return [field](XmPlayer& p) { return p.Channel(0).*field; };
 }
 Probe KeyOff() {
-  return [](XmPlayer& p) { return p.Channel(0).key_off ? 1 : 0; };
+  return [](XmPlayer& p) { return p.Channel(0).keyOff ? 1 : 0; };
 }
 Probe GlobalVolume() {
   return [](XmPlayer& p) { return p.GlobalVolume(); };
@@ -53,7 +53,7 @@ std::vector<int> Run(const Case& c) {
   for (size_t r = 0; r < c.rows.size(); ++r) m.patterns[0].cells[r] = c.rows[r];
   xmtest::Instrument ins = xmtest::LoopedSine();
   ins.samples[0].pcm = xmtest::Sine(32, 40);  // 1280 frames, room for 9xx
-  ins.samples[0].loop_length = 1280;
+  ins.samples[0].loopLength = 1280;
   m.instruments.push_back(ins);
   if (c.setup) c.setup(m);
   XmPlayer player;
@@ -90,22 +90,22 @@ TEST(XmEffects, PitchEffects) {
       {"5xy slides the volume with its memory", {C(kC4, 1), C(kE4, 0, 0xF1, 0x5, 0x02)}, Field(&XmChannel::volume),
        {64, 62, 60, 58, 56, 54}},
       {"4xy sine vibrato: row tick without advancing, then advancing by x",
-       {C(kC4, 1), C(0, 0, 0, 0x4, 0x48)}, Field(&XmChannel::period_delta), {0, 0, -24, -44, -56, -64}},
+       {C(kC4, 1), C(0, 0, 0, 0x4, 0x48)}, Field(&XmChannel::periodDelta), {0, 0, -24, -44, -56, -64}},
       {"6xy goes on from the vibrato position of the row before, past the wrap",
-       {C(kC4, 1, 0, 0x4, 0x48), C(0, 0, 0, 0x6, 0x02)}, Field(&XmChannel::period_delta),
+       {C(kC4, 1, 0, 0x4, 0x48), C(0, 0, 0, 0x6, 0x02)}, Field(&XmChannel::periodDelta),
        {-56, -56, -44, -24, 0, 24}},
       {"6xy slides the volume", {C(kC4, 1, 0, 0x4, 0x48), C(0, 0, 0, 0x6, 0x02)}, Field(&XmChannel::volume),
        {64, 62, 60, 58, 56, 54}},
       {"E44 keeps the vibrato position over a new note",
-       {C(0, 0, 0, 0xE, 0x44), C(kC4, 1, 0, 0x4, 0x48), C(kC4, 1)}, Field(&XmChannel::vibrato_pos),
+       {C(0, 0, 0, 0xE, 0x44), C(kC4, 1, 0, 0x4, 0x48), C(kC4, 1)}, Field(&XmChannel::vibratoPos),
        {20, 20, 20, 20, 20, 20}},
       {"E40 lets a new note reset it", {C(0, 0, 0, 0xE, 0x40), C(kC4, 1, 0, 0x4, 0x48), C(kC4, 1)},
-       Field(&XmChannel::vibrato_pos), {0, 0, 0, 0, 0, 0}},
+       Field(&XmChannel::vibratoPos), {0, 0, 0, 0, 0, 0}},
       {"E74 keeps the tremolo position over a new note",
-       {C(0, 0, 0, 0xE, 0x74), C(kC4, 1, 0, 0x7, 0x48), C(kC4, 1)}, Field(&XmChannel::tremolo_pos),
+       {C(0, 0, 0, 0xE, 0x74), C(kC4, 1, 0, 0x7, 0x48), C(kC4, 1)}, Field(&XmChannel::tremoloPos),
        {20, 20, 20, 20, 20, 20}},
       {"E70 lets a new note reset it", {C(0, 0, 0, 0xE, 0x70), C(kC4, 1, 0, 0x7, 0x48), C(kC4, 1)},
-       Field(&XmChannel::tremolo_pos), {0, 0, 0, 0, 0, 0}},
+       Field(&XmChannel::tremoloPos), {0, 0, 0, 0, 0, 0}},
       {"E1y slides up once, on the row", {C(kC4, 1), C(0, 0, 0, 0xE, 0x12)}, Field(&XmChannel::period),
        {4600, 4600, 4600, 4600, 4600, 4600}},
       {"E10 repeats the last E1", {C(kC4, 1, 0, 0xE, 0x12), C(0, 0, 0, 0xE, 0x10)}, Field(&XmChannel::period),
@@ -122,7 +122,7 @@ TEST(XmEffects, PitchEffects) {
        {4608, 4608, 4608, 4608, 4608, 4608}},
       {"Amiga C-4", {C(kC4, 1)}, Field(&XmChannel::period), {1712, 1712, 1712, 1712, 1712, 1712}, Amiga},
       {"Amiga arpeggio 037: period differences of the Amiga table", {C(kC4, 1), C(0, 0, 0, 0x0, 0x37)},
-       Field(&XmChannel::period_delta), {0, d3, d7, 0, d3, d7}, Amiga},
+       Field(&XmChannel::periodDelta), {0, d3, d7, 0, d3, d7}, Amiga},
   });
   EXPECT_EQ(d3, 1439 - 1712);
   EXPECT_EQ(d7, 1142 - 1712);
@@ -133,7 +133,7 @@ TEST(XmEffects, OffsetGlobalVolumeEnvelopePositionAndExtended) {
     m.instruments[0].volume.points = {{0, 64}, {10, 0}};
     m.instruments[0].volume.type = kXmEnvelopeOn;
   };
-  auto long_envelope = [](xmtest::Module& m) {
+  auto longEnvelope = [](xmtest::Module& m) {
     m.instruments[0].volume.points = {{0, 64}, {100, 0}};
     m.instruments[0].volume.type = kXmEnvelopeOn;
   };
@@ -142,7 +142,7 @@ TEST(XmEffects, OffsetGlobalVolumeEnvelopePositionAndExtended) {
        {512, 512, 512, 512, 512, 512}},
       {"9xx without a note restarts the sample there", {C(kC4, 1), C(0, 0, 0, 0x9, 0x01)}, VoicePosition(),
        {256, 256, 256, 256, 256, 256}},
-      {"9xx clears the offset once used", {C(kC4, 1), C(kC4, 1, 0, 0x9, 0x02)}, Field(&XmChannel::sample_offset),
+      {"9xx clears the offset once used", {C(kC4, 1), C(kC4, 1, 0, 0x9, 0x02)}, Field(&XmChannel::sampleOffset),
        {0, 0, 0, 0, 0, 0}},
       {"Gxx sets the global volume", {C(kC4, 1), C(0, 0, 0, kG, 0x20)}, GlobalVolume(), {32, 32, 32, 32, 32, 32}},
       {"Gxx above 64 is limited", {C(kC4, 1), C(0, 0, 0, kG, 0x50)}, GlobalVolume(), {64, 64, 64, 64, 64, 64}},
@@ -152,15 +152,15 @@ TEST(XmEffects, OffsetGlobalVolumeEnvelopePositionAndExtended) {
        {32, 34, 36, 38, 40, 42}},
       {"H00 is a slide of 0, not a memory", {C(kC4, 1, 0, kH, 0x02), C(0, 0, 0, kH, 0x00)}, GlobalVolume(),
        {64, 62, 60, 58, 56, 54, 54, 54, 54, 54, 54, 54}},
-      {"Lxx moves the volume envelope", {C(kC4, 1), C(0, 0, 0, kL, 0x05)}, Field(&XmChannel::envelope_volume),
+      {"Lxx moves the volume envelope", {C(kC4, 1), C(0, 0, 0, kL, 0x05)}, Field(&XmChannel::envelopeVolume),
        {64, 58, 52, 45, 39, 32, 32, 26, 20, 13, 7, 0}, envelope},
       {"Lxx without a volume envelope does nothing", {C(kC4, 1), C(0, 0, 0, kL, 0x05)},
-       Field(&XmChannel::volume_envelope_pos), {0, 0, 0, 0, 0, 0}},
+       Field(&XmChannel::volumeEnvelopePos), {0, 0, 0, 0, 0, 0}},
       {"E5y finetunes the sample for later notes", {C(kC4, 1), C(kC4, 1, 0, 0xE, 0x58), C(kC4, 1)},
        Field(&XmChannel::period), {4608, 4608, 4608, 4608, 4608, 4608, 4604, 4604, 4604, 4604, 4604, 4604}},
       {"E8y pans to y x 16", {C(kC4, 1), C(0, 0, 0, 0xE, 0x8C)}, Field(&XmChannel::pan), {192, 192, 192, 192, 192, 192}},
       {"E93 retriggers on tick 3: the envelope starts again", {C(kC4, 1), C(0, 0, 0, 0xE, 0x93)},
-       Field(&XmChannel::volume_envelope_pos), {7, 8, 9, 1, 2, 3}, long_envelope},
+       Field(&XmChannel::volumeEnvelopePos), {7, 8, 9, 1, 2, 3}, longEnvelope},
       {"EBy lowers the volume once", {C(kC4, 1), C(0, 0, 0, 0xE, 0xB3)}, Field(&XmChannel::volume),
        {61, 61, 61, 61, 61, 61}},
       {"EB0 repeats the last EB", {C(kC4, 1, 0, 0xE, 0xB3), C(0, 0, 0, 0xE, 0xB0)}, Field(&XmChannel::volume),
@@ -175,15 +175,15 @@ TEST(XmEffects, VolumeColumn) {
       {"0x7y slides up on the ticks after the first", {C(kC4, 1, 0x30), C(0, 0, 0x73)}, Field(&XmChannel::volume),
        {32, 35, 38, 41, 44, 47}},
       {"0x9y raises once", {C(kC4, 1, 0x30), C(0, 0, 0x94)}, Field(&XmChannel::volume), {36, 36, 36, 36, 36, 36}},
-      {"0xAy sets the vibrato speed", {C(kC4, 1), C(0, 0, 0xA5)}, Field(&XmChannel::vibrato_speed), {5, 5, 5, 5, 5, 5}},
+      {"0xAy sets the vibrato speed", {C(kC4, 1), C(0, 0, 0xA5)}, Field(&XmChannel::vibratoSpeed), {5, 5, 5, 5, 5, 5}},
       {"0xBy vibrates: advancing on the row tick, held on the others", {C(kC4, 1, 0xA8), C(0, 0, 0xB4)},
-       Field(&XmChannel::period_delta), {0, -20, -20, -20, -20, -20}},
+       Field(&XmChannel::periodDelta), {0, -20, -20, -20, -20, -20}},
       {"0xCy pans to y x 16", {C(kC4, 1), C(0, 0, 0xC3)}, Field(&XmChannel::pan), {48, 48, 48, 48, 48, 48}},
       {"0xDy slides the pan left on every tick", {C(kC4, 1), C(0, 0, 0xD2)}, Field(&XmChannel::pan),
        {126, 124, 122, 120, 118, 116}},
       {"0xEy slides it right on every tick", {C(kC4, 1), C(0, 0, 0xE3)}, Field(&XmChannel::pan),
        {131, 134, 137, 140, 143, 146}},
-      {"0xFy sets the portamento speed y x 64", {C(kC4, 1), C(kE4, 0, 0xF2)}, Field(&XmChannel::porta_speed),
+      {"0xFy sets the portamento speed y x 64", {C(kC4, 1), C(kE4, 0, 0xF2)}, Field(&XmChannel::portaSpeed),
        {128, 128, 128, 128, 128, 128}},
       {"0xFy holds the note but slides only under 3 and 5", {C(kC4, 1), C(kE4, 0, 0xF2)},
        Field(&XmChannel::period), {4608, 4608, 4608, 4608, 4608, 4608}},
@@ -193,13 +193,13 @@ TEST(XmEffects, VolumeColumn) {
 TEST(XmEffects, AutoVibratoPanningEnvelopeAndKeyOff) {
   auto autovib = [](int type, int sweep, int depth, int rate) {
     return [=](xmtest::Module& m) {
-      m.instruments[0].vibrato_type = static_cast<uint8_t>(type);
-      m.instruments[0].vibrato_sweep = static_cast<uint8_t>(sweep);
-      m.instruments[0].vibrato_depth = static_cast<uint8_t>(depth);
-      m.instruments[0].vibrato_rate = static_cast<uint8_t>(rate);
+      m.instruments[0].vibratoType = static_cast<uint8_t>(type);
+      m.instruments[0].vibratoSweep = static_cast<uint8_t>(sweep);
+      m.instruments[0].vibratoDepth = static_cast<uint8_t>(depth);
+      m.instruments[0].vibratoRate = static_cast<uint8_t>(rate);
     };
   };
-  auto pan_envelope = [](uint8_t type) {
+  auto panEnvelope = [](uint8_t type) {
     return [=](xmtest::Module& m) {
       m.instruments[0].pan.points = {{0, 32}, {4, 64}, {8, 0}};
       m.instruments[0].pan.type = type;
@@ -208,20 +208,20 @@ TEST(XmEffects, AutoVibratoPanningEnvelopeAndKeyOff) {
   };
   auto fadeout = [](xmtest::Module& m) { m.instruments[0].fadeout = 4096; };  // 8192 a tick
   Check({
-      {"sine auto-vibrato, rate 64: a quarter cycle a tick", {C(kC4, 1), C(0)}, Field(&XmChannel::period_delta),
+      {"sine auto-vibrato, rate 64: a quarter cycle a tick", {C(kC4, 1), C(0)}, Field(&XmChannel::periodDelta),
        {0, 8, 0, -8, 0, 8, 0, -8, 0, 8, 0, -8}, autovib(0, 0, 8, 64)},
-      {"square auto-vibrato swept in over 4 ticks", {C(kC4, 1), C(0)}, Field(&XmChannel::period_delta),
+      {"square auto-vibrato swept in over 4 ticks", {C(kC4, 1), C(0)}, Field(&XmChannel::periodDelta),
        {0, 2, 4, 6, 8, 8, 8, 8, 8, 8, 8, 8}, autovib(1, 4, 8, 0)},
-      {"square auto-vibrato turns negative past position 127", {C(kC4, 1)}, Field(&XmChannel::period_delta),
+      {"square auto-vibrato turns negative past position 127", {C(kC4, 1)}, Field(&XmChannel::periodDelta),
        {4, 4, 4, -4, -4, -4}, autovib(1, 0, 4, 48)},
-      {"panning envelope through its points", {C(kC4, 1), C(0)}, Field(&XmChannel::envelope_pan),
-       {32, 40, 48, 56, 64, 48, 32, 16, 0, 0, 0, 0}, pan_envelope(kXmEnvelopeOn)},
+      {"panning envelope through its points", {C(kC4, 1), C(0)}, Field(&XmChannel::envelopePan),
+       {32, 40, 48, 56, 64, 48, 32, 16, 0, 0, 0, 0}, panEnvelope(kXmEnvelopeOn)},
       {"panning envelope held at its sustain point until the key-off", {C(kC4, 1), C(kXmNoteKeyOff)},
-       Field(&XmChannel::envelope_pan), {32, 40, 48, 56, 64, 64, 64, 48, 32, 16, 0, 0},
-       pan_envelope(kXmEnvelopeOn | kXmEnvelopeSustain)},
+       Field(&XmChannel::envelopePan), {32, 40, 48, 56, 64, 64, 64, 48, 32, 16, 0, 0},
+       panEnvelope(kXmEnvelopeOn | kXmEnvelopeSustain)},
       // The row part of K releases at once, whatever tick it names.
       {"K02 releases on its row: the fade-out runs from tick 0", {C(kC4, 1), C(0, 0, 0, kK, 0x02)},
-       Field(&XmChannel::fadeout_volume), {57344, 49152, 40960, 32768, 24576, 16384}, fadeout},
+       Field(&XmChannel::fadeoutVolume), {57344, 49152, 40960, 32768, 24576, 16384}, fadeout},
       {"K02 key-off flag", {C(kC4, 1), C(0, 0, 0, kK, 0x02)}, KeyOff(), {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
   });
 }

@@ -25,16 +25,16 @@ class Engine {
   }
   // Runs ticks and lists "order:row" each time a row is played, until the
   // song finishes or max ticks have run.
-  std::string Timeline(int max_ticks, int* ticks_run = nullptr) {
+  std::string Timeline(int maxTicks, int* ticksRun = nullptr) {
     std::string out;
     int n = 0;
-    for (; n < max_ticks && player.State() != XmPlayer::kFinished; ++n) {
+    for (; n < maxTicks && player.State() != XmPlayer::kFinished; ++n) {
       player.Tick();
       if (player.State() == XmPlayer::kPlaying && player.TickCounter() == 1 && !delayed_) {
         out += std::to_string(player.Order()) + ":" + std::to_string(player.Row()) + " ";
       }
     }
-    if (ticks_run) *ticks_run = n;
+    if (ticksRun) *ticksRun = n;
     return out;
   }
   XmPlayer player;
@@ -64,16 +64,16 @@ TEST(XmEngine, RowsFollowSpeedAndTheMixerTickFollowsBpm) {
   Engine e;
   ASSERT_TRUE(e.Load(m));
   EXPECT_DOUBLE_EQ(e.player.GetMixer().TickLength(), 2500.0 / 150);
-  std::vector<int> row_ticks;
-  double tick_length_at_row3 = 0;
+  std::vector<int> rowTicks;
+  double tickLengthAtRow3 = 0;
   for (int t = 0; t < 20 && e.player.State() != XmPlayer::kFinished; ++t) {
     e.player.Tick();
-    if (e.player.TickCounter() == 1) row_ticks.push_back(t);
-    if (e.player.Row() == 3) tick_length_at_row3 = e.player.GetMixer().TickLength();
+    if (e.player.TickCounter() == 1) rowTicks.push_back(t);
+    if (e.player.Row() == 3) tickLengthAtRow3 = e.player.GetMixer().TickLength();
   }
   // Row 0 lasts 6 ticks, row 1 three, row 2 one (speed 0), row 3 one.
-  EXPECT_EQ(row_ticks, (std::vector<int>{0, 6, 9, 10}));
-  EXPECT_DOUBLE_EQ(tick_length_at_row3, 20.0);
+  EXPECT_EQ(rowTicks, (std::vector<int>{0, 6, 9, 10}));
+  EXPECT_DOUBLE_EQ(tickLengthAtRow3, 20.0);
 }
 
 TEST(XmEngine, MixerClockRunsTheRows) {
@@ -93,7 +93,7 @@ TEST(XmEngine, MixerClockRunsTheRows) {
 TEST(XmEngine, BreaksJumpsLoopsAndDelays) {
   struct Case {
     const char* what;
-    int rows, patterns, channels, second_rows, max_ticks;
+    int rows, patterns, channels, secondRows, maxTicks;
     std::vector<std::pair<int, XmCell>> cells;  // (pattern * 100 + cell index, cell)
     std::string want;
   };
@@ -113,11 +113,11 @@ TEST(XmEngine, BreaksJumpsLoopsAndDelays) {
   };
   for (const Case& c : cases) {
     xmtest::Module m = Song(c.rows, c.patterns, c.channels);
-    if (c.second_rows) m.patterns[1] = xmtest::Empty(c.second_rows, c.channels);
+    if (c.secondRows) m.patterns[1] = xmtest::Empty(c.secondRows, c.channels);
     for (const auto& [where, cell] : c.cells) m.patterns[where / 100].cells[where % 100] = cell;
     Engine e;
     ASSERT_TRUE(e.Load(m)) << c.what;
-    EXPECT_EQ(e.Timeline(c.max_ticks), c.want) << c.what;
+    EXPECT_EQ(e.Timeline(c.maxTicks), c.want) << c.what;
   }
 }
 
@@ -126,16 +126,16 @@ TEST(XmEngine, PatternDelayHoldsTheRow) {
   m.patterns[0].cells[1] = C(0, 0, 0, 0xE, 0xE2);
   Engine e;
   ASSERT_TRUE(e.Load(m));
-  std::vector<int> row_at;
+  std::vector<int> rowAt;
   for (int t = 0; t < 40 && e.player.State() != XmPlayer::kFinished; ++t) {
     e.player.Tick();
-    row_at.push_back(e.player.Row());
+    rowAt.push_back(e.player.Row());
   }
   // Row 1 starts at tick 6 and holds for 18 ticks (itself plus two rows of 6).
-  EXPECT_EQ(row_at[5], 0);
-  EXPECT_EQ(row_at[6], 1);
-  EXPECT_EQ(row_at[23], 1);
-  EXPECT_EQ(row_at[24], 2);
+  EXPECT_EQ(rowAt[5], 0);
+  EXPECT_EQ(rowAt[6], 1);
+  EXPECT_EQ(rowAt[23], 1);
+  EXPECT_EQ(rowAt[24], 2);
 }
 
 TEST(XmEngine, LoopCountPlaysTheSongAgainThenFinishes) {
@@ -172,7 +172,7 @@ TEST(XmEngine, LinearC4PlaysAt8363Hz) {
   e.player.Tick();
   const Mixer& mixer = e.player.GetMixer();
   ASSERT_TRUE(mixer.IsVoiceActive(0));
-  EXPECT_EQ(e.player.Channel(0).real_note, 48);
+  EXPECT_EQ(e.player.Channel(0).realNote, 48);
   EXPECT_EQ(e.player.Channel(0).period, 4608);
   EXPECT_FLOAT_EQ(mixer.Voice(0).frequency, 8363.0f);
   EXPECT_FLOAT_EQ(mixer.Voice(0).volume, 1.0f);
@@ -214,7 +214,7 @@ TEST(XmEngine, EffectTicks) {
       {"A02 slides the volume down", C(kC4, 1, 0, 0xA, 0x02), &XmChannel::volume, {64, 62, 60, 58, 56, 54}},
       {"A20 slides it up (limited later)", C(kC4, 1, 0x10 + 30, 0xA, 0x20), &XmChannel::volume,
        {30, 32, 34, 36, 38, 40}},
-      {"037 arpeggio", C(kC4, 1, 0, 0x0, 0x37), &XmChannel::period_delta, {0, -192, -448, 0, -192, -448}},
+      {"037 arpeggio", C(kC4, 1, 0, 0x0, 0x37), &XmChannel::periodDelta, {0, -192, -448, 0, -192, -448}},
       {"102 portamento up", C(kC4, 1, 0, 0x1, 0x02), &XmChannel::period, {4608, 4600, 4592, 4584, 4576, 4568}},
       {"203 portamento down", C(kC4, 1, 0, 0x2, 0x03), &XmChannel::period, {4608, 4620, 4632, 4644, 4656, 4668}},
       {"EA3 fine volume up", C(kC4, 1, 0x10 + 10, 0xE, 0xA3), &XmChannel::volume, {13, 13, 13, 13, 13, 13}},
@@ -222,8 +222,8 @@ TEST(XmEngine, EffectTicks) {
       {"volume column 0x85 on tick 0 only", C(kC4, 1, 0x85), &XmChannel::volume, {59, 59, 59, 59, 59, 59}},
       {"8xx panning", C(kC4, 1, 0, 0x8, 0x40), &XmChannel::pan, {64, 64, 64, 64, 64, 64}},
       {"P slide right", C(kC4, 1, 0, 25, 0x20), &XmChannel::pan, {128, 130, 132, 134, 136, 138}},
-      {"T21 tremor: 2 on, 1 off", C(kC4, 1, 0, 29, 0x21), &XmChannel::volume_delta, {0, 0, -64, 0, 0, -64}},
-      {"key-off without envelope silences at once", C(97), &XmChannel::envelope_volume, {0, 0, 0, 0, 0, 0}},
+      {"T21 tremor: 2 on, 1 off", C(kC4, 1, 0, 29, 0x21), &XmChannel::volumeDelta, {0, 0, -64, 0, 0, -64}},
+      {"key-off without envelope silences at once", C(97), &XmChannel::envelopeVolume, {0, 0, 0, 0, 0, 0}},
       {"R03 retriggers every third tick, volume -1", C(kC4, 1, 0, 27, 0x13), &XmChannel::volume,
        {64, 64, 64, 63, 63, 63}},
   };
@@ -267,7 +267,7 @@ TEST(XmEngine, SquareTremoloLowersThenRaises) {
   std::vector<int> deltas;
   for (int t = 0; t < 6; ++t) {
     e.player.Tick();
-    deltas.push_back(e.player.Channel(0).volume_delta);
+    deltas.push_back(e.player.Channel(0).volumeDelta);
   }
   const int d = (4 * 255) >> 6;
   // Tick 0 of the row resets the delta; positions 0, 8, 16, 24 lower, 32 raises.
@@ -288,8 +288,8 @@ TEST(XmEngine, VolumeEnvelopeSustainAndFadeout) {
   std::vector<int> env, fade;
   for (int t = 0; t < 18; ++t) {
     e.player.Tick();
-    env.push_back(e.player.Channel(0).envelope_volume);
-    fade.push_back(e.player.Channel(0).fadeout_volume);
+    env.push_back(e.player.Channel(0).envelopeVolume);
+    fade.push_back(e.player.Channel(0).fadeoutVolume);
   }
   // 64, 48, 32, 24, then held at 16 (point 2) until the key-off on tick 12.
   EXPECT_EQ(std::vector<int>(env.begin(), env.begin() + 6), (std::vector<int>{64, 48, 32, 24, 16, 16}));
@@ -306,15 +306,15 @@ TEST(XmEngine, VolumeEnvelopeLoopCycles) {
   xmtest::Instrument& ins = m.instruments[0];
   ins.volume.points = {{0, 0}, {1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}};
   ins.volume.type = kXmEnvelopeOn | kXmEnvelopeLoop;
-  ins.volume.loop_start = 3;
-  ins.volume.loop_end = 5;
+  ins.volume.loopStart = 3;
+  ins.volume.loopEnd = 5;
   m.patterns[0].cells[0] = C(kC4, 1);
   Engine e;
   ASSERT_TRUE(e.Load(m));
   std::vector<int> env;
   for (int t = 0; t < 12; ++t) {
     e.player.Tick();
-    env.push_back(e.player.Channel(0).envelope_volume);
+    env.push_back(e.player.Channel(0).envelopeVolume);
   }
   EXPECT_EQ(env, (std::vector<int>{0, 10, 20, 30, 40, 30, 40, 30, 40, 30, 40, 30}));
 }
@@ -322,8 +322,8 @@ TEST(XmEngine, VolumeEnvelopeLoopCycles) {
 TEST(XmEngine, TinySampleIsNeverStarted) {
   xmtest::Module m = Song(2);
   m.instruments[0].samples[0].pcm = {100, 200, 300};
-  m.instruments[0].samples[0].loop_type = 0;
-  m.instruments[0].samples[0].loop_length = 0;
+  m.instruments[0].samples[0].loopType = 0;
+  m.instruments[0].samples[0].loopLength = 0;
   m.patterns[0].cells[0] = C(kC4, 1);
   Engine e;
   ASSERT_TRUE(e.Load(m));
@@ -335,8 +335,8 @@ TEST(XmEngine, TinySampleIsNeverStarted) {
 TEST(XmEngine, NewNoteAfterACutOfAnEndedVoiceStillStarts) {
   xmtest::Module m = Song(2);
   m.instruments[0].samples[0].pcm = xmtest::Sine(32, 1);  // 32 frames: over in 170 output frames
-  m.instruments[0].samples[0].loop_type = 0;
-  m.instruments[0].samples[0].loop_length = 0;
+  m.instruments[0].samples[0].loopType = 0;
+  m.instruments[0].samples[0].loopLength = 0;
   m.patterns[0].cells[0] = C(kC4, 1, 0, 0xE, 0xC5);
   m.patterns[0].cells[1] = C(kC4, 1);
   Engine e;

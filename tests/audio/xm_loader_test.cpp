@@ -29,7 +29,7 @@ bool Parse(const std::vector<uint8_t>& file, XmModule& out, std::string* why = n
 TEST(XmLoader, ReadsHeaderPatternsAndSamples) {
   xmtest::Module m = OneSampleModule();
   m.id = "EXTENDED MODULE: ";
-  m.header_size = 300;  // the first pattern is at 336 whatever this says
+  m.headerSize = 300;  // the first pattern is at 336 whatever this says
   m.tempo = 5;
   m.bpm = 140;
   m.patterns[0].cells[0] = C(49, 1, 0x40, 0xC, 0x20);
@@ -39,8 +39,8 @@ TEST(XmLoader, ReadsHeaderPatternsAndSamples) {
   EXPECT_EQ(x.header.channels, 2);
   EXPECT_EQ(x.header.tempo, 5);
   EXPECT_EQ(x.header.bpm, 140);
-  EXPECT_EQ(x.header.song_length, 1);
-  EXPECT_EQ(x.pattern_rows[0], 4);
+  EXPECT_EQ(x.header.songLength, 1);
+  EXPECT_EQ(x.patternRows[0], 4);
   const XmCell& c = x.Cell(0, 0, 0);
   EXPECT_EQ(c.note, 49);
   EXPECT_EQ(c.instrument, 1);
@@ -53,9 +53,9 @@ TEST(XmLoader, ReadsHeaderPatternsAndSamples) {
   ASSERT_EQ(x.instruments[0].samples.size(), 1u);
   const XmSample& s = x.instruments[0].samples[0];
   EXPECT_EQ(s.length, 128u);
-  EXPECT_EQ(s.loop_end, 128u);
+  EXPECT_EQ(s.loopEnd, 128u);
   EXPECT_EQ(s.LoopMode(), kXmLoopForward);
-  EXPECT_EQ(x.sample_count, 1u);
+  EXPECT_EQ(x.sampleCount, 1u);
   // Delta coding undone: the stored values are the sine again.
   const std::vector<int16_t> sine = xmtest::Sine(32, 4);
   int16_t v;
@@ -75,8 +75,8 @@ TEST(XmLoader, RawCellBytes) {
   const std::vector<uint8_t> packed = {0x80, 0x81, 0,   0x81, 99, 60, 2, 0x23, 0xF, 0x7,
                                        0x81, 61,   0x81, 62};  // last two cells overflow
   // Replace pattern 0's packed data (offset 336 + 9) and fix its packed size.
-  const size_t old_size = file[336 + 7] | (file[336 + 8] << 8);
-  file.erase(file.begin() + 345, file.begin() + 345 + old_size);
+  const size_t oldSize = file[336 + 7] | (file[336 + 8] << 8);
+  file.erase(file.begin() + 345, file.begin() + 345 + oldSize);
   file.insert(file.begin() + 345, packed.begin(), packed.end());
   file[336 + 7] = static_cast<uint8_t>(packed.size());
   file[336 + 8] = 0;
@@ -93,7 +93,7 @@ TEST(XmLoader, RawCellBytes) {
   EXPECT_EQ(full.effect, 0xF);
   EXPECT_EQ(full.param, 0x7);
   // The overflowing cells were dropped and the next pattern read in place.
-  EXPECT_EQ(x.pattern_rows[1], 2);
+  EXPECT_EQ(x.patternRows[1], 2);
   EXPECT_EQ(x.Cell(1, 1, 0).note, 50);
 }
 
@@ -101,15 +101,15 @@ TEST(XmLoader, SampleShapes) {
   xmtest::Module m = OneSampleModule();
   xmtest::Sample& s = m.instruments[0].samples[0];
   s.pcm = xmtest::Sine(100, 5);  // 500 frames, 1000 bytes of 16-bit data
-  s.loop_start = 200;
-  s.loop_length = 0;  // empty loop
-  s.loop_type = 1;
+  s.loopStart = 200;
+  s.loopLength = 0;  // empty loop
+  s.loopType = 1;
   xmtest::Sample eight;
   eight.sixteen = false;
   eight.pcm = {0, 256 * 100, -256 * 100, 256 * 127, -256 * 128};
-  eight.loop_type = 2;
-  eight.loop_start = 1;
-  eight.loop_length = 100;  // past the end: limited to the length
+  eight.loopType = 2;
+  eight.loopStart = 1;
+  eight.loopLength = 100;  // past the end: limited to the length
   m.instruments[0].samples.push_back(eight);
   XmModule x;
   ASSERT_TRUE(Parse(xmtest::Write(m), x));
@@ -119,8 +119,8 @@ TEST(XmLoader, SampleShapes) {
   const XmSample& b = x.instruments[0].samples[1];
   EXPECT_EQ(b.number, 1u);
   EXPECT_EQ(b.length, 5u);
-  EXPECT_EQ(b.loop_start, 1u);
-  EXPECT_EQ(b.loop_end, 5u);
+  EXPECT_EQ(b.loopStart, 1u);
+  EXPECT_EQ(b.loopEnd, 5u);
   EXPECT_EQ(b.LoopMode(), kXmLoopPingPong);
   const std::vector<int8_t> want = {0, 100, -100, 127, -128};
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(static_cast<int8_t>(b.data[i]), want[i]) << i;
@@ -143,7 +143,7 @@ TEST(XmLoader, OddSixteenBitByteCountKeepsNextSampleInPlace) {
 TEST(XmLoader, InstrumentHeaderSizes) {
   for (uint32_t size : {241u, 250u, 263u, 264u}) {
     xmtest::Module m = OneSampleModule();
-    m.instruments[0].header_size = size;
+    m.instruments[0].headerSize = size;
     m.instruments[0].fadeout = 300;
     m.instruments.push_back(xmtest::LoopedSine(16));
     XmModule x;
@@ -180,7 +180,7 @@ TEST(XmLoader, SampleLimit) {
     XmModule x;
     EXPECT_EQ(Parse(xmtest::Write(m), x), count == 300) << count;
     if (count == 300) {
-      EXPECT_EQ(x.sample_count, 300u);
+      EXPECT_EQ(x.sampleCount, 300u);
     }
   }
 }
@@ -227,8 +227,8 @@ TEST(XmLoader, RefusesDamagedModules) {
       {"order names a missing pattern", [](xmtest::Module& m) { m.orders = {0, 1}; }, nullptr},
       {"pattern of 0 rows", nullptr, header16(336 + 5, 0)},
       {"pattern of 257 rows", nullptr, header16(336 + 5, 257)},
-      {"instrument header 240", [](xmtest::Module& m) { m.instruments[0].header_size = 240; }, nullptr},
-      {"instrument header 265", [](xmtest::Module& m) { m.instruments[0].header_size = 265; }, nullptr},
+      {"instrument header 240", [](xmtest::Module& m) { m.instruments[0].headerSize = 240; }, nullptr},
+      {"instrument header 265", [](xmtest::Module& m) { m.instruments[0].headerSize = 265; }, nullptr},
       {"13 envelope points",
        [](xmtest::Module& m) {
          m.instruments[0].volume.points = {{0, 64}, {10, 0}};
@@ -240,7 +240,7 @@ TEST(XmLoader, RefusesDamagedModules) {
          auto& e = m.instruments[0].pan;
          e.points = {{0, 32}, {10, 0}};
          e.type = kXmEnvelopeOn | kXmEnvelopeLoop;
-         e.loop_end = 12;
+         e.loopEnd = 12;
        },
        nullptr},
       {"sample count beyond the file",
@@ -259,11 +259,11 @@ TEST(XmLoader, RefusesDamagedModules) {
     std::vector<uint8_t> file = xmtest::Write(m);
     if (c.patch) c.patch(file);
     XmModule x;
-    x.header.song_length = 77;  // must survive a refused load
+    x.header.songLength = 77;  // must survive a refused load
     std::string why;
     EXPECT_FALSE(Parse(file, x, &why)) << c.what;
     EXPECT_FALSE(why.empty()) << c.what;
-    EXPECT_EQ(x.header.song_length, 77) << c.what;
+    EXPECT_EQ(x.header.songLength, 77) << c.what;
   }
 }
 
@@ -299,7 +299,7 @@ TEST(XmLoader, PatternSizesAreBoundByTheFile) {
   size_t kept = 0;
   for (const auto& cells : x.patterns) kept += cells.size();
   EXPECT_EQ(kept, 0u);
-  EXPECT_EQ(x.pattern_rows[255], 256);
+  EXPECT_EQ(x.patternRows[255], 256);
   EXPECT_EQ(x.Cell(255, 255, 63).note, kXmNoNote);
   EXPECT_EQ(x.Cell(0, 0, 0).effect, 0);
 
@@ -343,7 +343,7 @@ TEST(XmLoader, FailedLoadKeepsThePlayersSong) {
   bad[37] = 0;
   EXPECT_FALSE(player.LoadAndStartData("second.xm", bad));
   EXPECT_EQ(player.FileName(), "first.xm");
-  EXPECT_EQ(player.Module().header.song_length, 1);
+  EXPECT_EQ(player.Module().header.songLength, 1);
   EXPECT_FALSE(player.LastError().empty());
 }
 

@@ -39,41 +39,41 @@ inline Module BusySong(int channels, bool linear = true, int patterns = 2, int t
   sine.volume.type = kXmEnvelopeOn | kXmEnvelopeSustain;
   sine.volume.sustain = 2;
   sine.fadeout = 2000;
-  sine.vibrato_type = 0;
-  sine.vibrato_sweep = 8;
-  sine.vibrato_depth = 6;
-  sine.vibrato_rate = 20;
+  sine.vibratoType = 0;
+  sine.vibratoSweep = 8;
+  sine.vibratoDepth = 6;
+  sine.vibratoRate = 20;
   m.instruments.push_back(sine);
 
   Instrument saw;
   Sample s;
   s.pcm = Saw(50, 6);
   s.sixteen = false;
-  s.loop_type = 2;
-  s.loop_start = 100;
-  s.loop_length = 200;
+  s.loopType = 2;
+  s.loopStart = 100;
+  s.loopLength = 200;
   s.panning = 80;
   saw.samples.push_back(s);
   saw.pan.points = {{0, 0}, {16, 64}, {32, 32}};
   saw.pan.type = kXmEnvelopeOn | kXmEnvelopeLoop;
-  saw.pan.loop_start = 0;
-  saw.pan.loop_end = 2;
+  saw.pan.loopStart = 0;
+  saw.pan.loopEnd = 2;
   m.instruments.push_back(saw);
 
   Instrument noise;
   Sample n;
   n.pcm = Noise(3000, 99);
-  n.relative_note = 12;
+  n.relativeNote = 12;
   noise.samples.push_back(n);
   m.instruments.push_back(noise);
 
   Instrument square;
   Sample q;
   q.pcm = {9000, 9000, 9000, 9000, -9000, -9000, -9000, -9000};
-  q.loop_type = 1;
-  q.loop_length = 8;
+  q.loopType = 1;
+  q.loopLength = 8;
   q.finetune = -20;
-  q.relative_note = -24;
+  q.relativeNote = -24;
   square.samples.push_back(q);
   m.instruments.push_back(square);
 

@@ -15,28 +15,28 @@ namespace xmtest {
 struct Sample {
   std::vector<int16_t> pcm;  // frame values; written 8-bit (>> 8) unless sixteen
   bool sixteen = true;
-  uint32_t loop_start = 0;   // frames
-  uint32_t loop_length = 0;  // frames
-  uint8_t loop_type = 0;     // 0 none, 1 forward, 2 ping-pong
+  uint32_t loopStart = 0;   // frames
+  uint32_t loopLength = 0;  // frames
+  uint8_t loopType = 0;     // 0 none, 1 forward, 2 ping-pong
   uint8_t volume = 64;
   int8_t finetune = 0;
   uint8_t panning = 128;
-  int8_t relative_note = 0;
+  int8_t relativeNote = 0;
 };
 
 struct Envelope {
   std::vector<std::pair<uint16_t, uint16_t>> points;
   uint8_t count = 0xFF;  // 0xFF: points.size()
-  uint8_t sustain = 0, loop_start = 0, loop_end = 0, type = 0;
+  uint8_t sustain = 0, loopStart = 0, loopEnd = 0, type = 0;
 };
 
 struct Instrument {
   std::vector<Sample> samples;
   std::array<uint8_t, 96> map{};
   Envelope volume, pan;
-  uint8_t vibrato_type = 0, vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;
+  uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
   uint16_t fadeout = 0;
-  uint32_t header_size = 0;  // 0: 263 with samples, 29 without
+  uint32_t headerSize = 0;  // 0: 263 with samples, 29 without
 };
 
 struct Pattern {
@@ -51,7 +51,7 @@ struct Module {
   int bpm = 125;
   uint16_t flags = 1;
   uint16_t restart = 0;
-  uint32_t header_size = 276;
+  uint32_t headerSize = 276;
   std::vector<uint8_t> orders{0};
   std::vector<Pattern> patterns;
   std::vector<Instrument> instruments;
@@ -91,7 +91,7 @@ inline std::vector<uint8_t> Write(const Module& m) {
   out.push_back(0x1A);
   PutText(out, "xmtest", 20);
   AppendLe16(out, 0x0104);
-  AppendLe32(out, m.header_size);
+  AppendLe32(out, m.headerSize);
   AppendLe16(out, m.orders.size());
   AppendLe16(out, m.restart);
   AppendLe16(out, m.channels);
@@ -111,7 +111,7 @@ inline std::vector<uint8_t> Write(const Module& m) {
   }
   for (const Instrument& ins : m.instruments) {
     const size_t start = out.size();
-    const uint32_t size = ins.header_size ? ins.header_size : (ins.samples.empty() ? 29 : 263);
+    const uint32_t size = ins.headerSize ? ins.headerSize : (ins.samples.empty() ? 29 : 263);
     AppendLe32(out, size);
     PutText(out, "instrument", 22);
     out.push_back(0);
@@ -124,30 +124,30 @@ inline std::vector<uint8_t> Write(const Module& m) {
       out.push_back(ins.volume.count == 0xFF ? static_cast<uint8_t>(ins.volume.points.size()) : ins.volume.count);
       out.push_back(ins.pan.count == 0xFF ? static_cast<uint8_t>(ins.pan.points.size()) : ins.pan.count);
       out.push_back(ins.volume.sustain);
-      out.push_back(ins.volume.loop_start);
-      out.push_back(ins.volume.loop_end);
+      out.push_back(ins.volume.loopStart);
+      out.push_back(ins.volume.loopEnd);
       out.push_back(ins.pan.sustain);
-      out.push_back(ins.pan.loop_start);
-      out.push_back(ins.pan.loop_end);
+      out.push_back(ins.pan.loopStart);
+      out.push_back(ins.pan.loopEnd);
       out.push_back(ins.volume.type);
       out.push_back(ins.pan.type);
-      out.push_back(ins.vibrato_type);
-      out.push_back(ins.vibrato_sweep);
-      out.push_back(ins.vibrato_depth);
-      out.push_back(ins.vibrato_rate);
+      out.push_back(ins.vibratoType);
+      out.push_back(ins.vibratoSweep);
+      out.push_back(ins.vibratoDepth);
+      out.push_back(ins.vibratoRate);
       AppendLe16(out, ins.fadeout);
     }
     while (out.size() < start + size) out.push_back(0);
     for (const Sample& s : ins.samples) {
       const uint32_t unit = s.sixteen ? 2 : 1;
       AppendLe32(out, s.pcm.size() * unit);
-      AppendLe32(out, s.loop_start * unit);
-      AppendLe32(out, s.loop_length * unit);
+      AppendLe32(out, s.loopStart * unit);
+      AppendLe32(out, s.loopLength * unit);
       out.push_back(s.volume);
       out.push_back(static_cast<uint8_t>(s.finetune));
-      out.push_back(static_cast<uint8_t>(s.loop_type | (s.sixteen ? 0x10 : 0)));
+      out.push_back(static_cast<uint8_t>(s.loopType | (s.sixteen ? 0x10 : 0)));
       out.push_back(s.panning);
-      out.push_back(static_cast<uint8_t>(s.relative_note));
+      out.push_back(static_cast<uint8_t>(s.relativeNote));
       out.push_back(0);
       PutText(out, "sample", 22);
     }
@@ -181,9 +181,9 @@ inline Instrument LoopedSine(int period = 32) {
   Instrument ins;
   Sample s;
   s.pcm = Sine(period, 4);
-  s.loop_type = 1;
-  s.loop_start = 0;
-  s.loop_length = static_cast<uint32_t>(s.pcm.size());
+  s.loopType = 1;
+  s.loopStart = 0;
+  s.loopLength = static_cast<uint32_t>(s.pcm.size());
   ins.samples.push_back(s);
   return ins;
 }

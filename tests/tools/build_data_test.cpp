@@ -217,16 +217,16 @@ TEST_F(BuiltDataSet, SongsLoadInTheModuleLoader) {
     XmModule module;
     std::string error;
     ASSERT_TRUE(ParseXmModule(ReadBytes(Data() / "sound" / name), module, error)) << name << ": " << error;
-    EXPECT_GE(module.header.song_length, 4) << name;
-    EXPECT_LT(module.header.restart, module.header.song_length) << name;
+    EXPECT_GE(module.header.songLength, 4) << name;
+    EXPECT_LT(module.header.restart, module.header.songLength) << name;
     EXPECT_GE(module.header.channels, 4) << name;
-    EXPECT_GE(module.sample_count, 4u) << name;
+    EXPECT_GE(module.sampleCount, 4u) << name;
     // Every sample is long enough to be registered with the mixer, and looped
     // samples loop inside their data.
     for (const XmInstrument& instrument : module.instruments)
       for (const XmSample& sample : instrument.samples) {
         EXPECT_GE(sample.length, 4u) << name << " " << sample.name;
-        EXPECT_LE(sample.loop_end, sample.length) << name << " " << sample.name;
+        EXPECT_LE(sample.loopEnd, sample.length) << name << " " << sample.name;
       }
   }
 }
