@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,7 +27,7 @@ bool OggFile::Load(std::string_view path) {
   Close();
   image_ = FileData{};
   FileData image = GetDataFiles().LoadFile("", path);
-  if (!image) return false;
+  if (!image) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
   return SetImage(std::move(image));
 }
 
@@ -38,16 +39,19 @@ bool OggFile::SetImage(FileData image) {
 
 bool OggFile::Open() {
   Close();
-  if (!image_ || image_.Size() == 0) return false;
+  error_.Clear();
+  if (!image_ || image_.Size() == 0) return error_.Fail("empty file");
   position_ = 0;
   if (!stream_) stream_ = std::make_unique<OggVorbis_File>();
   const ov_callbacks callbacks = {VorbisRead, VorbisSeek, VorbisClose, VorbisTell};
-  if (ov_open_callbacks(this, stream_.get(), nullptr, 0, callbacks) != 0) return false;
+  if (ov_open_callbacks(this, stream_.get(), nullptr, 0, callbacks) != 0) {
+    return error_.Fail("not an Ogg Vorbis stream, or its headers are damaged");
+  }
   open_ = true;
   const vorbis_info* info = ov_info(stream_.get(), -1);
   if (!info || info->channels < 1 || info->channels > 2) {
     Close();
-    return false;
+    return error_.Fail(info ? std::to_string(info->channels) + " channels (1 or 2 accepted)" : "no stream information");
   }
   format_ = platform::PcmFormat::Pcm(static_cast<uint16_t>(info->channels),
                                      static_cast<uint32_t>(info->rate), 16);
@@ -57,14 +61,15 @@ bool OggFile::Open() {
   const int64_t bytes = frames * 2 * info->channels;
   if (frames <= 0 || bytes > int64_t{platform::kMaxBufferBytes}) {
     Close();
-    return false;
+    return error_.Fail(frames <= 0 ? "the stream's length is unknown" : "the stream is too long for a sound buffer");
   }
   pcmSize_ = static_cast<uint32_t>(bytes);
   return true;
 }
 
 bool OggFile::Decode(std::span<uint8_t> destination) {
-  if (!open_ || destination.empty()) return false;
+  if (!open_) return error_.Fail("no stream is open");
+  if (destination.empty()) return error_.Fail("nothing to decode into");
   const int word = format_.bitsPerSample == 8 ? 1 : 2;
   size_t position = 0;
   while (position < destination.size()) {
@@ -73,7 +78,7 @@ bool OggFile::Decode(std::span<uint8_t> destination) {
     const long r = ov_read(stream_.get(), reinterpret_cast<char*>(destination.data() + position),
                            static_cast<int>(left), kLittleEndian, word, kSigned, &link);
     if (r == 0) return true;
-    if (r < 0) return false;
+    if (r < 0) return error_.Fail("the audio data is damaged");
     position += static_cast<size_t>(r);
   }
   return true;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/data_files.h"
+#include "core/load_error.h"
 #include "platform/sound_device.h"
 
 struct OggVorbis_File;
@@ -29,6 +31,8 @@ class OggFile {
   bool Decode(std::span<uint8_t> destination);
 
   bool IsOpen() const { return open_; }
+  // Why the last Load, SetImage, Open or Decode failed; empty after a success.
+  const std::string& LastError() const { return error_.Text(); }
   const platform::PcmFormat& Format() const { return format_; }
   uint32_t PcmSize() const { return pcmSize_; }  // bytes of the whole decoded sound
   uint32_t ReadPosition() const { return position_; }
@@ -48,4 +52,5 @@ class OggFile {
   platform::PcmFormat format_;
   std::unique_ptr<OggVorbis_File> stream_;
   bool open_ = false;
+  LoadError error_;
 };

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr std::string_view kSoundPath = "data\\sound\\";
+constexpr const char* kNoDeviceBuffer = "the sound device could not make a buffer for it";
+constexpr const char* kOtherShape = "the file no longer has the buffer's format";
+constexpr const char* kNoLock = "the buffer could not be written";
 
 std::string SoundPath(std::string_view name) {
   std::string path(kSoundPath);
@@ -65,57 +68,61 @@ bool SoundBuffer::Fill(std::span<const uint8_t> data) {
 
 bool SoundBuffer::DecodeOgg(platform::SoundDevice* device, std::string_view path, uint32_t flags) {
   OggFile ogg;
-  if (!ogg.Load(path)) return false;
+  if (!ogg.Load(path)) return error_.Fail(ogg.LastError());
   if (device) {
     format_ = ogg.Format();
     size_ = ogg.PcmSize();
-    if (!Create(*device, flags)) return false;
+    if (!Create(*device, flags)) return error_.Fail(kNoDeviceBuffer);
   } else if (!SameShape(ogg.Format(), format_)) {
-    return false;  // reloading into a buffer of another shape
+    return error_.Fail(kOtherShape);
   }
   platform::LockedRegions regions;
-  if (!buffer_.Lock(0, size_, regions)) return false;
+  if (!buffer_.Lock(0, size_, regions)) return error_.Fail(kNoLock);
   const bool decoded = ogg.Decode(regions.first);
-  return buffer_.Unlock() && decoded;
+  if (!buffer_.Unlock()) return error_.Fail(kNoLock);
+  return decoded || error_.Fail(ogg.LastError());
 }
 
 bool SoundBuffer::DecodeWave(platform::SoundDevice* device, std::string_view path, uint32_t flags) {
   WaveFile wave;
-  if (!wave.Load(path)) return false;
+  if (!wave.Load(path)) return error_.Fail(wave.LastError());
   const uint32_t declared = wave.DataChunk().dataSize;
-  if (wave.PcmBytes(declared).size() != declared) return false;  // runs past the end of the file
+  if (wave.PcmBytes(declared).size() != declared) return error_.Fail("the \"data\" chunk runs past the end of the file");
   if (device) {
     format_ = wave.Format();
     size_ = declared;
-    if (!Create(*device, flags)) return false;
+    if (!Create(*device, flags)) return error_.Fail(kNoDeviceBuffer);
   } else if (!SameShape(wave.Format(), format_) || declared < size_) {
-    return false;
+    return error_.Fail(kOtherShape);
   }
-  return Fill(wave.PcmBytes(size_));
+  return Fill(wave.PcmBytes(size_)) || error_.Fail(kNoLock);
 }
 
 bool SoundBuffer::Load(platform::SoundDevice& device, std::string_view name, uint32_t flags) {
-  if (name.empty() || name.size() > kMaxSoundNameLength) return false;
+  error_.Clear();
+  if (name.empty() || name.size() > kMaxSoundNameLength) return error_.Fail("a sound name of 1 to 255 characters");
   Release();
   const std::string path = SoundPath(name);
   const bool ok = IsOggName(name) ? DecodeOgg(&device, path, flags) : DecodeWave(&device, path, flags);
   if (!ok) {
     Release();
-    return false;
+    return error_.Fail(std::string(name) + ": " + error_.Text());
   }
   SetName(name);
   if (!SetPosition(0)) {
     Release();
-    return false;
+    return error_.Fail(std::string(name) + ": the buffer cannot be rewound");
   }
   return true;
 }
 
 bool SoundBuffer::Reload() {
-  if (!buffer_ || name_.empty()) return false;
+  error_.Clear();
+  if (!buffer_ || name_.empty()) return error_.Fail("no sound loaded to decode again");
   // Ogg Vorbis effects are decoded again too, so a lost effect of either kind comes back.
   const std::string path = SoundPath(name_);
-  return IsOggName(name_) ? DecodeOgg(nullptr, path, 0) : DecodeWave(nullptr, path, 0);
+  if (IsOggName(name_) ? DecodeOgg(nullptr, path, 0) : DecodeWave(nullptr, path, 0)) return true;
+  return error_.Fail(name_ + ": " + error_.Text());
 }
 
 bool SoundBuffer::Duplicate(platform::SoundDevice& device, const SoundBuffer& source, uint32_t) {

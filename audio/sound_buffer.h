@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/load_error.h"
 #include "platform/sound_device.h"
 
 inline constexpr size_t kMaxSoundNameLength = 255;
@@ -46,6 +47,8 @@ class SoundBuffer {
   bool Fill(std::span<const uint8_t> data);
 
   bool IsLoaded() const { return static_cast<bool>(buffer_); }
+  // Why the last Load or Reload failed ("name: reason").
+  const std::string& LastError() const { return error_.Text(); }
   uint32_t BaseFrequency() const { return baseFrequency_; }
   uint32_t CurrentFrequency() const { return currentFrequency_; }
   uint32_t Size() const { return size_; }
@@ -70,4 +73,5 @@ class SoundBuffer {
   std::string name_;
   uint32_t nameHash_ = 0;
   uint32_t savedPosition_ = 0;
+  LoadError error_;
 };

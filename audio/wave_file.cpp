@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/byte_order.h"
 
 namespace {
-
 
 constexpr uint32_t kChunkHeaderBytes = 8;
 
@@ -16,7 +16,7 @@ bool WaveFile::Load(std::string_view path) {
   valid_ = false;
   image_ = FileData{};
   FileData image = GetDataFiles().LoadFile("", path);
-  if (!image) return false;
+  if (!image) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
   return SetImage(std::move(image));
 }
 
@@ -52,15 +52,16 @@ bool WaveFile::FindChunk(WaveChunk& record, uint32_t id, const WaveChunk* parent
 bool WaveFile::Parse() {
   valid_ = false;
   format_ = {};
+  error_.Clear();
   const std::span<const uint8_t> image = image_.Bytes();
   const uint64_t size = image.size();
-  if (!FindChunk(riff_, FourCc("RIFF"), nullptr, image)) return false;
+  if (!FindChunk(riff_, FourCc("RIFF"), nullptr, image)) return error_.Fail("not a RIFF file (no \"RIFF\" chunk)");
   if (uint64_t{riff_.dataOffset} + 4 > size || ReadLe32(image, riff_.dataOffset) != FourCc("WAVE")) {
-    return false;
+    return error_.Fail("not a WAVE file (no \"WAVE\" form type)");
   }
-  if (!FindChunk(fmt_, FourCc("fmt "), &riff_, image)) return false;
+  if (!FindChunk(fmt_, FourCc("fmt "), &riff_, image)) return error_.Fail("no \"fmt \" chunk");
   const uint32_t n = std::min(fmt_.dataSize, kWaveFormatBytes);
-  if (uint64_t{fmt_.dataOffset} + n > size) return false;
+  if (uint64_t{fmt_.dataOffset} + n > size) return error_.Fail("the \"fmt \" chunk runs past the end of the file");
   uint8_t raw[kWaveFormatBytes] = {};
   std::memcpy(raw, image.data() + fmt_.dataOffset, n);
   format_.formatTag = ReadLe16(raw);
@@ -72,10 +73,11 @@ bool WaveFile::Parse() {
   format_.extraSize = ReadLe16(raw + 16);
   // A format without whole frames or with more channels than the device mixes
   // cannot be played; refuse it here rather than divide by its block size later.
-  if (format_.blockAlign == 0 || format_.channels == 0 || format_.channels > kMaxWaveChannels) {
-    return false;
+  if (format_.blockAlign == 0) return error_.Fail("a block size of 0 bytes");
+  if (format_.channels == 0 || format_.channels > kMaxWaveChannels) {
+    return error_.Fail(std::to_string(format_.channels) + " channels (1 or 2 accepted)");
   }
-  if (!FindChunk(data_, FourCc("data"), &riff_, image)) return false;
+  if (!FindChunk(data_, FourCc("data"), &riff_, image)) return error_.Fail("no \"data\" chunk");
   valid_ = true;
   return true;
 }

@@ -2,10 +2,12 @@
 // RIFF WAVE effects: the "fmt " format and the "data" chunk of one file image.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/data_files.h"
+#include "core/load_error.h"
 #include "platform/sound_device.h"
 
 // One chunk found by WaveFile::FindChunk.
@@ -45,6 +47,8 @@ class WaveFile {
                         std::span<const uint8_t> image);
 
   bool IsValid() const { return valid_; }
+  // Why the last Load, SetImage or Parse refused the file; empty after a success.
+  const std::string& LastError() const { return error_.Text(); }
   const platform::PcmFormat& Format() const { return format_; }
   const WaveChunk& DataChunk() const { return data_; }
   std::span<const uint8_t> Image() const { return image_.Bytes(); }
@@ -57,4 +61,5 @@ class WaveFile {
   WaveChunk riff_, fmt_, data_;
   bool valid_ = false;
   FileData image_;
+  LoadError error_;
 };

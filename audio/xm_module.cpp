@@ -39,11 +39,6 @@ class FileReader {
   std::span<const uint8_t> file_;
 };
 
-bool Fail(std::string& error, std::string_view why) {
-  error = why;
-  return false;
-}
-
 bool IdMatches(const FileReader& in) {
   if (!in.Inside(0, kXmId.size())) return false;
   for (size_t i = 0; i < kXmId.size(); ++i) {
@@ -53,13 +48,13 @@ bool IdMatches(const FileReader& in) {
   return true;
 }
 
-bool ReadHeader(const FileReader& in, XmHeader& h, std::string& error) {
-  if (!IdMatches(in)) return Fail(error, "not an XM module (bad ID)");
+bool ReadHeader(const FileReader& in, XmHeader& h, LoadError& error) {
+  if (!IdMatches(in)) return error.Fail("not an XM module (bad ID)");
   in.ReadText(0, 17, h.id);
   in.ReadText(17, 20, h.moduleName);
   uint8_t marker = 0;
   in.Read(37, marker);
-  if (marker != 0x1A) return Fail(error, "not an XM module (no 0x1A marker)");
+  if (marker != 0x1A) return error.Fail("not an XM module (no 0x1A marker)");
   in.ReadText(38, 20, h.trackerName);
   in.Read(58, h.version);
   in.Read(60, h.headerSize);
@@ -74,13 +69,12 @@ bool ReadHeader(const FileReader& in, XmHeader& h, std::string& error) {
   in.Read(78, h.bpm);
   for (int i = 0; i < kXmMaxOrders; ++i) in.Read(80 + i, h.orders[i]);
 
-  if (h.channels > kXmMaxChannels) return Fail(error, "more than 64 channels");
-  if (h.patterns > kXmMaxPatterns) return Fail(error, "more than 256 patterns");
-  if (h.songLength > kXmMaxOrders) return Fail(error, "song length above 256");
-  if (h.tempo == 0) return Fail(error, "speed of 0 ticks per row");
-  if (h.bpm == 0) return Fail(error, "BPM of 0");
+  if (h.channels > kXmMaxChannels) return error.Fail("more than 64 channels");
+  if (h.patterns > kXmMaxPatterns) return error.Fail("more than 256 patterns");
+  if (h.songLength > kXmMaxOrders) return error.Fail("song length above 256");
+  if (h.bpm == 0) return error.Fail("BPM of 0");
   for (int i = 0; i < h.songLength; ++i) {
-    if (h.orders[i] >= h.patterns) return Fail(error, "an order names a missing pattern");
+    if (h.orders[i] >= h.patterns) return error.Fail("an order names a missing pattern");
   }
   // A restart position outside the song would end the song on every row.
   if (h.restart >= h.songLength) h.restart = 0;
@@ -115,15 +109,14 @@ void DecodePattern(const FileReader& in, uint64_t pos, uint32_t packed, std::vec
   }
 }
 
-bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, std::string& error) {
+bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, LoadError& error) {
   for (int p = 0; p < m.header.patterns; ++p) {
     uint16_t rows = 0;
     uint16_t packed = 0;
     in.Read(pos + 5, rows);
     in.Read(pos + 7, packed);
     pos += kXmPatternHeaderBytes;
-    if (rows == 0) return Fail(error, "a pattern has 0 rows");
-    if (rows > kXmMaxRows) return Fail(error, "a pattern has more than 256 rows");
+    if (rows == 0) return error.Fail("a pattern has 0 rows");
     m.patternRows[p] = rows;
     // Every cell decoded takes at least one packed byte inside the file, so
     // the cells kept are bounded by the file's size, not by what it claims.
@@ -149,7 +142,7 @@ bool EnvelopeIndicesValid(uint8_t type, uint8_t count, uint8_t sustain, uint8_t 
 
 // Reads one instrument header; pos moves to its first sample header.
 bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos,
-                          uint16_t& sampleCount, std::string& error) {
+                          uint16_t& sampleCount, LoadError& error) {
   const uint64_t start = pos;
   uint32_t size = 0;
   in.Read(start, size);
@@ -165,7 +158,7 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
     return true;
   }
   if (size < kXmInstrumentMinHeader || size > kXmInstrumentMaxHeader)
-    return Fail(error, "instrument header size out of range");
+    return error.Fail("instrument header size out of range");
   for (int i = 0; i < kXmNoteCount; ++i) in.Read(start + 33 + i, ins.sampleMap[i]);
   for (int i = 0; i < kXmEnvelopePoints; ++i) {
     uint16_t x = 0, y = 0;
@@ -202,20 +195,20 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
                             ins.volumeLoopStart, ins.volumeLoopEnd) ||
       !EnvelopeIndicesValid(ins.panType, ins.panCount, ins.panSustain, ins.panLoopStart,
                             ins.panLoopEnd))
-    return Fail(error, "envelope point count or index above 12");
+    return error.Fail("envelope point count or index above 12");
   // The reserved tail is stepped over byte-exactly, so odd sizes stay aligned.
   pos = start + size;
   return true;
 }
 
-bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, std::string& error) {
+bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, LoadError& error) {
   uint32_t length = 0, loopStart = 0, loopLength = 0;
   in.Read(pos, length);
   in.Read(pos + 4, loopStart);
   in.Read(pos + 8, loopLength);
   if (loopStart >= length) loopStart = 0;
   const uint64_t loopEnd = std::min<uint64_t>(uint64_t{loopStart} + loopLength, length);
-  if (loopEnd < loopStart) return Fail(error, "sample loop ends before it starts");
+  if (loopEnd < loopStart) return error.Fail("sample loop ends before it starts");
   in.Read(pos + 12, s.volume);
   in.Read(pos + 13, s.finetune);
   in.Read(pos + 14, s.type);
@@ -237,9 +230,17 @@ bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, std::stri
 
 // storedBytes is the header's byte count, which an odd 16-bit sample rounds
 // down to whole frames; the data still occupies every stored byte.
-bool ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, XmSample& s,
-                    std::string& error) {
-  if (!in.Inside(pos, storedBytes)) return Fail(error, "sample data runs past the end of the file");
+void ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, XmSample& s) {
+  if (!in.Inside(pos, storedBytes)) {
+    // Deliberately the shortest playable silence, not the claimed length: a
+    // cut-short file cannot make the loader allocate gigabytes of zeros.
+    s.length = std::min(s.length, kXmSilentSampleFrames);
+    s.loopStart = s.loopEnd = 0;
+    s.type &= ~kXmLoopMask;
+    s.data.assign(size_t{s.length} * (s.Is16Bit() ? 2 : 1), 0);
+    pos += storedBytes;
+    return;
+  }
   const uint64_t bytes = uint64_t{s.length} * (s.Is16Bit() ? 2 : 1);
   s.data.assign(in.At(pos), in.At(pos) + bytes);
   pos += storedBytes;
@@ -254,10 +255,9 @@ bool ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, X
     uint8_t previous = 0;
     for (uint8_t& v : s.data) v = previous = static_cast<uint8_t>(previous + v);
   }
-  return true;
 }
 
-bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, std::string& error) {
+bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, LoadError& error) {
   m.instruments.resize(m.header.instruments);
   uint32_t numbered = 0;
   for (XmInstrument& ins : m.instruments) {
@@ -266,7 +266,7 @@ bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, std::strin
     // Every sample header must be inside the file before anything is allocated
     // for them; a short file cannot ask for thousands of records.
     if (!in.Inside(pos, uint64_t{sampleCount} * kXmSampleHeaderBytes))
-      return Fail(error, "sample headers run past the end of the file");
+      return error.Fail("sample headers run past the end of the file");
     ins.samples.resize(sampleCount);
     std::vector<uint32_t> storedBytes(sampleCount);
     for (size_t i = 0; i < ins.samples.size(); ++i) {
@@ -274,11 +274,11 @@ bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, std::strin
       in.Read(pos, storedBytes[i]);
       if (!ReadSampleHeader(in, pos, s, error)) return false;
       pos += kXmSampleHeaderBytes;
-      if (numbered >= kXmMaxSamples) return Fail(error, "more than 300 samples");
+      if (numbered >= kXmMaxSamples) return error.Fail("more than 300 samples");
       s.number = numbered++;
     }
     for (size_t i = 0; i < ins.samples.size(); ++i) {
-      if (!ReadSampleData(in, pos, storedBytes[i], ins.samples[i], error)) return false;
+      ReadSampleData(in, pos, storedBytes[i], ins.samples[i]);
     }
   }
   m.sampleCount = numbered;
@@ -287,7 +287,9 @@ bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, std::strin
 
 }  // namespace
 
-bool ParseXmModule(std::span<const uint8_t> file, XmModule& out, std::string& error) {
+bool XmModuleLoader::Parse(std::span<const uint8_t> file, XmModule& out) {
+  LoadError& error = error_;
+  error.Clear();
   const FileReader in(file);
   auto m = std::make_unique<XmModule>();
   if (!ReadHeader(in, m->header, error)) return false;

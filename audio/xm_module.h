@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/load_error.h"
+
 inline constexpr int kXmMaxChannels = 64;
 inline constexpr int kXmMaxPatterns = 256;
 inline constexpr int kXmMaxOrders = 256;
-inline constexpr int kXmMaxRows = 256;  // the tracker's own pattern limit
 inline constexpr int kXmMaxSamples = 300;
+// A sample whose data the file cuts short plays as this much silence, the
+// least the mixer takes (it registers samples of 4 frames and more).
+inline constexpr uint32_t kXmSilentSampleFrames = 4;
 inline constexpr int kXmEnvelopePoints = 12;
 inline constexpr int kXmNoteCount = 96;
 inline constexpr uint8_t kXmNoteKeyOff = 97;
@@ -132,9 +136,17 @@ struct XmModule {
   }
 };
 
-// Parses a whole XM file image into out (replaced only on success). On failure
-// returns false with a reason in error and leaves out untouched.
-bool ParseXmModule(std::span<const uint8_t> file, XmModule& out, std::string& error);
+// The XM loader: parses a whole file image into a module (replaced only on
+// success). On failure it returns false, leaves the module untouched and
+// LastError() says why.
+class XmModuleLoader {
+ public:
+  bool Parse(std::span<const uint8_t> file, XmModule& out);
+  const std::string& LastError() const { return error_.Text(); }
+
+ private:
+  LoadError error_;
+};
 
 // Appends one cell in the packed pattern form the loader reads (a mask byte
 // with the high bit set, then each non-zero field); "no note" packs as none.

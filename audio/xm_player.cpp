@@ -48,10 +48,9 @@ void XmPlayer::ClearInstruments() {
 
 bool XmPlayer::LoadXmData(std::string_view name, std::span<const uint8_t> file) {
   XmModule loaded;
-  if (!ParseXmModule(file, loaded, lastError_)) {
-    platform::DebugOutput("xm: " + std::string(name) + ": " + lastError_ + "\n");
-    return false;
-  }
+  XmModuleLoader loader;
+  if (!loader.Parse(file, loaded)) return error_.Fail(loader.LastError());
+  error_.Clear();
   std::lock_guard lock(AudioLock());
   ClearInstruments();
   module_ = std::move(loaded);
@@ -79,11 +78,13 @@ bool XmPlayer::LoadAndStartData(std::string_view name, std::span<const uint8_t> 
 bool XmPlayer::StartLoaded() {
   slotMap_.assign(module_.sampleCount, kXmNoSlot);
   finetunes_.assign(module_.sampleCount, 0);
-  if (!mixer_.Init(module_.header.channels, static_cast<int>(module_.sampleCount))) return false;
+  if (!mixer_.Init(module_.header.channels, static_cast<int>(module_.sampleCount))) {
+    return error_.Fail("the mixer cannot take the song's channels and samples");
+  }
   StartPlayback();
   for (XmInstrument& ins : module_.instruments) {
     for (XmSample& s : ins.samples) {
-      if (s.length >= 4 && !RegisterSample(s)) return false;
+      if (s.length >= 4 && !RegisterSample(s)) return error_.Fail("the mixer cannot take sample " + s.name);
     }
   }
   // The mixer keeps its own float copies; the second program keeps the

@@ -14,6 +14,7 @@
 #include "audio/mixer.h"
 #include "audio/xm_module.h"
 #include "core/global.h"
+#include "core/load_error.h"
 
 namespace platform {
 class SoundDevice;
@@ -115,7 +116,7 @@ class XmPlayer {
   // Read-outs for the front end, tools and tests.
   const XmModule& Module() const { return module_; }
   const std::string& FileName() const { return module_.fileName; }
-  const std::string& LastError() const { return lastError_; }
+  const std::string& LastError() const { return error_.Text(); }  // why the last load failed
   int State() const { return state_.load(); }
   int Order() const { return order_; }
   int Row() const { return row_; }
@@ -174,7 +175,7 @@ class XmPlayer {
   int32_t NextRandom();
 
   XmModule module_;
-  std::string lastError_;
+  LoadError error_;
   int order_ = 0, nextOrder_ = 0, row_ = 0, nextRow_ = 0;
   int bpm_ = 125, speed_ = 6;
   int tick_ = 0, patternDelay_ = 0;

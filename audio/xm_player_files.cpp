@@ -2,13 +2,11 @@
 #include "audio/stream_output.h"
 #include "audio/xm_player.h"
 #include "core/data_files.h"
+#include "platform/debug_output.h"
 
 bool XmPlayer::LoadXm(std::string_view path) {
   const FileData file = GetDataFiles().LoadFile("", path);
-  if (!file) {
-    lastError_ = "file not found";
-    return false;
-  }
+  if (!file) return error_.Fail("file not found");
   return LoadXmData(path, file.Bytes());
 }
 
@@ -18,8 +16,7 @@ bool XmPlayer::LoadAndStart(std::string_view path) {
   if (!file) {
     // Stopped all the same, as for any other failed load.
     if (stream) stream->Stop();
-    lastError_ = "file not found";
-    return false;
+    return error_.Fail("file not found");
   }
   return LoadAndStartData(path, file.Bytes());
 }
@@ -27,7 +24,11 @@ bool XmPlayer::LoadAndStart(std::string_view path) {
 bool XmPlayer::PlayFile(std::string_view path) {
   const StreamOutput* stream = GlobalOrNull<StreamOutput>();
   if (!stream || !stream->IsOpen()) return false;
-  if (!LoadAndStart(path)) return false;
+  if (!LoadAndStart(path)) {
+    // The game plays on without the song; the reason goes to the debugger output.
+    platform::DebugOutput("xm: " + std::string(path) + ": " + LastError() + "\n");
+    return false;
+  }
   Resume();
   return true;
 }

@@ -106,6 +106,9 @@ TEST_F(OggFileTest, OggEffectLoadsIntoASoundBuffer) {
   // Upper case "OGG" is not the Ogg ending: read as RIFF WAVE, which it is not.
   std::filesystem::copy_file(sound_test::SoundPath(dir, "mono.ogg"), sound_test::SoundPath(dir, "upper.OGG"));
   EXPECT_FALSE(slot.Load(device, "upper.OGG", 0));
+  EXPECT_EQ(slot.LastError(), "upper.OGG: not a RIFF file (no \"RIFF\" chunk)");
+  EXPECT_FALSE(slot.Load(device, "none.ogg", 0));
+  EXPECT_EQ(slot.LastError(), "none.ogg: \"data\\sound\\none.ogg\" cannot be read");
 }
 
 TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
@@ -117,19 +120,22 @@ TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
   SetLastGranule(wraps, (uint64_t{1} << 32) + 1000);  // its low 32 bits alone look harmless
   std::vector<uint8_t> garbage(4000);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 31 + 7);
+  const char* damaged = "not an Ogg Vorbis stream, or its headers are damaged";
   const struct {
     const char* what;
     std::vector<uint8_t> file;
+    const char* why;
   } cases[] = {
-      {"empty", {}},
-      {"not Ogg", garbage},
-      {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
-      {"length too large", huge},
-      {"length past 32 bits", wraps},
+      {"empty", {}, "empty file"},
+      {"not Ogg", garbage, damaged},
+      {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 100), damaged},
+      {"length too large", huge, "the stream is too long for a sound buffer"},
+      {"length past 32 bits", wraps, "the stream is too long for a sound buffer"},
   };
   for (const auto& c : cases) {
     OggFile ogg;
     EXPECT_FALSE(ogg.SetImage(Image(c.file))) << c.what;
+    EXPECT_EQ(ogg.LastError(), c.why) << c.what;
     EXPECT_FALSE(ogg.IsOpen()) << c.what;
     std::vector<uint8_t> out(16);
     EXPECT_FALSE(ogg.Decode(out)) << c.what;

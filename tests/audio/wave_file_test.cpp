@@ -22,7 +22,7 @@ FileData Image(const std::vector<uint8_t>& bytes) {
 struct ParseCase {
   const char* what;
   std::vector<uint8_t> file;
-  bool valid;
+  const char* why;  // empty: the file is accepted
 };
 
 std::vector<ParseCase> ParseCases() {
@@ -31,33 +31,37 @@ std::vector<ParseCase> ParseCases() {
   std::vector<uint8_t> shortFmt = Riff({{"data", pcm}});
   // "fmt " as the last chunk, declaring more than the file holds.
   std::vector<uint8_t> truncatedFmt = Riff({{"data", pcm}, {"fmt ", std::vector<uint8_t>(fmt.begin(), fmt.begin() + 10), 16}});
+  const char* noRiff = "not a RIFF file (no \"RIFF\" chunk)";
+  const char* noFmt = "no \"fmt \" chunk";
   return {
-      {"16-bit stereo", Riff({{"fmt ", fmt}, {"data", pcm}}), true},
-      {"8-bit mono", Riff({{"fmt ", FmtData(1, 11025, 8)}, {"data", pcm}}), true},
-      {"LIST chunks are stepped over", Riff({{"LIST", {1, 2, 3, 4}}, {"fmt ", fmt}, {"LIST", {5, 6}}, {"data", pcm}}), true},
-      {"empty file", {}, false},
-      {"seven bytes", {'R', 'I', 'F', 'F', 0, 0, 0}, false},
-      {"not RIFF", [&] { auto f = Riff({{"fmt ", fmt}, {"data", pcm}}); f[3] = 'X'; return f; }(), false},
-      {"not WAVE", Riff({{"fmt ", fmt}, {"data", pcm}}, "AVI "), false},
-      {"RIFF without a form type", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, false},
-      {"no fmt", shortFmt, false},
-      {"fmt past the end", truncatedFmt, false},
-      {"no data", Riff({{"fmt ", fmt}}), false},
-      {"odd chunk with a pad byte", Riff({{"LIST", {1, 2, 3}, {}, true}, {"fmt ", fmt}, {"data", pcm}}), false},
-      {"block align 0", Riff({{"fmt ", FmtData(2, 22050, 16, 0)}, {"data", pcm}}), false},
-      {"three channels", Riff({{"fmt ", FmtData(3, 22050, 16)}, {"data", pcm}}), false},
-      {"no channels", Riff({{"fmt ", FmtData(0, 22050, 16)}, {"data", pcm}}), false},
+      {"16-bit stereo", Riff({{"fmt ", fmt}, {"data", pcm}}), ""},
+      {"8-bit mono", Riff({{"fmt ", FmtData(1, 11025, 8)}, {"data", pcm}}), ""},
+      {"LIST chunks are stepped over", Riff({{"LIST", {1, 2, 3, 4}}, {"fmt ", fmt}, {"LIST", {5, 6}}, {"data", pcm}}), ""},
+      {"empty file", {}, noRiff},
+      {"seven bytes", {'R', 'I', 'F', 'F', 0, 0, 0}, noRiff},
+      {"not RIFF", [&] { auto f = Riff({{"fmt ", fmt}, {"data", pcm}}); f[3] = 'X'; return f; }(), noRiff},
+      {"not WAVE", Riff({{"fmt ", fmt}, {"data", pcm}}, "AVI "), "not a WAVE file (no \"WAVE\" form type)"},
+      {"RIFF without a form type", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, "not a WAVE file (no \"WAVE\" form type)"},
+      {"no fmt", shortFmt, noFmt},
+      {"fmt past the end", truncatedFmt, "the \"fmt \" chunk runs past the end of the file"},
+      {"no data", Riff({{"fmt ", fmt}}), "no \"data\" chunk"},
+      {"odd chunk with a pad byte", Riff({{"LIST", {1, 2, 3}, {}, true}, {"fmt ", fmt}, {"data", pcm}}), noFmt},
+      {"block align 0", Riff({{"fmt ", FmtData(2, 22050, 16, 0)}, {"data", pcm}}), "a block size of 0 bytes"},
+      {"three channels", Riff({{"fmt ", FmtData(3, 22050, 16)}, {"data", pcm}}), "3 channels (1 or 2 accepted)"},
+      {"no channels", Riff({{"fmt ", FmtData(0, 22050, 16)}, {"data", pcm}}), "a block size of 0 bytes"},
       // A size that wraps a 32-bit walk back onto this chunk.
-      {"chunk size wraps", Riff({{"JUNK", {}, 0xFFFFFFF8u}, {"fmt ", fmt}, {"data", pcm}}), false},
-      {"chunk size runs off the end", Riff({{"fmt ", fmt}, {"JUNK", {}, 0x7FFFFFF0u}, {"data", pcm}}), false},
+      {"chunk size wraps", Riff({{"JUNK", {}, 0xFFFFFFF8u}, {"fmt ", fmt}, {"data", pcm}}), noFmt},
+      {"chunk size runs off the end", Riff({{"fmt ", fmt}, {"JUNK", {}, 0x7FFFFFF0u}, {"data", pcm}}), "no \"data\" chunk"},
   };
 }
 
-TEST(WaveFileTest, ParsesGoodFilesAndRefusesDamagedOnes) {
+TEST(WaveFileTest, ParsesGoodFilesAndRefusesDamagedOnesSayingWhy) {
   for (const ParseCase& c : ParseCases()) {
     WaveFile wave;
-    EXPECT_EQ(wave.SetImage(Image(c.file)), c.valid) << c.what;
-    EXPECT_EQ(wave.IsValid(), c.valid) << c.what;
+    const bool valid = *c.why == '\0';
+    EXPECT_EQ(wave.SetImage(Image(c.file)), valid) << c.what;
+    EXPECT_EQ(wave.IsValid(), valid) << c.what;
+    EXPECT_EQ(wave.LastError(), c.why) << c.what;
   }
 }
 

@@ -20,9 +20,10 @@ xmtest::Module OneSampleModule() {
 }
 
 bool Parse(const std::vector<uint8_t>& file, XmModule& out, std::string* why = nullptr) {
-  std::string error;
-  const bool ok = ParseXmModule(file, out, error);
-  if (why) *why = error;
+  XmModuleLoader loader;
+  const bool ok = loader.Parse(file, out);
+  if (why) *why = loader.LastError();
+  EXPECT_EQ(ok, loader.LastError().empty()) << "a refusal says why, a success leaves no reason";
   return ok;
 }
 
@@ -185,14 +186,53 @@ TEST(XmLoader, SampleLimit) {
   }
 }
 
-TEST(XmLoader, SampleDataAtTheEndOfTheFile) {
-  std::vector<uint8_t> file = xmtest::Write(OneSampleModule());
+// Sample data the end of the file cuts short makes that sample silent; the
+// module still loads, with the samples before it intact.
+TEST(XmLoader, SampleDataCutShortByTheEndOfTheFileIsSilence) {
+  xmtest::Module m = OneSampleModule();
+  m.instruments.push_back(xmtest::LoopedSine());
+  const std::vector<uint8_t> whole = xmtest::Write(m);
+  XmModule full;
+  ASSERT_TRUE(Parse(whole, full));  // ends exactly at the end
+  const XmSample& before = full.instruments[1].samples[0];
+  ASSERT_GE(before.length, 4u);
+  for (size_t cut : {size_t{1}, size_t{before.length}}) {
+    SCOPED_TRACE(cut);
+    XmModule x;
+    ASSERT_TRUE(Parse(std::vector<uint8_t>(whole.begin(), whole.end() - static_cast<long>(cut)), x));
+    EXPECT_EQ(x.instruments[0].samples[0].data, full.instruments[0].samples[0].data) << "the first keeps its sound";
+    const XmSample& s = x.instruments[1].samples[0];
+    EXPECT_EQ(s.length, kXmSilentSampleFrames);
+    EXPECT_EQ(s.LoopMode(), 0);
+    EXPECT_EQ(s.data, std::vector<uint8_t>(kXmSilentSampleFrames * (s.Is16Bit() ? 2 : 1), 0));
+  }
+  // A claim of 4 GB of sample data in a short file costs no more than the file.
+  std::vector<uint8_t> huge = whole;
+  const size_t sampleHeader = whole.size() - full.instruments[1].samples[0].data.size() - kXmSampleHeaderBytes;
+  WriteLe32(huge, sampleHeader, 0xFFFFFFF0u);
   XmModule x;
-  EXPECT_TRUE(Parse(file, x));  // ends exactly at the end
-  file.pop_back();
-  std::string why;
-  EXPECT_FALSE(Parse(file, x, &why));
-  EXPECT_NE(why.find("past the end"), std::string::npos);
+  ASSERT_TRUE(Parse(huge, x));
+  EXPECT_EQ(x.instruments[1].samples[0].length, kXmSilentSampleFrames);
+}
+
+// A header speed of 0 is a song whose every tick is a row, as effect F00 makes it.
+TEST(XmLoader, SpeedZeroPlaysARowEveryTick) {
+  xmtest::Module m = OneSampleModule();
+  m.tempo = 0;
+  XmModule x;
+  ASSERT_TRUE(Parse(xmtest::Write(m), x));
+  EXPECT_EQ(x.header.tempo, 0);
+  XmPlayer player;
+  player.GetMixer().SetOutputFormat(1102, 2, 44100);
+  ASSERT_TRUE(player.LoadAndStartData("zero.xm", xmtest::Write(m)));
+  player.SetLoopCount(-1);
+  player.Resume();
+  std::vector<int> rows;
+  for (int t = 0; t < 6; ++t) {
+    player.Tick();
+    rows.push_back(player.Row());
+  }
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 0, 1}));
 }
 
 TEST(XmLoader, RestartOutsideTheSongBecomesZero) {
@@ -222,11 +262,9 @@ TEST(XmLoader, RefusesDamagedModules) {
       {"65 channels", nullptr, header16(68, 65)},
       {"257 patterns", nullptr, header16(70, 257)},
       {"song length 257", nullptr, header16(64, 257)},
-      {"speed 0", [](xmtest::Module& m) { m.tempo = 0; }, nullptr},
       {"BPM 0", [](xmtest::Module& m) { m.bpm = 0; }, nullptr},
       {"order names a missing pattern", [](xmtest::Module& m) { m.orders = {0, 1}; }, nullptr},
       {"pattern of 0 rows", nullptr, header16(336 + 5, 0)},
-      {"pattern of 257 rows", nullptr, header16(336 + 5, 257)},
       {"instrument header 240", [](xmtest::Module& m) { m.instruments[0].headerSize = 240; }, nullptr},
       {"instrument header 265", [](xmtest::Module& m) { m.instruments[0].headerSize = 265; }, nullptr},
       {"13 envelope points",
@@ -286,22 +324,22 @@ std::vector<uint8_t> BarePatterns(uint16_t rows) {
 }
 
 TEST(XmLoader, PatternSizesAreBoundByTheFile) {
-  // Refused at once, with nothing allocated for the 65535 x 64 cells claimed.
+  // Patterns of any row count load; empty ones keep no cells, so the 256 x
+  // 65535 x 64 cells claimed cost nothing.
   XmModule x;
   std::string why;
-  const std::vector<uint8_t> huge = BarePatterns(65535);
-  EXPECT_EQ(huge.size(), 2640u);
-  EXPECT_FALSE(Parse(huge, x, &why));
-  EXPECT_EQ(why, "a pattern has more than 256 rows");
-
-  // 256 rows is the limit and loads, but empty patterns keep no cells.
-  ASSERT_TRUE(Parse(BarePatterns(256), x));
-  size_t kept = 0;
-  for (const auto& cells : x.patterns) kept += cells.size();
-  EXPECT_EQ(kept, 0u);
-  EXPECT_EQ(x.patternRows[255], 256);
-  EXPECT_EQ(x.Cell(255, 255, 63).note, kXmNoNote);
-  EXPECT_EQ(x.Cell(0, 0, 0).effect, 0);
+  for (uint16_t rows : {uint16_t{256}, uint16_t{257}, uint16_t{65535}}) {
+    SCOPED_TRACE(rows);
+    const std::vector<uint8_t> bare = BarePatterns(rows);
+    EXPECT_EQ(bare.size(), 2640u);
+    ASSERT_TRUE(Parse(bare, x, &why)) << why;
+    size_t kept = 0;
+    for (const auto& cells : x.patterns) kept += cells.size();
+    EXPECT_EQ(kept, 0u);
+    EXPECT_EQ(x.patternRows[255], rows);
+    EXPECT_EQ(x.Cell(255, rows - 1, 63).note, kXmNoNote);
+    EXPECT_EQ(x.Cell(0, 0, 0).effect, 0);
+  }
 
   // A pattern of 256 rows with three packed cells keeps at most what its
   // packed bytes can fill and reads every other cell as empty.
@@ -330,8 +368,10 @@ TEST(XmLoader, TruncatedFilesNeverCrash) {
   const std::vector<uint8_t> file = xmtest::Write(OneSampleModule());
   for (size_t n = 0; n < file.size(); n += 7) {
     XmModule x;
-    std::string error;
-    ParseXmModule(std::span(file.data(), n), x, error);
+    XmModuleLoader loader;
+    if (!loader.Parse(std::span(file.data(), n), x)) {
+      EXPECT_FALSE(loader.LastError().empty()) << n;
+    }
   }
 }
 
@@ -344,7 +384,7 @@ TEST(XmLoader, FailedLoadKeepsThePlayersSong) {
   EXPECT_FALSE(player.LoadAndStartData("second.xm", bad));
   EXPECT_EQ(player.FileName(), "first.xm");
   EXPECT_EQ(player.Module().header.songLength, 1);
-  EXPECT_FALSE(player.LastError().empty());
+  EXPECT_EQ(player.LastError(), "not an XM module (no 0x1A marker)");
 }
 
 }  // namespace

@@ -215,8 +215,8 @@ TEST_F(BuiltDataSet, AnimatedPicturesLoadAndTheirTilesLieInsideThePicture) {
 TEST_F(BuiltDataSet, SongsLoadInTheModuleLoader) {
   for (const char* name : {"menu.xm", "endlev.xm", "end.xm"}) {
     XmModule module;
-    std::string error;
-    ASSERT_TRUE(ParseXmModule(ReadBytes(Data() / "sound" / name), module, error)) << name << ": " << error;
+    XmModuleLoader loader;
+    ASSERT_TRUE(loader.Parse(ReadBytes(Data() / "sound" / name), module)) << name << ": " << loader.LastError();
     EXPECT_GE(module.header.songLength, 4) << name;
     EXPECT_LT(module.header.restart, module.header.songLength) << name;
     EXPECT_GE(module.header.channels, 4) << name;
