@@ -80,8 +80,16 @@ bool GameWorldServices::PlayMusic(std::string_view file) {
   return music_ != nullptr && music_->PlayFile(file);
 }
 
+void GameWorldServices::SetMusicLoopCount(int32_t count) {
+  if (music_ != nullptr) music_->SetLoopCount(count);
+}
+
 void GameWorldServices::StopMusic() {
   if (music_ != nullptr) music_->Stop(true);
+}
+
+void GameWorldServices::SetListenerPosition(float x, float y, float z) {
+  if (sound_ != nullptr) sound_->SetListenerPosition(x, y, z, platform::SoundListener::kImmediate);
 }
 
 bool GameWorldServices::StartFade(int32_t durationMs, int32_t kind) {

@@ -35,7 +35,9 @@ class GameWorldServices final : public WorldServices {
   bool StopLoopSound(int32_t channel) override;
 
   bool PlayMusic(std::string_view file) override;
+  void SetMusicLoopCount(int32_t count) override;
   void StopMusic() override;
+  void SetListenerPosition(float x, float y, float z) override;
 
   bool StartFade(int32_t durationMs, int32_t kind) override;
   bool FadeIdle() override;

@@ -1,6 +1,8 @@
 #include "world/headless_world_services.h"
 
 #include "core/bitmap.h"
+#include "core/pitch_draw.h"
+#include "core/variant.h"
 #include "platform/clock.h"
 
 namespace {
@@ -83,6 +85,11 @@ int32_t HeadlessWorldServices::PictureCount() const {
   int32_t count = 0;
   for (const Entry& entry : slots_) count += entry.references > 0 ? 1 : 0;
   return count;
+}
+
+int32_t HeadlessWorldServices::PlaySound(std::string_view, bool, bool pitchVary) {
+  if (kEffectPitchControl && pitchVary && soundsEnabled_) DrawPitchBucket();
+  return -1;
 }
 
 uint64_t HeadlessWorldServices::NowMs() { return platform::GetClock().Milliseconds(); }

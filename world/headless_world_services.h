@@ -22,15 +22,21 @@ class HeadlessWorldServices : public WorldServices {
   bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override;
   bool PicturePixelsOf(int32_t slot, PicturePixels& out) override;
   int32_t PictureCount() const;
+  // The sound setting of "config.txt": with effects off the game draws nothing for them.
+  void SetSoundsEnabled(bool on) { soundsEnabled_ = on; }
 
   bool HasSounds() override { return false; }
   bool PreloadSound(std::string_view) override { return true; }
-  int32_t PlaySound(std::string_view, bool, bool) override { return -1; }
+  // Plays nothing, but a pitch-varied effect takes the random draws the game's
+  // would, so a headless run goes as the game goes with the same settings.
+  int32_t PlaySound(std::string_view name, bool loop, bool pitchVary) override;
   bool PlayLoopSound(std::string_view, int32_t, bool) override { return false; }
   bool StopLoopSound(int32_t) override { return false; }
 
   bool PlayMusic(std::string_view) override { return false; }
+  void SetMusicLoopCount(int32_t) override {}
   void StopMusic() override {}
+  void SetListenerPosition(float, float, float) override {}
 
   bool StartFade(int32_t, int32_t) override { return true; }
   bool FadeIdle() override { return true; }
@@ -59,4 +65,5 @@ class HeadlessWorldServices : public WorldServices {
   const Entry* Find(int32_t slot) const;
 
   std::array<Entry, kPictureSlots> slots_;
+  bool soundsEnabled_ = true;
 };

@@ -60,6 +60,7 @@ void SetGameMode(GameContext& ctx, GameMode mode) {
     case GameMode::Boss:
       if (level.gameMode == GameMode::CountDown) return;
       s.PlayMusic(kCountdownMusic);
+      s.SetMusicLoopCount(-1);
       ctx.ai.ClearSlots();
       if (ctx.BossSlot() != -1) ctx.ai.AddUnit(ctx.BossSlot());
       s.StopLoopSound(0);
@@ -70,6 +71,7 @@ void SetGameMode(GameContext& ctx, GameMode mode) {
       // Milliseconds, not seconds: Destruction follows in the next steps.
       if (level.countdownTime == 0) level.countdownTime = 5;
       s.PlayMusic(kCountdownMusic);
+      s.SetMusicLoopCount(-1);
       s.StopLoopSound(0);
       s.PlayLoopSound("siren.wav", 1, true);
       ctx.PlaySound("vocdestruction.wav");

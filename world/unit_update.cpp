@@ -141,6 +141,10 @@ void Move(GameContext& ctx, Unit& unit, bool isPlayer, int32_t e, StepPlan& plan
     case UnitState::MoveDownRight: unit.x += d; unit.y += d; unit.x += r; unit.y += r; break;
     default: plan.testWalls = false; break;
   }
+  const int32_t tw = ctx.map.TileWidth(), th = ctx.map.TileHeight();
+  if (isPlayer && ctx.services.HasSounds() && tw > 0 && th > 0) {
+    ctx.services.SetListenerPosition(unit.x / static_cast<float>(tw), unit.y / static_cast<float>(th), 0.0f);
+  }
 }
 
 struct WallTest {

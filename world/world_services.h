@@ -36,9 +36,13 @@ class WorldServices {
   virtual bool PlayLoopSound(std::string_view name, int32_t channel, bool loop) = 0;
   virtual bool StopLoopSound(int32_t channel) = 0;
 
-  // Tracker music by file name ("data\sound\menu.xm").
+  // Tracker music by file name ("data\sound\menu.xm"). A song starts to play
+  // once; SetMusicLoopCount after it (-1: for ever) makes it repeat.
   virtual bool PlayMusic(std::string_view file) = 0;
+  virtual void SetMusicLoopCount(int32_t count) = 0;
   virtual void StopMusic() = 0;
+  // Where the player hears from, in tiles (the mixer does not place sounds).
+  virtual void SetListenerPosition(float x, float y, float z) = 0;
 
   // Screen fade (kinds 0 none, 1 black, 2 white, 3 normal, 4 red) and shake.
   virtual bool StartFade(int32_t durationMs, int32_t kind) = 0;

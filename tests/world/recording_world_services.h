@@ -37,7 +37,11 @@ class RecordingWorldServices final : public HeadlessWorldServices {
   }
   bool StopLoopSound(int32_t channel) override { return Log("StopLoopSound " + std::to_string(channel)); }
   bool PlayMusic(std::string_view file) override { return Log("PlayMusic " + std::string(file)); }
+  void SetMusicLoopCount(int32_t count) override { Log("SetMusicLoopCount " + std::to_string(count)); }
   void StopMusic() override { Log("StopMusic"); }
+  // Kept, not logged: the player's every move sets it.
+  void SetListenerPosition(float x, float y, float z) override { listener = {x, y, z}; }
+  std::array<float, 3> listener{-1.0f, -1.0f, -1.0f};
   bool StartFade(int32_t durationMs, int32_t kind) override {
     return Log("StartFade " + std::to_string(durationMs) + " " + std::to_string(kind));
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,7 +54,11 @@ class RecordingServices : public WorldServices {
     Record("music " + std::string(file));
     return true;
   }
+  void SetMusicLoopCount(int32_t count) override { Record("musicloop " + std::to_string(count)); }
   void StopMusic() override { Record("stopmusic"); }
+  // Kept, not recorded: the player's every move sets it.
+  void SetListenerPosition(float x, float y, float z) override { listener = {x, y, z}; }
+  std::array<float, 3> listener{-1.0f, -1.0f, -1.0f};
   bool StartFade(int32_t ms, int32_t kind) override {
     Record("fade " + std::to_string(ms) + " " + std::to_string(kind));
     return true;

@@ -98,8 +98,8 @@ TEST_F(ScriptTest, GameModeWords) {
   EXPECT_TRUE(Run("setgamemode countdown"));
   EXPECT_EQ(level_->gameMode, GameMode::CountDown);
   EXPECT_EQ(services_.events,
-            (std::vector<std::string>{"fade 0 3", "fade 2000 4", "music data\\sound\\endlev.xm", "stoploop 0",
-                                      "loop siren.wav 1", "sound vocdestruction.wav"}));
+            (std::vector<std::string>{"fade 0 3", "fade 2000 4", "music data\\sound\\endlev.xm", "musicloop -1",
+                                      "stoploop 0", "loop siren.wav 1", "sound vocdestruction.wav"}));
   EXPECT_EQ(level_->countdownTime, 5) << "milliseconds, so Destruction comes at once";
   services_.events.clear();
   EXPECT_TRUE(Run("SETGAMEMODE Boss"));
@@ -125,6 +125,7 @@ TEST_F(ScriptTest, BossModeGivesTheBossAnAISlot) {
   ASSERT_NE(ai_->FindSlot(boss), nullptr);
   EXPECT_EQ(ai_->FindSlot(boss)->aiHighState, AIHighState::Dormant);
   EXPECT_TRUE(services_.Saw("music data\\sound\\endlev.xm"));
+  EXPECT_TRUE(services_.Saw("musicloop -1")) << "the boss song repeats for ever";
   EXPECT_TRUE(Run("IFNOBOSS SETGAMEMODE EndGame"));
   EXPECT_EQ(level_->gameMode, GameMode::Boss);
   EXPECT_TRUE(Run("SETGAMEMODE"));

@@ -22,6 +22,20 @@ TEST_F(UnitUpdateTest, HoldingRightMovesBySpeedTimesTime) {
   EXPECT_EQ(U(player).state, UnitState::MoveRight);
 }
 
+// The listener follows the player's every move, in tiles of 16 x 16; nobody
+// else moves it.
+TEST_F(UnitUpdateTest, TheListenerFollowsThePlayerInTiles) {
+  const int32_t alien = Make("alien.uni", 300, 300);
+  U(alien).state = UnitState::MoveLeft;
+  Step();
+  EXPECT_EQ(services_.listener, (std::array<float, 3>{-1.0f, -1.0f, -1.0f})) << "not for another unit";
+  const int32_t player = MakePlayer(160, 80);
+  Hold({kActionRight});
+  for (int i = 0; i < 10; ++i) Step();
+  EXPECT_EQ(services_.listener, (std::array<float, 3>{U(player).x / 16.0f, 80.0f / 16.0f, 0.0f}));
+  EXPECT_FLOAT_EQ(services_.listener[0], 180.0f / 16.0f);
+}
+
 TEST_F(UnitUpdateTest, TurningOutOfADiagonalWaitsForTheReleasedKey) {
   struct Case {
     int32_t kept, released;
