@@ -60,7 +60,6 @@ int RunProgram(int argc, char** argv) {
   if (kSeedRandomAtStartup) {
     const auto seed = static_cast<uint32_t>(std::time(nullptr));
     platform::Srand(seed);
-    platform::SrandAudio(seed);
   }
   auto globals = std::make_unique<ProcessGlobals>();
   Game& game = globals->game.Get();

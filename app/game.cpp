@@ -336,7 +336,6 @@ bool Game::LoadFixedResources() {
   if (!kSeedRandomAtStartup) {
     const auto seed = static_cast<uint32_t>(std::time(nullptr));
     platform::Srand(seed);
-    platform::SrandAudio(seed);
   }
   Display& display = GetDisplay();
   display.Clear(0, 0, 0);

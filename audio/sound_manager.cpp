@@ -4,25 +4,17 @@
 #include <cctype>
 #include <cstdint>
 
+#include "core/pitch_draw.h"
 #include "core/variant.h"
 #include "platform/debug_output.h"
-#include "platform/random.h"
 
 namespace {
 
 constexpr size_t kNameBufferChars = 256;
-constexpr uint32_t kPitchDrawLimit = 0x3FFFFFFC;  // five equal buckets below this
-constexpr uint32_t kPitchBucketSize = 0x0CCCCCCC;
-constexpr int kPitchBuckets = 5;
 
 // One of five rates a twelfth of the base apart, chosen with equal chances.
 uint32_t VariedFrequency(uint32_t base) {
-  uint32_t r = 0;
-  do {
-    const uint32_t high = static_cast<uint32_t>(platform::RandAudio());
-    r = high * 32768u + static_cast<uint32_t>(platform::RandAudio());
-  } while (r >= kPitchDrawLimit);
-  const int bucket = static_cast<int>(r / kPitchBucketSize);
+  const int bucket = DrawPitchBucket();
   // The step is kept as a float and the doubled step formed in float; the
   // offset is truncated toward zero. Both are deliberate (the rates heard).
   const float step = static_cast<float>(base / 12.0);

@@ -3,7 +3,6 @@
 namespace platform {
 namespace {
 uint32_t g_state = 1;
-uint32_t g_audioState = 1;
 
 int Step(uint32_t& state) {
   state = state * 214013u + 2531011u;
@@ -13,8 +12,5 @@ int Step(uint32_t& state) {
 
 void Srand(uint32_t seed) { g_state = seed; }
 int Rand() { return Step(g_state); }
-
-void SrandAudio(uint32_t seed) { g_audioState = seed; }
-int RandAudio() { return Step(g_audioState); }
 
 }  // namespace platform

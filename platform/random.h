@@ -10,10 +10,4 @@ inline constexpr int kRandMax = 0x7FFF;
 void Srand(uint32_t seed);
 int Rand();  // 0..kRandMax
 
-// The same generator on a stream of its own for the sound side (pitch
-// variation). Deliberate: whether effects play never moves the rules' draws,
-// so a replayed game, or a headless run, goes the same whatever the sound settings.
-void SrandAudio(uint32_t seed);
-int RandAudio();  // 0..kRandMax
-
 }  // namespace platform

@@ -88,7 +88,7 @@ class RunnerServices final : public HeadlessWorldServices {
 
   int32_t PlaySound(std::string_view name, bool loop, bool pitchVary) override {
     Event("sound", std::string(name) + (loop ? " loop" : "") + (pitchVary ? " pitch" : ""));
-    return -1;
+    return HeadlessWorldServices::PlaySound(name, loop, pitchVary);
   }
   bool PlayLoopSound(std::string_view name, int32_t channel, bool loop) override {
     Event("loop", std::string(name) + " channel " + std::to_string(channel) + (loop ? " looping" : ""));
@@ -251,9 +251,9 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
   ScopedGlobal<World> world;
 
   RunnerServices services(out, options.events);
+  services.SetSoundsEnabled(settings.soundEnabled);
   ScopedWorldServices installed(services);
   platform::Srand(options.seed);
-  platform::SrandAudio(options.seed);
   // The units and the level come after the services they release pictures through.
   auto units = std::make_unique<UnitManager>();
   auto level = std::make_unique<Level>();

@@ -10,6 +10,7 @@
 #include "core/variant.h"
 #include "platform/random.h"
 #include "sound_test_files.h"
+#include "world/headless_world_services.h"
 
 namespace {
 
@@ -124,8 +125,7 @@ TEST_F(SoundManagerTest, EvictsTheLastIdleOtherSoundThenTheLastPlayingOne) {
 // The second program has no frequency control: every effect plays at its own rate.
 TEST_F(SoundManagerTest, PitchVariationUsesFiveStepsAroundTheBase) {
   WriteEffect("p.wav", 10, 22050);
-  platform::SrandAudio(1);
-  platform::Srand(7);
+  platform::Srand(1);
   const uint32_t expected[] = {18375, 18375, 22050, 20213, 25725, 18375, 23887, 20213, 18375, 18375};
   for (uint32_t varied : expected) {
     const uint32_t hz = kEffectPitchControl ? varied : 22050u;
@@ -139,12 +139,44 @@ TEST_F(SoundManagerTest, PitchVariationUsesFiveStepsAroundTheBase) {
   }
   ASSERT_EQ(sound->PlaySound("p.wav", false, false), 0);
   EXPECT_EQ(sound->Slot(0).CurrentFrequency(), 22050u);
-  // The pitch draws come from the sound side's own stream: the game's is untouched.
-  platform::Srand(7);
-  const int first = platform::Rand();
-  platform::Srand(7);
-  ASSERT_GE(sound->PlaySound("p.wav", false, true), 0);
-  EXPECT_EQ(platform::Rand(), first);
+}
+
+// The pitch draws come from the rules' generator. The headless services play
+// nothing but draw what the game draws, call for call: pitch-varied or not,
+// a free slot, a restart of an idle copy, a copy of a playing one, evictions
+// once all 40 slots are taken, and nothing at all with effects switched off.
+TEST_F(SoundManagerTest, HeadlessRunsDrawForPitchVariationAsTheGameDoes) {
+  struct Request {
+    std::string name;
+    bool pitch;
+  };
+  std::vector<Request> requests;
+  for (int i = 0; i < SoundManager::kEffectSlots + 6; ++i) {
+    const std::string name = "tone" + std::to_string(i % 43) + ".wav";
+    if (i < 43) WriteEffect(name, i % 3 == 0 ? kShortFrames : kLongFrames);
+    requests.push_back({name, i % 4 != 1});
+    if (i % 5 == 0) requests.push_back({name, true});  // again while it plays
+  }
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    sound->SetEnabled(enabled);
+    HeadlessWorldServices headless;
+    headless.SetSoundsEnabled(enabled);
+    uint32_t seed = 3;
+    for (const Request& r : requests) {
+      platform::Srand(seed);
+      sound->PlaySound(r.name, false, r.pitch);
+      const int game = platform::Rand();
+      platform::Srand(seed);
+      EXPECT_EQ(headless.PlaySound(r.name, false, r.pitch), -1);
+      EXPECT_EQ(platform::Rand(), game) << r.name << (r.pitch ? " pitch" : "");
+      platform::Srand(seed);
+      const int untouched = platform::Rand();
+      EXPECT_EQ(game != untouched, enabled && r.pitch && kEffectPitchControl) << r.name;
+      seed = seed * 7 + 1;
+      Mix(20);
+    }
+  }
 }
 
 TEST_F(SoundManagerTest, DisabledEffectsPlayNothingButChannelsStillStop) {

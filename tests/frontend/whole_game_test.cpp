@@ -195,7 +195,6 @@ class WholeGame : public ::testing::Test {
     ASSERT_TRUE(GetInput().Init(std::move(device), 0, 0, kWindowWidth, kWindowHeight));
     GetInput().SetActive(true, false);
     platform::Srand(1);
-    platform::SrandAudio(1);
   }
 
   void TearDown() override {
@@ -343,7 +342,6 @@ TEST_F(WholeGame, FromTheSplashThroughALevelSavingLoadingAndGameOverToQuitting) 
   // The first deck by its route, at the route's own 20 ms a frame, to the lift.
   const float startX = Player()->x;
   platform::Srand(route.seed);
-  platform::SrandAudio(route.seed);
   Input& input = GetInput();
   for (int32_t f = 0; f < route.frames && Current() == ScreenId::InGame; ++f) {
     keys_->ReleaseAllKeys();
