@@ -28,8 +28,10 @@ StreamOutput::~StreamOutput() { Shutdown(); }
 bool StreamOutput::Open(platform::SoundDevice* device, int channels, int rate, int bits, Mixer* mixer,
                         bool startThread) {
   if (!device) return false;
-  stopFlag_.store(false);
   Shutdown();
+  wakeUps_.store(0);
+  cpuMicros_.store(0);
+  underruns_.store(0);
   // The mixer produces signed 16-bit frames only.
   if ((channels != 1 && channels != 2) || rate <= 0 || bits != 16) return false;
   bytesPerFrame_ = static_cast<uint32_t>(channels * bits / 8);
@@ -61,6 +63,7 @@ bool StreamOutput::Open(platform::SoundDevice* device, int channels, int rate, i
 
 bool StreamOutput::Play() {
   const bool ok = buffer_ && buffer_.Play(true);
+  if (ok) restarted_.store(true);
   playing_.store(ok);
   return ok;
 }
@@ -91,34 +94,50 @@ void StreamOutput::Pump() {
   if (!playing_.load() || !mixer_ || !buffer_ || bufferBytes_ == 0) return;
   uint32_t play = 0;
   if (!buffer_.GetCurrentPosition(&play, nullptr)) return;
+  if (restarted_.exchange(false)) {
+    // The first pump after a play counts from here: what lies ahead of the cursor is written.
+    playedTotal_ = 0;
+    writtenTotal_ = (writeOffset_ + bufferBytes_ - play) % bufferBytes_;
+  } else {
+    playedTotal_ += (play + bufferBytes_ - lastPlay_) % bufferBytes_;
+  }
+  lastPlay_ = play;
+  if (playedTotal_ > writtenTotal_) {
+    underruns_.fetch_add(1, std::memory_order_relaxed);
+    writtenTotal_ = playedTotal_;
+  }
   const uint32_t freeBytes = writeOffset_ < play ? play - writeOffset_ : bufferBytes_ - writeOffset_ + play;
   const uint32_t chunkBytes = static_cast<uint32_t>(chunkFrames_) * bytesPerFrame_;
   if (freeBytes <= chunkBytes) return;
   const std::span<const uint8_t> chunk(reinterpret_cast<const uint8_t*>(staging_.data()), chunkBytes);
   WriteRange(buffer_, writeOffset_, chunk);  // a failed write skips this chunk
   writeOffset_ = (writeOffset_ + chunkBytes) % bufferBytes_;
+  writtenTotal_ += chunkBytes;
   mixer_->Render(staging_, chunkFrames_);
 }
 
 bool StreamOutput::StartThread() {
   if (thread_.Running()) return true;
-  stopFlag_.store(false);
+  stop_.Reset();
   return thread_.Start([this] { ThreadMain(); }, platform::ThreadPriority::kTimeCritical);
 }
 
 void StreamOutput::ThreadMain() {
-  while (!stopFlag_.load()) {
+  const platform::ThreadUsage start = platform::CurrentThreadUsage();
+  do {
     Pump();
-    platform::SleepUnlessStopped(stopFlag_, kStreamWakeMs);
-  }
+    const platform::ThreadUsage now = platform::CurrentThreadUsage();
+    wakeUps_.store(now.switches - start.switches, std::memory_order_relaxed);
+    cpuMicros_.store(now.cpuMicroseconds - start.cpuMicroseconds, std::memory_order_relaxed);
+  } while (stop_.SleepFor(kStreamWakeMs));
 }
 
 void StreamOutput::StopThread() {
   // A thread that never started has nothing to wait for.
   if (!thread_.Running()) return;
-  stopFlag_.store(true);
+  stop_.Raise();
   thread_.Join();
-  stopFlag_.store(false);
+  stop_.Reset();
 }
 
 bool XmPlayer::InitOutput(platform::SoundDevice* device) {

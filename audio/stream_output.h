@@ -1,7 +1,8 @@
 #pragma once
 // The music stream: a looping 100 ms buffer on the sound device, refilled in
-// 25 ms chunks by a music thread of its own that wakes every 5 ms and asks the
-// mixer for the next chunk (which runs the tracker player's ticks).
+// 25 ms chunks by a music thread of its own that sleeps 5 ms between pumps
+// (one sleep, broken only by the stop) and asks the mixer for the next chunk
+// (which runs the tracker player's ticks).
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -42,6 +43,12 @@ class StreamOutput {
   uint32_t WriteOffset() const { return writeOffset_; }
   platform::PcmBuffer& Buffer() { return buffer_; }
   bool RendersWith(const Mixer* mixer) const { return mixer_ != nullptr && mixer_ == mixer; }
+  // The music thread's cost since it started, as of its last pump: how often
+  // it woke (the system's count of its switches) and its CPU time.
+  uint64_t WakeUps() const { return wakeUps_.load(std::memory_order_relaxed); }
+  uint64_t ThreadCpuMicroseconds() const { return cpuMicros_.load(std::memory_order_relaxed); }
+  // Pumps since Open that found the play cursor past everything written (a gap heard).
+  uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
  private:
   bool StartThread();
@@ -58,7 +65,16 @@ class StreamOutput {
   int chunkFrames_ = 0;
   std::vector<int16_t> staging_;
   uint32_t bytesPerFrame_ = 0;
-  std::atomic<bool> stopFlag_{false};
+  platform::StopSignal stop_;
+  std::atomic<uint64_t> wakeUps_{0};
+  std::atomic<uint64_t> cpuMicros_{0};
+  std::atomic<uint64_t> underruns_{0};
+  // Bytes written into and played from the ring since Play, for the underrun
+  // count; only pumps touch them, Play just asks for a fresh count.
+  std::atomic<bool> restarted_{false};
+  uint64_t writtenTotal_ = 0;
+  uint64_t playedTotal_ = 0;
+  uint32_t lastPlay_ = 0;
 };
 
 inline StreamOutput& GetStreamOutput() { return Global<StreamOutput>(); }

@@ -1,6 +1,7 @@
 #include "platform/thread.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,15 +39,38 @@ void Thread::Join() {
   }
 }
 
-bool SleepUnlessStopped(const std::atomic<bool>& stop, uint32_t ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!stop.load(std::memory_order_acquire)) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= end) return true;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        end - now, std::chrono::milliseconds(1)));
+ThreadUsage CurrentThreadUsage() {
+  rusage usage{};
+  if (getrusage(RUSAGE_THREAD, &usage) != 0) return {};
+  auto micros = [](const timeval& t) {
+    return static_cast<uint64_t>(t.tv_sec) * 1'000'000u + static_cast<uint64_t>(t.tv_usec);
+  };
+  return {static_cast<uint64_t>(usage.ru_nvcsw) + static_cast<uint64_t>(usage.ru_nivcsw),
+          micros(usage.ru_utime) + micros(usage.ru_stime)};
+}
+
+bool StopSignal::SleepFor(uint32_t ms) {
+  std::unique_lock lock(mutex_);
+  // The predicate puts a spurious wake-up straight back to sleep.
+  return !raised_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
+}
+
+void StopSignal::Raise() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
   }
-  return false;
+  raised_.notify_all();
+}
+
+void StopSignal::Reset() {
+  std::lock_guard lock(mutex_);
+  stop_ = false;
+}
+
+bool StopSignal::Raised() const {
+  std::lock_guard lock(mutex_);
+  return stop_;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -29,8 +30,29 @@ class Thread {
   std::thread thread_;
 };
 
-// Sleeps ms milliseconds, waking early (within about a millisecond) once
-// stop becomes true. True when the whole time was slept.
-bool SleepUnlessStopped(const std::atomic<bool>& stop, uint32_t ms);
+// What the calling thread has cost so far: how often it went off the
+// processor (every sleep that blocked, and every preemption) and its CPU time.
+struct ThreadUsage {
+  uint64_t switches = 0;
+  uint64_t cpuMicroseconds = 0;
+};
+ThreadUsage CurrentThreadUsage();
+
+// A worker's stop request. SleepFor waits the whole time in one sleep and
+// wakes early only when Raise is called, so a waiting thread costs no
+// wake-ups in between.
+class StopSignal {
+ public:
+  // True when the whole time was slept; false at once when raised.
+  bool SleepFor(uint32_t ms);
+  void Raise();
+  void Reset();
+  bool Raised() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable raised_;
+  bool stop_ = false;
+};
 
 }  // namespace platform

@@ -61,6 +61,37 @@ TEST_F(StreamTest, PumpFillsTheRingOneChunkAtATime) {
   EXPECT_EQ(stream.WriteOffset(), (6 * kChunkBytes) % 17640);
 }
 
+// A play cursor that runs past everything written is a gap the listener hears;
+// a stream pumped in time has none, also after a stop and a fresh play.
+TEST_F(StreamTest, CountsThePumpsThatFindAGap) {
+  Mixer mixer;
+  ASSERT_TRUE(mixer.SetOutputFormat(1102, 2, 44100));
+  StreamOutput stream;
+  ASSERT_TRUE(stream.Open(&device, 2, 44100, 16, &mixer, false));
+  ASSERT_TRUE(stream.Play());
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 400; ++i) {
+      stream.Pump();
+      device.Mix(220);
+    }
+    stream.Stop();
+    ASSERT_TRUE(stream.Play());
+  }
+  EXPECT_EQ(stream.Underruns(), 0u);
+
+  // The first pump puts one chunk (4408 bytes) ahead of the cursor; 8000
+  // bytes played before the next one run past it.
+  StreamOutput late;
+  ASSERT_TRUE(late.Open(&device, 2, 44100, 16, &mixer, false));
+  ASSERT_TRUE(late.Play());
+  late.Pump();
+  device.Mix(2000);
+  late.Pump();
+  EXPECT_EQ(late.Underruns(), 1u);
+  late.Pump();
+  EXPECT_EQ(late.Underruns(), 1u) << "one gap counts once";
+}
+
 TEST_F(StreamTest, ChunksCarryTheMixersMusic) {
   ScopedGlobal<StreamOutput> stream;
   ScopedGlobal<XmPlayer> player;
@@ -131,6 +162,31 @@ TEST_F(StreamTest, MusicThreadStartSongChangeAndStop) {
   stream->Shutdown();
   EXPECT_FALSE(stream->ThreadRunning());
   stream->Shutdown();  // a second time is harmless
+}
+
+// Between pumps the music thread sleeps its whole 5 ms in one go: the system
+// counts about one switch per pump (the old 1 ms slices made five), and the
+// stop still ends the sleep at once.
+TEST_F(StreamTest, MusicThreadWakesOncePerPump) {
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  ASSERT_TRUE(player->InitOutput(&device));
+  ASSERT_TRUE(player->LoadAndStartData("long.xm", xmtest::Write(Tune(64, 6))));
+  player->SetLoopCount(-1);
+  player->Resume();
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400)) {
+    device.Mix(441);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const uint64_t wakeUps = stream->WakeUps();
+  EXPECT_GT(wakeUps, 0u);
+  EXPECT_LE(wakeUps, static_cast<uint64_t>(ms / 5 + ms / 20 + 10)) << ms << " ms";
+  const auto stopping = std::chrono::steady_clock::now();
+  stream->Shutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1));
+  player->Stop(true);
 }
 
 // The song's end runs inside a pump, which holds the audio lock; Resume waits

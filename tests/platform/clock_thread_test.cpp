@@ -60,23 +60,27 @@ TEST(Thread, RunsTheBodyAtEitherPriority) {
 }
 
 TEST(Thread, OneBodyAtATime) {
-  std::atomic<bool> stop{false};
+  platform::StopSignal stop;
   platform::Thread thread;
   EXPECT_FALSE(thread.Start(nullptr, platform::ThreadPriority::kNormal));
-  ASSERT_TRUE(thread.Start([&] { platform::SleepUnlessStopped(stop, 60'000); },
-                           platform::ThreadPriority::kNormal));
+  ASSERT_TRUE(thread.Start([&] { stop.SleepFor(60'000); }, platform::ThreadPriority::kNormal));
   EXPECT_FALSE(thread.Start([] {}, platform::ThreadPriority::kNormal));
-  stop = true;  // wakes the sleeper long before its time
+  stop.Raise();  // wakes the sleeper long before its time
   thread.Join();
   EXPECT_FALSE(thread.Running());
 }
 
-TEST(Thread, SleepUnlessStopped) {
-  std::atomic<bool> stop{true};
-  EXPECT_FALSE(platform::SleepUnlessStopped(stop, 60'000));
-  stop = false;
-  EXPECT_TRUE(platform::SleepUnlessStopped(stop, 1));
-  EXPECT_TRUE(platform::SleepUnlessStopped(stop, 0));
+TEST(Thread, StopSignal) {
+  platform::StopSignal stop;
+  EXPECT_FALSE(stop.Raised());
+  EXPECT_TRUE(stop.SleepFor(1));
+  EXPECT_TRUE(stop.SleepFor(0));
+  stop.Raise();
+  EXPECT_TRUE(stop.Raised());
+  EXPECT_FALSE(stop.SleepFor(60'000)) << "a raised signal never sleeps";
+  stop.Reset();
+  EXPECT_FALSE(stop.Raised());
+  EXPECT_TRUE(stop.SleepFor(1));
 }
 
 }  // namespace
