@@ -1,18 +1,20 @@
 // skarnwar-data xm: renders a module through the game's own player and mixer
 // (no sound device, no thread) into a 44100 Hz 16-bit stereo WAV file.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "audio/wave_file.h"
 #include "audio/xm_player.h"
 #include "core/byte_order.h"
-#include "platform/files.h"
+#include "platform/streamed_file.h"
 #include "tools/commands.h"
 
 namespace {
@@ -30,13 +32,45 @@ int Usage() {
   return 2;
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& pcm) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(pcm.size() * 2);
-  for (int16_t sample : pcm) AppendLe16(bytes, static_cast<uint16_t>(sample));
-  const platform::PcmFormat format = platform::PcmFormat::Pcm(kChannels, kRate, 16);
-  return platform::WriteHostFileAtomically(path, BuildWaveFile(format, bytes));
-}
+// The WAV goes out as it is rendered: the header first (its sizes patched at
+// the end), then the samples in blocks of about 64 KB. The bytes are those of
+// BuildWaveFile over the whole song. Through a temporary file renamed over the
+// target; a tool's output skips the folder sync.
+class WavStream {
+ public:
+  bool Open(const std::string& path) {
+    if (!file_.Open(path)) return false;
+    const platform::PcmFormat format = platform::PcmFormat::Pcm(kChannels, kRate, 16);
+    const std::vector<uint8_t> header = BuildWaveFile(format, {});
+    headerBytes_ = header.size();
+    return file_.Write(header);
+  }
+  bool Add(std::span<const int16_t> samples) {
+    for (int16_t sample : samples) AppendLe16(pending_, static_cast<uint16_t>(sample));
+    dataBytes_ += samples.size() * 2;
+    return pending_.size() < kFlushBytes || Flush();
+  }
+  bool Finish() {
+    if (!Flush()) return false;
+    // The sizes BuildWaveFile gives: RIFF = 4 + 24 + 8 + data (16-bit frames keep it even).
+    uint8_t riff[4], data[4];
+    WriteLe32(riff, static_cast<uint32_t>(headerBytes_ - 8 + dataBytes_));
+    WriteLe32(data, static_cast<uint32_t>(dataBytes_));
+    return file_.WriteAt(4, riff) && file_.WriteAt(headerBytes_ - 4, data) && file_.Commit(false);
+  }
+
+ private:
+  static constexpr size_t kFlushBytes = 64 * 1024;
+  bool Flush() {
+    const bool ok = file_.Write(pending_);
+    pending_.clear();
+    return ok;
+  }
+  platform::StreamedFile file_;
+  std::vector<uint8_t> pending_;
+  size_t headerBytes_ = 0;
+  uint64_t dataBytes_ = 0;
+};
 
 }  // namespace
 
@@ -81,27 +115,26 @@ int CmdXm(int argc, char** argv) {
   player->Resume();
 
   // The song's end falls on a tick inside a block; note its frame to cut there.
-  std::vector<int16_t> pcm;
-  int64_t end_frame = -1;
+  int64_t frames = 0;  // written so far
+  int64_t endFrame = -1;
   XmPlayer* p = player.get();
-  mixer.SetTickHandler([&pcm, &end_frame, p, &mixer] {
+  mixer.SetTickHandler([&frames, &endFrame, p, &mixer] {
     p->Tick();
-    if (end_frame < 0 && p->State() == XmPlayer::kFinished)
-      end_frame = static_cast<int64_t>(pcm.size() / kChannels) + mixer.RenderOffset();
+    if (endFrame < 0 && p->State() == XmPlayer::kFinished) endFrame = frames + mixer.RenderOffset();
   });
   const int64_t limit = static_cast<int64_t>(seconds * kRate);
   std::vector<int16_t> block(kBlockFrames * kChannels);
-  pcm.reserve(static_cast<size_t>(std::min<int64_t>(limit, int64_t{kRate} * 300) + kBlockFrames) * kChannels);
-  while (end_frame < 0 && static_cast<int64_t>(pcm.size() / kChannels) < limit) {
+  WavStream out;
+  bool written = out.Open(files[1]);
+  while (written && endFrame < 0 && frames < limit) {
     mixer.Render(block, kBlockFrames);
-    pcm.insert(pcm.end(), block.begin(), block.end());
+    int64_t keep = std::min<int64_t>(kBlockFrames, limit - frames);
+    if (endFrame >= 0) keep = std::min(keep, endFrame - frames);
+    written = out.Add(std::span(block).first(static_cast<size_t>(keep) * kChannels));
+    frames += keep;
   }
-  int64_t frames = static_cast<int64_t>(pcm.size() / kChannels);
-  if (end_frame >= 0) frames = std::min(frames, end_frame);
-  frames = std::min(frames, limit);
-  pcm.resize(static_cast<size_t>(frames) * kChannels);
-  if (!WriteWav(files[1], pcm)) {
-    std::fprintf(stderr, "skarnwar-data xm: cannot write %s\n", files[1].c_str());
+  if (!written || !out.Finish()) {
+    std::fprintf(stderr, "skarnwar-data xm: cannot write %s: %s\n", files[1].c_str(), std::strerror(errno));
     return 1;
   }
   std::printf("%s: %.3f s\n", files[1].c_str(), static_cast<double>(frames) / kRate);

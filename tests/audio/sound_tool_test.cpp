@@ -1,9 +1,15 @@
 // skarnwar-data sound: decodes effects with the game's decoders into plain WAVE files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "audio/wave_file.h"
+#include "audio/xm_player.h"
+#include "audio/xm_test_songs.h"
+#include "core/byte_order.h"
 #include "sound_test_files.h"
 
 namespace {
@@ -58,6 +64,73 @@ TEST(SoundToolTest, RefusesDamagedInputAndKeepsTheOldOutput) {
     EXPECT_EQ(ReadBytes(out), (std::vector<uint8_t>{'o', 'l', 'd'})) << c.what;
   }
   EXPECT_NE(RunSound(dir.Path() / "missing", out), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The song as the tool has always written it: the whole render in memory, cut
+// at the song's end or the time limit, then one WAVE image.
+std::vector<uint8_t> ReferenceRender(const std::vector<uint8_t>& song, int loops, double seconds) {
+  constexpr int kBlock = 1102;
+  auto player = std::make_unique<XmPlayer>();
+  Mixer& mixer = player->GetMixer();
+  mixer.SetOutputFormat(kBlock, 2, 44100);
+  EXPECT_TRUE(player->LoadAndStartData("in.xm", song));
+  player->SetLoopCount(loops);
+  player->Resume();
+  std::vector<int16_t> pcm;
+  int64_t endFrame = -1;
+  XmPlayer* p = player.get();
+  mixer.SetTickHandler([&] {
+    p->Tick();
+    if (endFrame < 0 && p->State() == XmPlayer::kFinished) endFrame = static_cast<int64_t>(pcm.size() / 2) + mixer.RenderOffset();
+  });
+  const int64_t limit = static_cast<int64_t>(seconds * 44100);
+  std::vector<int16_t> block(kBlock * 2);
+  while (endFrame < 0 && static_cast<int64_t>(pcm.size() / 2) < limit) {
+    mixer.Render(block, kBlock);
+    pcm.insert(pcm.end(), block.begin(), block.end());
+  }
+  int64_t frames = static_cast<int64_t>(pcm.size() / 2);
+  if (endFrame >= 0) frames = std::min(frames, endFrame);
+  pcm.resize(static_cast<size_t>(std::min(frames, limit)) * 2);
+  std::vector<uint8_t> bytes;
+  for (int16_t v : pcm) AppendLe16(bytes, static_cast<uint16_t>(v));
+  return BuildWaveFile(platform::PcmFormat::Pcm(2, 44100, 16), bytes);
+}
+
+// skarnwar-data xm writes its WAVE as it renders; the bytes stay those of the
+// whole render written at once, for a song that ends by itself inside a block,
+// one cut by --seconds, and no time at all.
+TEST(SoundToolTest, SongToolStreamsTheSameBytes) {
+  ScratchDir dir;
+  const std::vector<uint8_t> song = xmtest::Write(xmtest::BusySong(4));
+  WriteBytes(dir.Path() / "in.xm", song);
+  const struct {
+    const char* options;
+    int loops;
+    double seconds;
+  } cases[] = {{"", 0, 600.0}, {"--loops -1 --seconds 7.3", -1, 7.3}, {"--seconds 0", 0, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto out = dir.Path() / "out.wav";
+    const std::string command = std::string("'") + SKARNWAR_DATA_EXE + "' xm '" + (dir.Path() / "in.xm").string() +
+                                "' '" + out.string() + "' " + c.options + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<uint8_t> wanted = ReferenceRender(song, c.loops, c.seconds);
+    EXPECT_GE(wanted.size(), 44u);
+    EXPECT_TRUE(ReadBytes(out) == wanted) << ReadBytes(out).size() << " bytes against " << wanted.size();
+  }
+  // A folder in the way of the output: refused, and no temporary file stays behind.
+  std::filesystem::create_directories(dir.Path() / "taken.wav");
+  const std::string command = std::string("'") + SKARNWAR_DATA_EXE + "' xm '" + (dir.Path() / "in.xm").string() +
+                              "' '" + (dir.Path() / "taken.wav").string() + "' >/dev/null 2>&1";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 3) << "in.xm, out.wav and the folder only";
 }
 
 }  // namespace

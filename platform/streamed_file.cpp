@@ -1,0 +1,101 @@
+#include "platform/streamed_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+StreamedFile::~StreamedFile() { Abandon(); }
+
+void StreamedFile::Abandon() {
+  if (fd_ < 0) return;
+  const int saved = errno;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  fd_ = -1;
+  errno = saved;
+}
+
+bool StreamedFile::Open(const std::string& hostPath) {
+  Abandon();
+  if (hostPath.empty() || hostPath.back() == '/') {
+    errno = EINVAL;
+    return false;
+  }
+  target_ = hostPath;
+  temp_ = hostPath + ".tmp-XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) return false;
+  ::fchmod(fd_, 0644);  // mkstemp makes 0600; written files are readable like any other
+  return true;
+}
+
+bool StreamedFile::Write(std::span<const uint8_t> bytes) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Abandon();
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool StreamedFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Abandon();
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool StreamedFile::Commit(bool syncFolder) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (::fsync(fd_) != 0) {
+    Abandon();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(temp_.c_str());
+    errno = saved;
+    return false;
+  }
+  if (syncFolder) {
+    const size_t slash = target_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+  }
+  return true;
+}
+
+}  // namespace platform
