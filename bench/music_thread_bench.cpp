@@ -22,6 +22,7 @@
 #include "audio/xm_player.h"
 #include "audio/xm_test_songs.h"
 #include "platform/sound_device.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -75,27 +76,37 @@ int main(int argc, char** argv) {
   player->SetLoopCount(-1);
   player->Resume();
 
+  // The stand-in for the sound card's callback thread, measured the same way
+  // as a yardstick for the music thread's figures.
   std::atomic<bool> done{false};
+  std::atomic<uint64_t> cardSwitches{0}, cardCpu{0};
   std::thread card([&] {
     const auto period = std::chrono::microseconds(1'000'000LL * kCallbackFrames / kRate);
     auto next = std::chrono::steady_clock::now();
+    const platform::ThreadUsage start = platform::CurrentThreadUsage();
     while (!done.load()) {
       device.Mix(kCallbackFrames);
+      const platform::ThreadUsage now = platform::CurrentThreadUsage();
+      cardSwitches.store(now.switches - start.switches);
+      cardCpu.store(now.cpuMicroseconds - start.cpuMicroseconds);
       next += period;
       std::this_thread::sleep_until(next);
     }
   });
 
-  std::vector<double> wakeUps, cpu, gaps;
+  std::vector<double> wakeUps, cpu, gaps, cardWakeUps, cardShare;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // settle
   for (int r = 0; r < runs; ++r) {
     const uint64_t w0 = stream->WakeUps(), c0 = stream->ThreadCpuMicroseconds(), u0 = stream->Underruns();
+    const uint64_t s0 = cardSwitches.load(), k0 = cardCpu.load();
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     wakeUps.push_back(static_cast<double>(stream->WakeUps() - w0) / wall);
     cpu.push_back(static_cast<double>(stream->ThreadCpuMicroseconds() - c0) / 1e4 / wall);
     gaps.push_back(static_cast<double>(stream->Underruns() - u0));
+    cardWakeUps.push_back(static_cast<double>(cardSwitches.load() - s0) / wall);
+    cardShare.push_back(static_cast<double>(cardCpu.load() - k0) / 1e4 / wall);
   }
   done.store(true);
   card.join();
@@ -106,5 +117,7 @@ int main(int argc, char** argv) {
   Print("wake-ups per second", wakeUps);
   Print("CPU % of one core", cpu);
   Print("gaps (underruns)", gaps);
+  Print("card thread wake-ups/s", cardWakeUps);
+  Print("card thread CPU %", cardShare);
   return 0;
 }
