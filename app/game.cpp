@@ -149,8 +149,8 @@ bool Game::Init(const StartupOptions& options) {
   const int32_t windowWidth = kWindowWidth * windowScale, windowHeight = kWindowHeight * windowScale;
   if (!display.Init(kWindowClass, title_, kWindowIconResource, windowWidth, windowHeight,
                     settings_.bitDepth, "", settings_.supersize)) {
-    const std::string text = display.GetErrorText().empty() ? appError.Message()
-                                                            : display.GetErrorText();
+    const std::string text = display.LastError().empty() ? appError.Message()
+                                                            : display.LastError();
     appError.Report(text, true);
   }
   appError.SetWindow(&display.GetWindow(), title_);

@@ -1,6 +1,9 @@
 // One frame of the game view (map, units, HUD) through the game's renderer on
 // SDL's software renderer, against the same textured quads issued straight
-// through SDL in the same run. Goal: within 1.2x of the straight path.
+// through SDL and against a bare present of one full-screen 800 x 600
+// texture, all in the same run. Goals: within 1.2x of the straight path, and
+// (with the map's layers drawn from their cached picture) within 1.2x of the
+// bare present. `tile_by_tile` draws the map as it was before the cache.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -73,6 +76,7 @@ void DrawGameView(ScreenContext& context) {
 }
 
 void BM_GameViewFrame(benchmark::State& state) {
+  const bool tileByTile = state.range(0) != 0;
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform::SystemScope system;
@@ -84,6 +88,7 @@ void BM_GameViewFrame(benchmark::State& state) {
     return;
   }
   display->StartFade(0, kFadeToNormal);  // no overlay over the frame
+  display->SetLayerPictureEnabled(!tileByTile);
   Input input;
   DisplayPictureServices services(*display);
   bench::BusyLevel level(&services);
@@ -121,29 +126,45 @@ void BM_GameViewFrame(benchmark::State& state) {
     device.Present();
     device.Clear();
   };
-  double gameSeconds = 0.0, directSeconds = 0.0;
-  bool gameFirst = true;
+  // The bare program: one full-screen texture copied and presented.
+  const std::vector<uint32_t> screenTexels(800 * 600, 0xff406080u);
+  const auto screenTexture = device.CreateTexture(screenTexels, 800, 600);
+  if (!screenTexture) {
+    state.SkipWithError("no full-screen texture");
+    return;
+  }
+  auto bareFrame = [&] {
+    device.DrawQuad(*screenTexture, {0, 0, 800, 600}, {0, 0, 800, 600}, 0xffffffffu);
+    device.Present();
+    device.Clear();
+  };
+  // The three take turns going first so none pays for another.
+  double seconds[3] = {0.0, 0.0, 0.0};
+  int first = 0;
   for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool game = (turn == 0) == gameFirst;
+    for (int turn = 0; turn < 3; ++turn) {
+      const int which = (first + turn) % 3;
       const auto t0 = std::chrono::steady_clock::now();
-      if (game) {
+      if (which == 0) {
         gameFrame();
-      } else {
+      } else if (which == 1) {
         directFrame();
+      } else {
+        bareFrame();
       }
-      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      (game ? gameSeconds : directSeconds) += s;
+      seconds[which] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    gameFirst = !gameFirst;
+    first = (first + 1) % 3;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["quads"] = static_cast<double>(quads.size());
-  state.counters["game_us"] = gameSeconds / n * 1e6;
-  state.counters["direct_us"] = directSeconds / n * 1e6;
-  state.counters["ratio"] = directSeconds > 0.0 ? gameSeconds / directSeconds : 0.0;
+  state.counters["game_us"] = seconds[0] / n * 1e6;
+  state.counters["direct_us"] = seconds[1] / n * 1e6;
+  state.counters["bare_us"] = seconds[2] / n * 1e6;
+  state.counters["ratio"] = seconds[1] > 0.0 ? seconds[0] / seconds[1] : 0.0;
+  state.counters["ratio_bare"] = seconds[2] > 0.0 ? seconds[0] / seconds[2] : 0.0;
 }
-BENCHMARK(BM_GameViewFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_GameViewFrame)->ArgName("tile_by_tile")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

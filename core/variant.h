@@ -108,6 +108,11 @@ inline constexpr bool kReadoutLineNeedsAIDebug = !kDirectDrawProgram;
 inline constexpr bool kCameraOffsetInWholeTiles = kDirectDrawProgram;
 // The second program writes the menu's stars straight into the locked back
 // buffer: every byte of a star's pixel is its brightness (the fourth byte
-// 255 at 4 bytes per pixel), so its stars are grey where the main program's
-// are tinted blue.
+// 255 at 4 bytes per pixel). At 4 bytes per pixel its stars are grey; at 16
+// bits the two equal bytes split unevenly over the 5-6-5 channels (red from
+// the top five bits, blue from the low five, hardly any green), so they come
+// out red and purple. The main program's are tinted blue.
 inline constexpr bool kStarsWrittenIntoBackBuffer = kDirectDrawProgram;
+// The main program draws the map's still layers from a cached picture (a
+// render target) where the second program blits every tile.
+inline constexpr bool kCachesMapLayers = !kDirectDrawProgram;

@@ -45,7 +45,7 @@ QuadDisplay::~QuadDisplay() {
 bool QuadDisplay::Init(std::string_view windowClass, std::string_view title, int32_t iconResource,
                    int32_t width, int32_t height, int32_t /*bitDepth: not used here*/,
                    std::string_view pictureListFile, bool supersize) {
-  errorText_.clear();
+  error_.Clear();
   platform::WindowDesc desc;
   desc.title = std::string(title);
   desc.windowClass = std::string(windowClass);
@@ -53,8 +53,7 @@ bool QuadDisplay::Init(std::string_view windowClass, std::string_view title, int
   desc.height = height;
   desc.fullscreen = fullscreen_;
   if (title.size() > kMaxTitleLength || !window_.Create(desc)) {
-    errorText_ = "failed to create window";
-    return false;
+    return error_.Fail("failed to create window");
   }
   LoadWindowIcon(window_, iconResource);
   window_.GetPosition(windowLeft_, windowTop_);
@@ -63,10 +62,10 @@ bool QuadDisplay::Init(std::string_view windowClass, std::string_view title, int
   deviceWidth_ = width;
   deviceHeight_ = height;
   if (!CreateDevice()) {
-    errorText_ = "failed to initialise directx";
-    return false;
+    return error_.Fail("failed to initialise directx");
   }
-  if (!pictures_.ReadListAndLoadAll(pictureListFile, errorText_)) return false;
+  std::string listError;
+  if (!pictures_.ReadListAndLoadAll(pictureListFile, listError)) return error_.Fail(listError);
   scroller_.Setup(width, kScrollerBaseLine, kScrollerCharWidth);
   initialised_ = true;
   fonts_.Reload();
@@ -83,6 +82,9 @@ bool QuadDisplay::CreateDevice() {
 }
 
 void QuadDisplay::ReleaseDevice() {
+  layerPicture_.reset();
+  layerStamp_ = 0;
+  drawingLayers_ = false;
   pictures_.ReleaseTextures();
   pictures_.SetDevice(nullptr);
   device_.Destroy();
@@ -105,9 +107,11 @@ bool QuadDisplay::ToggleFullscreen() {
 }
 
 void QuadDisplay::HandleRenderReset(bool deviceReset) {
-  // Only the whole device loses our (static) textures; a lost render target
-  // holds nothing of ours.
+  // Lost render targets take the layer picture's texels with them; only the
+  // whole device loses our static textures.
+  layerStamp_ = 0;
   if (!deviceReset || !device_.IsOpen()) return;
+  layerPicture_.reset();
   pictures_.ReleaseTextures();
   if (pictures_.RecreateTextures()) return;
   // The textures cannot be made on the old renderer: make a new one.
@@ -239,6 +243,64 @@ void QuadDisplay::CountFrameTime(int32_t elapsedMs) {
     frameRate_ = frames_;
     frames_ = 0;
   }
+}
+
+uint64_t QuadDisplay::CreateLayerPicture(int32_t width, int32_t height) {
+  layerStamp_ = 0;
+  if (!initialised_ || !device_.IsOpen() || width <= 0 || height <= 0) return 0;
+  if (!layerPicture_ || !layerPicture_->IsValid() || layerPicture_->Width() != width ||
+      layerPicture_->Height() != height) {
+    layerPicture_ = device_.CreateTargetTexture(width, height);
+    if (!layerPicture_) return 0;
+  }
+  if (!device_.SetTarget(layerPicture_.get())) return 0;
+  const bool cleared = device_.ReplaceRect(platform::DeviceRect{0, 0, width, height}, 0);
+  if (!device_.SetTarget(nullptr) || !cleared) return 0;
+  layerStamp_ = ++lastLayerStamp_;
+  return layerStamp_;
+}
+
+bool QuadDisplay::BeginLayerDrawing(uint64_t stamp) {
+  if (!HasLayerPicture(stamp) || !device_.SetTarget(layerPicture_.get())) return false;
+  drawingLayers_ = true;
+  return true;
+}
+
+void QuadDisplay::EndLayerDrawing() {
+  if (!drawingLayers_) return;
+  drawingLayers_ = false;
+  device_.SetTarget(nullptr);
+}
+
+bool QuadDisplay::ClearLayerRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!drawingLayers_) return false;
+  return device_.ReplaceRect(platform::DeviceRect{x, y, width, height}, 0);
+}
+
+bool QuadDisplay::DrawIntoLayerPicture(int32_t x, int32_t y, const PictureRect& source,
+                                       int32_t slot) {
+  const Picture* picture = pictures_.Get(slot);
+  if (!drawingLayers_ || picture == nullptr || !picture->HasTexture()) return false;
+  const platform::DeviceRect src{source.left, source.top, source.right - source.left,
+                                 source.bottom - source.top};
+  return device_.DrawQuad(*picture->Texture(), src, platform::DeviceRect{x, y, src.w, src.h}, kWhite);
+}
+
+bool QuadDisplay::DrawLayerPicture(int32_t x, int32_t y, const PictureRect& source) {
+  if (!initialised_ || !inScene_ || drawingLayers_ || !HasLayerPicture(layerStamp_)) return false;
+  if (shake_.offset != 0) x += shake_.offset;
+  PictureRect clipped = source;
+  switch (ClipBlit(x, y, clipped, GetWidth(), GetHeight(), deviceWidth_, deviceHeight_)) {
+    case BlitClip::kOutside: return false;
+    case BlitClip::kNothing: return true;
+    case BlitClip::kDraw: break;
+  }
+  const int scale = supersize_ ? 1 : 2;
+  const platform::DeviceRect src{clipped.left, clipped.top, clipped.right - clipped.left,
+                                 clipped.bottom - clipped.top};
+  return device_.DrawQuad(*layerPicture_, src,
+                          platform::DeviceRect{x * scale, y * scale, src.w * scale, src.h * scale},
+                          fade_.tint);
 }
 
 bool QuadDisplay::TakeCapture(std::vector<uint32_t>& argb, int& width, int& height) {

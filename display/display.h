@@ -7,6 +7,7 @@
 
 #include "core/global.h"
 #include "display/ddraw/dd_display.h"
+#include "core/load_error.h"
 #include "display/font_set.h"
 #include "display/display_fwd.h"
 #include "display/picture_list.h"
@@ -54,7 +55,8 @@ class QuadDisplay : public TextDrawing<QuadDisplay> {
   int32_t GetWidth() const;
   int32_t GetHeight() const;
   int32_t GetBytesPerPixel() const { return 4; }
-  const std::string& GetErrorText() const { return errorText_; }
+  // Why the last Init or mode change failed.
+  const std::string& LastError() const { return error_.Text(); }
   // False where presenting does not wait for the retrace: the frame loop
   // then sleeps to hold about 60 frames per second.
   bool IsVsyncPaced() const;
@@ -89,10 +91,8 @@ class QuadDisplay : public TextDrawing<QuadDisplay> {
                    int32_t bottom, int32_t slot, bool tinted, bool shaken);
 
   bool Flip(bool wait);
-  // Deliberate: this display keeps the fade's 16-bit duration, so a longer
-  // one wraps as it always did.
   bool StartFade(int32_t durationMs, int32_t kind) {
-    return fade_.Start(static_cast<int16_t>(durationMs), kind);
+    return fade_.Start(FadeDurationMs(durationMs), kind);
   }
 
   // Once a frame: the fade and the shake on the limited time, the frame-rate
@@ -112,6 +112,24 @@ class QuadDisplay : public TextDrawing<QuadDisplay> {
   platform::RenderDevice& Device() { return device_; }
   // The collision test: a kept pixel of the picture is the colour key, or outside it.
   bool IsKeptPixelTransparent(int32_t slot, int32_t x, int32_t y) const;
+
+  // The map layers' picture: a render target the world view draws the map's
+  // still layers into (untinted, unshaken, one texel per picture pixel,
+  // transparent where nothing lies) and copies to the screen each frame.
+  // Create gives the picture's stamp, 0 where the device has none; the stamp
+  // stays good until the picture is made again or the device loses it.
+  uint64_t CreateLayerPicture(int32_t width, int32_t height);
+  bool HasLayerPicture(uint64_t stamp) const { return stamp != 0 && stamp == layerStamp_; }
+  // Between Begin and End the drawing below goes into the picture.
+  bool BeginLayerDrawing(uint64_t stamp);
+  void EndLayerDrawing();
+  bool ClearLayerRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  bool DrawIntoLayerPicture(int32_t x, int32_t y, const PictureRect& source, int32_t slot);
+  // Draws `source` of the picture at (x, y) as a tinted, shaken picture is drawn.
+  bool DrawLayerPicture(int32_t x, int32_t y, const PictureRect& source);
+  // On by default; off draws the map tile by tile (tests compare the two).
+  void SetLayerPictureEnabled(bool on) { layerPictureEnabled_ = on; }
+  bool LayerPictureEnabled() const { return layerPictureEnabled_; }
 
   // Tests and screenshots: the next Flip copies the finished frame (overlay
   // included) before presenting it.
@@ -143,7 +161,7 @@ class QuadDisplay : public TextDrawing<QuadDisplay> {
   ScreenFade fade_;
   ScreenShake shake_;
   SineScroller scroller_;
-  std::string errorText_;
+  LoadError error_;
 
   // Renderer state.
   int32_t deviceWidth_ = 0;
@@ -154,6 +172,11 @@ class QuadDisplay : public TextDrawing<QuadDisplay> {
   uint32_t frameOverlay_ = kWhite;
   bool captureNext_ = false;
   bool hasCapture_ = false;
+  std::unique_ptr<platform::RenderTexture> layerPicture_;
+  uint64_t layerStamp_ = 0;
+  uint64_t lastLayerStamp_ = 0;
+  bool layerPictureEnabled_ = true;
+  bool drawingLayers_ = false;
   std::vector<uint32_t> capture_;
   int captureWidth_ = 0;
   int captureHeight_ = 0;

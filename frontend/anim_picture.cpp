@@ -1,22 +1,11 @@
 #include "frontend/anim_picture.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "core/text_reader.h"
 #include "display/display.h"
-
-namespace {
-
-// Keeps a half-read animation from ever counting as loaded.
-struct ReleaseOnFailure {
-  AnimPicture& anim;
-  bool ok = false;
-  ~ReleaseOnFailure() {
-    if (!ok) anim.Release();
-  }
-};
-
-}  // namespace
 
 AnimPicture::~AnimPicture() {
   // Only the picture reference is given back; a registry that is already
@@ -42,23 +31,26 @@ bool AnimPicture::IsLoaded() const { return setUp_ && pictureSlot_ != 0; }
 
 bool AnimPicture::Load(std::string_view name) {
   Release();
-  if (name.empty()) return false;
+  error_.Clear();
+  if (name.empty()) return error_.Fail("no animation file named");
   const std::string path = "data\\" + std::string(name);
-  if (path.size() > kMaxPathLength) return false;
+  if (path.size() > kMaxPathLength) return error_.Fail(path + ": the name is too long");
   TextReader reader;
-  if (!reader.ReadFromFile(path)) return false;
+  if (!reader.ReadFromFile(path)) return error_.Fail(path + ": cannot be read");
   return ReadRecords(reader);
 }
 
 bool AnimPicture::LoadFromText(std::string_view text) {
   Release();
+  error_.Clear();
   TextReader reader;
-  if (!reader.ReadFromBuffer(text)) return false;
+  if (!reader.ReadFromBuffer(text)) return error_.Fail("the animation text cannot be read");
   return ReadRecords(reader);
 }
 
+// A failed load keeps what it had allocated and registered so far; the
+// screen that loaded it releases it when it is left.
 bool AnimPicture::ReadRecords(TextReader& reader) {
-  ReleaseOnFailure guard{*this};
   while (reader.NextRecord()) {
     if (reader.IsRecord("ANIMATION")) {
       if (!ReadAnimation(reader)) return false;
@@ -68,22 +60,23 @@ bool AnimPicture::ReadRecords(TextReader& reader) {
       if (!ReadTile(reader)) return false;
     }
   }
-  if (reader.StoppedOnError()) return false;
-  guard.ok = true;
+  if (reader.StoppedOnError()) return error_.Fail("a record of the animation file is damaged");
   return true;
 }
 
 bool AnimPicture::ReadAnimation(const TextReader& reader) {
-  if (setUp_) return false;  // one ANIMATION per file
+  if (setUp_) return error_.Fail("a second ANIMATION record");
   int32_t tiles = 0, frames = 0, time = 0;
   if (!reader.GetInt("numtiles", tiles) || !reader.GetInt("numframes", frames) ||
       !reader.GetInt("time", time)) {
-    return false;
+    return error_.Fail("ANIMATION needs numtiles, numframes and time");
   }
   // Counts come from the file: zero and negative counts are refused, and a
   // cap keeps a damaged file from asking for absurd amounts of memory.
   constexpr int32_t kMaxCount = 65536;
-  if (tiles <= 0 || frames <= 0 || tiles > kMaxCount || frames > kMaxCount) return false;
+  if (tiles <= 0 || frames <= 0 || tiles > kMaxCount || frames > kMaxCount) {
+    return error_.Fail("ANIMATION counts must lie from 1 to " + std::to_string(kMaxCount));
+  }
   tileCount_ = tiles;
   frameCount_ = frames;
   frameTime_ = time;
@@ -94,39 +87,43 @@ bool AnimPicture::ReadAnimation(const TextReader& reader) {
   std::string file;
   if (reader.GetString("file", file) && !file.empty()) {
     PictureList& pictures = GetPictureList();
-    if (!pictures.Add(pictureSlot_, file, file, 0, 0, 0, 0, true)) return false;
+    if (!pictures.Add(pictureSlot_, file, file, 0, 0, 0, 0, true)) {
+      return error_.Fail("the animation's picture " + file + " cannot be loaded");
+    }
   }
   return true;
 }
 
 bool AnimPicture::ReadFrame(const TextReader& reader) {
-  if (!setUp_ || framesRead_ >= frameCount_) return false;
+  if (!setUp_) return error_.Fail("FRAME before ANIMATION");
+  if (framesRead_ >= frameCount_) return error_.Fail("more FRAME records than numframes");
   int32_t tile = 0;
-  if (!reader.GetInt("tile", tile)) return false;
-  if (tile < 0 || tile >= tileCount_) return false;  // names no rectangle
+  if (!reader.GetInt("tile", tile)) return error_.Fail("FRAME without its tile");
+  // A frame should name a tile; one that does not is kept and draws nothing.
   frames_[static_cast<size_t>(framesRead_++)] = tile;
   return true;
 }
 
 bool AnimPicture::ReadTile(const TextReader& reader) {
-  if (!setUp_) return false;
+  if (!setUp_) return error_.Fail("TILE before ANIMATION");
   int32_t tile = 0;
-  if (!reader.GetInt("tile", tile) || tile < 0 || tile >= tileCount_) return false;
+  if (!reader.GetInt("tile", tile)) return error_.Fail("TILE without its tile");
+  if (tile < 0 || tile >= tileCount_) {
+    return error_.Fail("TILE " + std::to_string(tile) + " is outside 0 to numtiles - 1");
+  }
   int32_t pictureWidth = 0, pictureHeight = 0;
-  const bool hasPicture =
-      pictureSlot_ >= 0 && GetPictureList().GetSize(pictureSlot_, pictureWidth, pictureHeight);
+  if (pictureSlot_ >= 0) GetPictureList().GetSize(pictureSlot_, pictureWidth, pictureHeight);
   int32_t x = 0, y = 0, w = pictureWidth, h = pictureHeight;
   reader.GetInt("x", x);
   reader.GetInt("y", y);
   reader.GetInt("w", w);
   reader.GetInt("h", h);
-  const int64_t right = int64_t{x} + w, bottom = int64_t{y} + h;
-  if (x < 0 || y < 0 || w < 0 || h < 0) return false;
-  // A rectangle must lie inside the picture it is cut from.
-  if (hasPicture && (right > pictureWidth || bottom > pictureHeight)) return false;
-  if (right > INT32_MAX || bottom > INT32_MAX) return false;
-  tiles_[static_cast<size_t>(tile)] = {x, y, static_cast<int32_t>(right),
-                                       static_cast<int32_t>(bottom)};
+  // Kept as given, even outside the picture: every blit clips to its source.
+  // The sum is held inside 32 bits.
+  auto end = [](int32_t at, int32_t size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX));
+  };
+  tiles_[static_cast<size_t>(tile)] = {x, y, end(x, w), end(y, h)};
   return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/load_error.h"
 #include "display/picture_list.h"
 
 class TextReader;
@@ -19,7 +21,8 @@ class AnimPicture {
   AnimPicture(const AnimPicture&) = delete;
   AnimPicture& operator=(const AnimPicture&) = delete;
 
-  // Loads "data\<name>". A failed load releases everything it took.
+  // Loads "data\<name>". A failed load keeps what it read and registered
+  // until Release; LastError says why it failed.
   bool Load(std::string_view name);
   // Loads from the text of a ".aff" file.
   bool LoadFromText(std::string_view text);
@@ -37,7 +40,9 @@ class AnimPicture {
   int32_t TileCount() const { return tileCount_; }
   const std::vector<int32_t>& Frames() const { return frames_; }
   const std::vector<PictureRect>& Tiles() const { return tiles_; }
-  // The tile rectangle of the current frame; false when there is none.
+  const std::string& LastError() const { return error_.Text(); }
+  // The tile rectangle of the current frame; false when there is none (a
+  // frame naming no tile draws nothing).
   bool GetCurrentRect(PictureRect& rect) const;
 
  private:
@@ -56,4 +61,5 @@ class AnimPicture {
   int32_t tileCount_ = 0;
   std::vector<PictureRect> tiles_;
   bool setUp_ = false;  // an ANIMATION record was read
+  LoadError error_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/world_view.h"
+
 inline constexpr int32_t kStarPoints = 32;
 
 struct StarPoint {
@@ -102,6 +104,7 @@ struct FrontendState {
   DemoState demo;
   MouseMapPosition mouse;
   GameViewState view;
+  MapLayerCache mapLayers;  // the main program's picture of the map's layers
   // The unit the level editor has under edit: the gameplay's "DebugUnit".
   int32_t selectedUnit = 0;
 };

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/debug_output.h"
 #include "platform/window.h"
@@ -14,6 +15,11 @@ namespace {
 void SetDrawColour(SDL_Renderer* renderer, uint32_t argb) {
   SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
                          static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24));
+}
+
+uint64_t NextTextureSerial() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
 }
 
 }  // namespace
@@ -90,7 +96,31 @@ std::unique_ptr<RenderTexture> RenderDevice::CreateTexture(std::span<const uint3
   result->device_ = alive_;
   result->width_ = width;
   result->height_ = height;
+  result->serial_ = NextTextureSerial();
   return result;
+}
+
+std::unique_ptr<RenderTexture> RenderDevice::CreateTargetTexture(int width, int height) {
+  if (!renderer_ || width <= 0 || height <= 0 || !SDL_RenderTargetSupported(renderer_)) return nullptr;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  auto result = std::make_unique<RenderTexture>();
+  result->texture_ = texture;
+  result->device_ = alive_;
+  result->width_ = width;
+  result->height_ = height;
+  result->serial_ = NextTextureSerial();
+  return result;
+}
+
+bool RenderDevice::SetTarget(const RenderTexture* target) {
+  if (!renderer_) return false;
+  if (target == nullptr) return SDL_SetRenderTarget(renderer_, nullptr) == 0;
+  if (!target->IsValid() || target->device_.lock() != alive_) return false;
+  return SDL_SetRenderTarget(renderer_, target->texture_) == 0;
 }
 
 bool RenderDevice::DrawQuad(const RenderTexture& texture, const DeviceRect& source,
@@ -134,6 +164,16 @@ bool RenderDevice::FillRect(const DeviceRect& dest, uint32_t argb) {
   SetDrawColour(renderer_, argb);
   const SDL_Rect rect{dest.x, dest.y, dest.w, dest.h};
   return SDL_RenderFillRect(renderer_, &rect) == 0;
+}
+
+bool RenderDevice::ReplaceRect(const DeviceRect& dest, uint32_t argb) {
+  if (!renderer_) return false;
+  SetDrawColour(renderer_, argb);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const SDL_Rect rect{dest.x, dest.y, dest.w, dest.h};
+  const bool ok = SDL_RenderFillRect(renderer_, &rect) == 0;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  return ok;
 }
 
 bool RenderDevice::DrawPoint(int x, int y, uint32_t argb) {

@@ -25,10 +25,14 @@ class RenderTexture {
   bool IsValid() const;
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Different for every texture made in the process, so a copy of a
+  // texture's texels can tell a new texture from one that took its place.
+  uint64_t Serial() const { return serial_; }
 
  private:
   friend class RenderDevice;
   SDL_Texture* texture_ = nullptr;
+  uint64_t serial_ = 0;
   std::weak_ptr<int> device_;  // expires when the device that made it goes
   int width_ = 0;
   int height_ = 0;
@@ -75,6 +79,11 @@ class RenderDevice {
   // `argb` holds width x height texels, top row first.
   std::unique_ptr<RenderTexture> CreateTexture(std::span<const uint32_t> argb, int width,
                                                int height);
+  // A texture the device can draw into (SetTarget). Null where the renderer has no render targets.
+  std::unique_ptr<RenderTexture> CreateTargetTexture(int width, int height);
+  // Draws into the target texture from now on (with no scaling), or into the
+  // output again for none. False when the texture is not this device's.
+  bool SetTarget(const RenderTexture* target);
   // Copies `source` (texels) to `dest` (device pixels) modulated by the ARGB colour.
   bool DrawQuad(const RenderTexture& texture, const DeviceRect& source, const DeviceRect& dest,
                 uint32_t argb);
@@ -82,6 +91,8 @@ class RenderDevice {
   bool FillOverlay(uint32_t argb);
   bool FillRect(const DeviceRect& dest, uint32_t argb);
   bool DrawPoint(int x, int y, uint32_t argb);
+  // Sets every pixel of `dest` to the colour, alpha included (no blending).
+  bool ReplaceRect(const DeviceRect& dest, uint32_t argb);
   // Clears the output to opaque black.
   bool Clear();
   void Present();

@@ -108,6 +108,7 @@ class AIController final : public AIHooks {
   AIHighState ShownHighState() const { return shownHighState_; }
   int32_t VolleyCounter() const { return volleyCounter_; }
   const AIDebugMarks& DebugMarks() const { return debugMarks_; }
+  AIDebugMarks& DebugMarks() { return debugMarks_; }
   int32_t Rows() const { return rows_; }
   int32_t Columns() const { return columns_; }
 

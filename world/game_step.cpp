@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/variant.h"
 #include "world/game_context.h"
 #include "world/game_rules.h"
 #include "world/level.h"
@@ -59,6 +60,13 @@ void CentreCameraOnUnit(GameContext& ctx, int32_t slot) {
   if (unit == nullptr || unit->type == nullptr) return;
   const int32_t halfScreenW = ctx.services.ScreenWidth() / 2;
   const int32_t halfScreenH = ctx.services.ScreenHeight() / 2;
-  ctx.map.viewX = unit->x + static_cast<float>(unit->type->tileWidth / 2 - halfScreenW);
-  ctx.map.viewY = unit->y + static_cast<float>(unit->type->tileHeight / 2 - halfScreenH);
+  const int32_t halfW = CameraHalfSize(unit->type->tileWidth, ctx.map.TileWidth());
+  const int32_t halfH = CameraHalfSize(unit->type->tileHeight, ctx.map.TileHeight());
+  ctx.map.viewX = unit->x + static_cast<float>(halfW - halfScreenW);
+  ctx.map.viewY = unit->y + static_cast<float>(halfH - halfScreenH);
+}
+
+int32_t CameraHalfSize(int32_t unitSize, int32_t mapTile) {
+  if (kCameraOffsetInWholeTiles && mapTile > 0) return unitSize / mapTile / 2 * mapTile;
+  return unitSize / 2;
 }

@@ -17,6 +17,9 @@ bool GameStep(GameContext& ctx, int32_t t);
 // Puts the unit's centre in the middle of the logical screen; the view is not
 // kept inside the map. Nothing for an empty slot or a unit without a type.
 void CentreCameraOnUnit(GameContext& ctx, int32_t slot);
+// The camera's offset into a unit of `unitSize` pixels: half of it, or in the
+// second program half of it counted in whole map tiles of `mapTile` pixels.
+int32_t CameraHalfSize(int32_t unitSize, int32_t mapTile);
 
 // Destruction ends in GameOver after its white fade and a 2 s fade from white
 // to black; EndGame in GameEnd once its fade is over. True when it switched.

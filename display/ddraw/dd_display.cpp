@@ -47,7 +47,7 @@ DdDisplay::~DdDisplay() {
 bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32_t iconResource,
                      int32_t width, int32_t height, int32_t bitDepth,
                      std::string_view pictureListFile) {
-  errorText_.clear();
+  error_.Clear();
   const int32_t scale = WindowScale(ModeSize{width, height});
   platform::WindowDesc desc;
   desc.title = std::string(title);
@@ -56,13 +56,13 @@ bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32
   desc.height = height * scale;
   desc.fullscreen = fullscreen_;
   if (title.size() > kMaxTitleLength || !window_.Create(desc)) {
-    errorText_ = "failed to create window";
-    return false;
+    return error_.Fail("failed to create window");
   }
   LoadWindowIcon(window_, iconResource);
   window_.GetPosition(windowLeft_, windowTop_);
   if (!SetScreenMode(width, height, ChooseBitDepth(true, bitDepth))) return false;
-  if (!pictures_.ReadListAndLoadAll(pictureListFile, errorText_)) return false;
+  std::string listError;
+  if (!pictures_.ReadListAndLoadAll(pictureListFile, listError)) return error_.Fail(listError);
   scroller_.Setup(width, kScrollerBaseLine, kScrollerCharWidth);
   initialised_ = true;
   fonts_.Reload();
@@ -70,7 +70,7 @@ bool DdDisplay::Init(std::string_view windowClass, std::string_view title, int32
 }
 
 bool DdDisplay::InitSurfaces(int32_t width, int32_t height, int32_t bitDepth) {
-  errorText_.clear();
+  error_.Clear();
   initialised_ = SetScreenMode(width, height, bitDepth);
   return initialised_;
 }
@@ -82,25 +82,21 @@ bool DdDisplay::SetScreenMode(int32_t width, int32_t height, int32_t bitDepth) {
   textLocked_ = false;
   const platform::SurfaceFormat format = FormatForBitDepth(bitDepth);
   if (window_.IsOpen() && !presenter_.Create(window_, width, height)) {
-    errorText_ = "failed to initialise directdraw";
-    return false;
+    return error_.Fail("failed to initialise directdraw");
   }
   if (!back_.Create(width, height, format)) {
-    errorText_ = "failed GetAttachedSurface";
-    return false;
+    return error_.Fail("failed GetAttachedSurface");
   }
   surfaces_.SetFormat(format);
   colourKeyValue_ = MatchColour(back_, kMagenta);
   if (!text_.Create(width, height, format)) {
-    errorText_ = "failed CreateSurface m_pDDSText";
-    return false;
+    return error_.Fail("failed CreateSurface m_pDDSText");
   }
   SetColourKey(back_, kMagenta);
   SetColourKey(text_, kMagenta);
   if (bitDepth < 16) return true;
   if (!gamma_.Init(gammaTarget_)) {
-    errorText_ = "failed if(!m_gammacontrol.Init(m_pDDSPrimary))";
-    return false;
+    return error_.Fail("failed if(!m_gammacontrol.Init(m_pDDSPrimary))");
   }
   return true;
 }

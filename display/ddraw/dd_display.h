@@ -8,6 +8,7 @@
 #include "display/ddraw/frame_clock.h"
 #include "display/ddraw/gamma_control.h"
 #include "display/ddraw/picture_surfaces.h"
+#include "core/load_error.h"
 #include "display/font_set.h"
 #include "display/picture_list.h"
 #include "display/screen_fade.h"
@@ -76,7 +77,8 @@ class DdDisplay : public TextDrawing<DdDisplay> {
   int32_t GetBitsPerPixel() const { return back_.BitsPerPixel(); }
   int32_t GetBytesPerPixel() const { return back_.BytesPerPixel(); }
   int32_t GetRequestedBitDepth() const { return requestedBitDepth_; }
-  const std::string& GetErrorText() const { return errorText_; }
+  // Why the last Init or mode change failed.
+  const std::string& LastError() const { return error_.Text(); }
   bool IsVsyncPaced() const { return presenter_.IsOpen() && presenter_.IsVsyncPaced(); }
 
   void SetFullscreenFlag(bool on) { fullscreen_ = on; }
@@ -149,7 +151,9 @@ class DdDisplay : public TextDrawing<DdDisplay> {
   // Magenta as the back buffer holds it; kept pixels compare with it.
   uint32_t ColourKeyValue() const { return colourKeyValue_; }
 
-  bool StartFade(int32_t durationMs, int32_t kind) { return gamma_.Start(durationMs, kind); }
+  bool StartFade(int32_t durationMs, int32_t kind) {
+    return gamma_.Start(FadeDurationMs(durationMs), kind);
+  }
   GammaControl& Fade() { return gamma_; }
   ScreenShake& Shake() { return shake_; }
   SineScroller& Scroller() { return scroller_; }
@@ -209,7 +213,7 @@ class DdDisplay : public TextDrawing<DdDisplay> {
   SineScroller scroller_;
   bool textLocked_ = false;
   platform::SurfaceLock textLock_;
-  std::string errorText_;
+  LoadError error_;
 
   bool captureNext_ = false;
   bool hasCapture_ = false;

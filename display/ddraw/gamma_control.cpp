@@ -73,12 +73,12 @@ bool GammaControl::SetGoal(int32_t kind) {
   }
 }
 
-bool GammaControl::Start(int32_t durationMs, int32_t kind) {
+bool GammaControl::Start(int16_t durationMs, int32_t kind) {
   if (!target_) return false;
   EndFade();
   // A fade starts from what the screen shows.
   if (!target_->GetRamp(working_)) return false;
-  if (durationMs > 0) {
+  if (durationMs != 0) {
     remaining_ = durationMs;
     kind_ = kind;
     step_ = static_cast<float>(kFullScale) / static_cast<float>(durationMs);

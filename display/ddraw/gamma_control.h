@@ -34,9 +34,9 @@ class GammaControl {
   bool Apply();
 
   // Starts a fade of `durationMs` from what the target shows now. A duration
-  // of 0 (or less) sets the kind's end state at once and leaves the kind 0.
-  // False when not ready or the target cannot be read or set.
-  bool Start(int32_t durationMs, int32_t kind);
+  // of 0 sets the kind's end state at once and leaves the kind 0. False when
+  // not ready or the target cannot be read or set.
+  bool Start(int16_t durationMs, int32_t kind);
   void Update(int32_t elapsedMs);
   bool IsIdle() const { return kind_ == kFadeNone; }
 

@@ -38,7 +38,7 @@ TEST(DisplayModeTest, BitDepthAndModeRules) {
 class DdDisplayTest : public ::testing::Test {
  protected:
   void Start(int32_t bitDepth) {
-    ASSERT_TRUE(display_.InitSurfaces(400, 300, bitDepth)) << display_.GetErrorText();
+    ASSERT_TRUE(display_.InitSurfaces(400, 300, bitDepth)) << display_.LastError();
     ASSERT_TRUE(display_.Clear(0, 0, 0));
   }
   // Counts the back buffer's pixels of the value; gives their bounding box.
@@ -179,7 +179,7 @@ TEST(DdDisplayWindowTest, FramesShowThroughTheGammaTable) {
   EXPECT_FALSE(display.Flip(true)) << "nothing before Init";
   display.SetFullscreenFlag(false);
   ASSERT_TRUE(display.Init("Skarnwar", "skarnwar-dd test", 102, 400, 300, 16, ""))
-      << display.GetErrorText();
+      << display.LastError();
   EXPECT_EQ(display.GetBytesPerPixel(), 2);
   ASSERT_TRUE(display.Clear(255, 0, 0));
 

@@ -101,13 +101,13 @@ TEST_F(GammaControlTest, ZeroMillisecondsChangeNothingAndZeroDurationsFinishAtOn
   EXPECT_EQ(target_.table, white);
 }
 
-TEST_F(GammaControlTest, LongFadesRunTheirWholeDuration) {
-  // 40 s does not fit 16 bits signed; it must not turn into an instant fade.
-  ASSERT_TRUE(gamma_.Start(40000, kFadeToBlack));
+TEST_F(GammaControlTest, LongFadesAreHeldAtTheLongest16BitDuration) {
+  // 40 s does not fit 16 bits signed; it must not wrap round to an instant fade.
+  ASSERT_TRUE(gamma_.Start(FadeDurationMs(40000), kFadeToBlack));
   gamma_.Update(20);
   EXPECT_FALSE(gamma_.IsIdle());
-  EXPECT_EQ(gamma_.Remaining(), 39980);
-  EXPECT_EQ(target_.table.red[255], 65535 - 32);  // 65535 / 40000 x 20, truncated
+  EXPECT_EQ(gamma_.Remaining(), 32747);
+  EXPECT_EQ(target_.table.red[255], 65535 - 40);  // 65535 / 32767 x 20, truncated
 }
 
 TEST(GammaControlLifeTest, WithoutATargetFadesDoNothingAndReleaseRestoresTheSavedTable) {

@@ -36,7 +36,7 @@ class DisplayTest : public ::testing::Test {
   }
   void Start(bool supersize = false) {
     display_ = std::make_unique<DisplayScope>(supersize);
-    ASSERT_TRUE(display_->Ok()) << display_->Get().GetErrorText();
+    ASSERT_TRUE(display_->Ok()) << display_->Get().LastError();
     Display& d = display_->Get();
     d.Fade().Start(0, kFadeToNormal);  // no overlay
     slot_ = d.Pictures().Add("pic", "pic");
@@ -270,7 +270,7 @@ TEST(DisplayInit, RefusesAnOverlongTitleWithTheWindowError) {
   Display& d = scope.Get();
   d.SetFullscreenFlag(false);
   EXPECT_FALSE(d.Init("Skarnwar", std::string(64, 't'), 101, 800, 600, 16, "", false));
-  EXPECT_EQ(d.GetErrorText(), "failed to create window");
+  EXPECT_EQ(d.LastError(), "failed to create window");
 }
 
 // The icon is picture "data\icon101.bmp" as the window gets it: top row

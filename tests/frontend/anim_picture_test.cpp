@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -63,39 +64,64 @@ TEST_F(AnimPictureTest, LoadsTilesFramesAndThePicture) {
   EXPECT_EQ(Pictures().Count(), 1) << "the picture reference is given back";
 }
 
-TEST_F(AnimPictureTest, RefusedFilesLeaveNothingBehind) {
+TEST_F(AnimPictureTest, RefusedFilesSayWhyAndKeepWhatTheyRead) {
   const std::string head = "ANIMATION numtiles=2 numframes=2 time=50 file=sheet\r\n";
   struct Case {
     const char* name;
     std::string text;
+    bool keepsAnimation;  // the ANIMATION record (and its picture) was read before the failure
   } cases[] = {
       {"a frame too many", "ANIMATION numtiles=1 numframes=4 time=5 file=sheet\r\n"
-                           "FRAME tile=0\r\nFRAME tile=0\r\nFRAME tile=0\r\nFRAME tile=0\r\nFRAME tile=0\r\n"},
-      {"a second ANIMATION", head + head},
-      {"FRAME before ANIMATION", "FRAME tile=0\r\n" + head},
-      {"TILE before ANIMATION", "TILE tile=0\r\n" + head},
-      {"tile index past the count", head + "TILE tile=2\r\n"},
-      {"negative tile index", head + "TILE tile=-1\r\n"},
-      {"frame naming no tile", head + "FRAME tile=2\r\n"},
-      {"frame without its tile", head + "FRAME\r\n"},
-      {"no tiles", "ANIMATION numtiles=0 numframes=2 time=50\r\n"},
-      {"no frames", "ANIMATION numtiles=2 numframes=0 time=50\r\n"},
-      {"negative count", "ANIMATION numtiles=-3 numframes=2 time=50\r\n"},
-      {"absurd count", "ANIMATION numtiles=2000000000 numframes=2 time=50\r\n"},
-      {"no time", "ANIMATION numtiles=2 numframes=2\r\n"},
-      {"missing picture", "ANIMATION numtiles=2 numframes=2 time=50 file=nothere\r\n"},
-      {"tile outside the picture", head + "TILE tile=0 x=10 w=8\r\n"},
-      {"negative tile size", head + "TILE tile=0 w=-1\r\n"},
+                           "FRAME tile=0\r\nFRAME tile=0\r\nFRAME tile=0\r\nFRAME tile=0\r\nFRAME tile=0\r\n", true},
+      {"a second ANIMATION", head + head, true},
+      {"FRAME before ANIMATION", "FRAME tile=0\r\n" + head, false},
+      {"TILE before ANIMATION", "TILE tile=0\r\n" + head, false},
+      {"tile index past the count", head + "TILE tile=2\r\n", true},
+      {"negative tile index", head + "TILE tile=-1\r\n", true},
+      {"frame without its tile", head + "FRAME\r\n", true},
+      {"no tiles", "ANIMATION numtiles=0 numframes=2 time=50\r\n", false},
+      {"no frames", "ANIMATION numtiles=2 numframes=0 time=50\r\n", false},
+      {"negative count", "ANIMATION numtiles=-3 numframes=2 time=50\r\n", false},
+      {"absurd count", "ANIMATION numtiles=2000000000 numframes=2 time=50\r\n", false},
+      {"no time", "ANIMATION numtiles=2 numframes=2\r\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AnimPicture anim;
     EXPECT_FALSE(anim.LoadFromText(c.text));
-    EXPECT_FALSE(anim.IsLoaded());
-    EXPECT_FALSE(anim.Tick(10));
-    EXPECT_EQ(anim.PictureSlot(), -1);
-    EXPECT_EQ(Pictures().Count(), 1);
+    EXPECT_FALSE(anim.LastError().empty());
+    EXPECT_EQ(anim.IsLoaded(), c.keepsAnimation);
+    EXPECT_EQ(anim.PictureSlot() > 0, c.keepsAnimation);
+    EXPECT_EQ(Pictures().Count(), c.keepsAnimation ? 2 : 1);
+    anim.Release();
+    EXPECT_EQ(Pictures().Count(), 1) << "Release gives the picture back";
   }
+  AnimPicture missing;
+  EXPECT_FALSE(missing.LoadFromText("ANIMATION numtiles=2 numframes=2 time=50 file=nothere\r\n"));
+  EXPECT_NE(missing.LastError().find("nothere"), std::string::npos) << missing.LastError();
+  EXPECT_FALSE(missing.Load("nothere.aff"));
+  EXPECT_NE(missing.LastError().find("nothere.aff"), std::string::npos) << missing.LastError();
+}
+
+// Frames should name a tile and tiles should lie in the picture; a file that
+// does not is still loaded, and a frame that names no tile draws nothing.
+TEST_F(AnimPictureTest, FramesAndTilesOutOfRangeAreKept) {
+  AnimPicture anim;
+  ASSERT_TRUE(anim.LoadFromText("ANIMATION numtiles=2 numframes=3 time=50 file=sheet\r\n"
+                                "TILE tile=0 x=10 w=8\r\nTILE tile=1 w=-1\r\n"
+                                "FRAME tile=0\r\nFRAME tile=2\r\nFRAME tile=-7\r\n"))
+      << anim.LastError();
+  EXPECT_TRUE(anim.IsLoaded());
+  EXPECT_EQ(anim.Tiles()[0].right, 18) << "kept as given: blits clip to the picture";
+  EXPECT_EQ(anim.Tiles()[1].right, -1);
+  PictureRect rect;
+  EXPECT_TRUE(anim.GetCurrentRect(rect));
+  for (int32_t frame : {1, 2}) {
+    ASSERT_TRUE(anim.SetCurrentFrame(frame));
+    EXPECT_FALSE(anim.GetCurrentRect(rect)) << "frame " << frame << " names no tile";
+  }
+  ASSERT_TRUE(anim.LoadFromText("ANIMATION numtiles=1 numframes=1 time=5\r\nTILE tile=0 x=2147483000 w=2000\r\n"));
+  EXPECT_EQ(anim.Tiles()[0].right, INT32_MAX) << "the sum stays inside 32 bits";
 }
 
 TEST_F(AnimPictureTest, WithoutAPictureItLoadsAndDrawsNothing) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/variant.h"
 #include "rules_fixture.h"
 #include "world/game_rules.h"
 #include "world/game_step.h"
@@ -276,6 +277,25 @@ TEST_F(GameRulesTest, StartAndLoadLevel) {
   EXPECT_EQ(ctx_->rules.countdownVoiceTimer, 0);
   ASSERT_TRUE(StartLevel(*ctx_, "data\\missing.lev"));
   EXPECT_FALSE(LoadCurrentLevel(*ctx_));
+}
+
+// The gameplay camera: half the unit's size, or in the second program half
+// of it in whole map tiles (16 pixels here), so a one-tile unit has its
+// top-left corner at the screen centre.
+TEST_F(GameRulesTest, CameraCentresOnAUnitByTheProgramsRule) {
+  const int32_t player = MakePlayer(100, 100);
+  const int32_t big = Make("bigalien.uni", 300, 200);  // 32 x 16
+  struct Case {
+    int32_t slot;
+    float mainX, mainY, secondX, secondY;
+  } cases[] = {{player, -92, -42, -100, -50}, {big, 116, 58, 116, 50}};
+  for (const Case& c : cases) {
+    CentreCameraOnUnit(*ctx_, c.slot);
+    EXPECT_EQ(GameMap().viewX, kDirectDrawProgram ? c.secondX : c.mainX) << c.slot;
+    EXPECT_EQ(GameMap().viewY, kDirectDrawProgram ? c.secondY : c.mainY) << c.slot;
+  }
+  EXPECT_EQ(CameraHalfSize(48, 16), kDirectDrawProgram ? 16 : 24);
+  EXPECT_EQ(CameraHalfSize(7, 0), 3) << "no map tiles: plain halves";
 }
 
 }  // namespace

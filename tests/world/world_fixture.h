@@ -13,6 +13,7 @@
 
 #include "core/byte_order.h"
 #include "core/data_files.h"
+#include "support/bmp_builder.h"
 #include "support/scratch_dir.h"
 #include "world/level.h"
 #include "world/player_stats.h"
@@ -23,26 +24,7 @@ namespace world_test {
 
 // A plain 24-bit bottom-up BMP, all one grey.
 inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height) {
-  const int32_t stride = (width * 3 + 3) / 4 * 4;
-  const uint32_t pixels = static_cast<uint32_t>(stride * height);
-  std::vector<uint8_t> b(54 + pixels, 0x80);
-  auto put32 = [&b](size_t at, uint32_t v) { WriteLe32(b, at, v); };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  put32(6, 0);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  b[26] = 1;
-  b[27] = 0;
-  b[28] = 24;
-  b[29] = 0;
-  put32(30, 0);
-  put32(34, pixels);
-  for (size_t at = 38; at < 54; ++at) b[at] = 0;
-  return b;
+  return testsupport::MakeBmpFilled(width, height);
 }
 
 // A temporary working directory with a data\ folder of loose files, and the

@@ -1,0 +1,204 @@
+// The world view read back from the renderer, in both programs: the map's
+// layers (and, in the main program, the cached picture of them against the
+// same frames drawn tile by tile), tile 5, and the camera.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/variant.h"
+#include "frontend/world_view.h"
+#include "world/ai_controller.h"
+#include "screen_fixture.h"
+#include "support/bmp_builder.h"
+
+namespace {
+
+using testsupport::Rgb;
+
+// A colour per tile of a 8 x 2 sheet of 16-pixel tiles; odd tiles have a
+// colour-keyed checker so the floor shows through them.
+std::vector<uint8_t> TileSheet() {
+  constexpr int kW = 128, kH = 32;
+  std::vector<Rgb> pixels(kW * kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int tile = (y / 16) * 8 + x / 16;
+      const bool hole = tile % 2 == 1 && ((x / 4 + y / 4) % 2 == 0);
+      pixels[size_t(y) * kW + x] =
+          hole ? Rgb{255, 0, 255} : Rgb{uint8_t(40 + tile * 13), uint8_t(200 - tile * 11), uint8_t(tile * 16 + x % 16)};
+    }
+  }
+  return testsupport::MakeBmp24(kW, kH, pixels);
+}
+
+template <class D>
+void UseLayerPicture(D& display, bool on) {
+  if constexpr (kCachesMapLayers) display.SetLayerPictureEnabled(on);
+}
+
+// The main program's fade tints pictures; the second program's acts at present.
+template <class D>
+void SetTint(D& display, uint32_t tint) {
+  if constexpr (!kDirectDrawProgram) display.Fade().tint = tint;
+}
+
+class WorldViewTest : public frontend_test::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    WriteBytes(root_ / "data" / "tiles.bmp", TileSheet());
+    ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+    level_->backgroundPicture = Screen().Pictures().Add("tiles", "tiles.bmp");
+    ASSERT_GE(level_->backgroundPicture, 0);
+    units_->Clear();
+    Screen().StartFade(0, kFadeToNormal);  // no veil over the frames
+    Screen().Flip(false);                  // opens the first scene
+  }
+
+  // One frame of the map view read back.
+  std::vector<uint32_t> Frame(bool editor) {
+    ScreenContext context = Context();
+    Screen().Clear(0, 0, 0);
+    DrawMap(context, editor);
+    Screen().CaptureNextFrame();
+    Screen().Flip(false);
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    EXPECT_TRUE(Screen().TakeCapture(argb, w, h));
+    frameWidth_ = w;
+    for (uint32_t& p : argb) p |= 0xff000000u;  // the window's alpha is not part of the picture
+    return argb;
+  }
+  // The same frame through the layer picture and tile by tile.
+  void ExpectSameBothWays(const std::string& what, bool editor = false, bool lit = true) {
+    UseLayerPicture(Screen(), true);
+    const std::vector<uint32_t> cached = Frame(editor);
+    UseLayerPicture(Screen(), false);
+    const std::vector<uint32_t> tiles = Frame(editor);
+    UseLayerPicture(Screen(), true);
+    ASSERT_EQ(cached.size(), tiles.size()) << what;
+    ASSERT_FALSE(tiles.empty()) << what;
+    size_t differing = 0, shown = 0;
+    for (size_t i = 0; i < cached.size(); ++i) {
+      differing += cached[i] != tiles[i];
+      shown += tiles[i] != tiles[0];
+    }
+    EXPECT_EQ(differing, 0u) << what;
+    if (lit) {
+      EXPECT_GT(shown, 1000u) << what << ": the frame shows the map";
+    }
+  }
+  // The frame's pixel at logical (x, y): each logical pixel covers scale x scale of the output.
+  uint32_t At(const std::vector<uint32_t>& frame, int x, int y) {
+    const int scale = frameWidth_ / Screen().GetWidth();
+    return frame[size_t(y * scale) * size_t(frameWidth_) + size_t(x * scale)];
+  }
+  int frameWidth_ = 0;
+  Map& M() { return GameMap(); }
+};
+
+TEST_F(WorldViewTest, LayerPictureDrawsExactlyWhatTheTilesDraw) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool editor;
+  } steps[] = {
+      {"the view at the map's corner", [] {}, false},
+      {"a view between cells", [&] { M().viewX = 37; M().viewY = 21; }, false},
+      {"an overlay laid on the floor", [&] { M().SetCellLayer(1, 5, 2, 3); }, false},
+      {"a door opening: the overlay goes", [&] { M().SetCellLayer(1, 5, 2, 0); M().SetCellLayer(0, 6, 2, 4); }, false},
+      {"a shaken view", [&] { Screen().Shake().offset = 6; }, false},
+      {"shaken the other way", [&] { Screen().Shake().offset = -5; }, false},
+      {"the view far off the cached block", [&] { Screen().Shake().offset = 0; M().viewX = -170; M().viewY = -150; }, false},
+      {"the editor's view with the door marks", [&] { M().viewX = 3; M().viewY = 0; M().SetCellLayer(2, 2, 1, 7); }, true},
+      {"the editor painting a cell", [&] { M().SetCellLayer(0, 1, 1, 9); M().SetCellLayer(1, 2, 2, 11); }, true},
+      {"the editor hiding the overlays", [&] { keys_->SetKey(DIK_LSHIFT, true); input_.Update(nullptr, 10); }, true},
+      {"back in play", [&] { keys_->SetKey(DIK_LSHIFT, false); input_.Update(nullptr, 10); }, false},
+      {"a cell outside the tile set ends the map", [&] { M().SetCellLayer(0, 8, 3, 999); }, false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    ExpectSameBothWays(step.what, step.editor);
+  }
+  if constexpr (kCachesMapLayers) {
+    EXPECT_GE(frontend_.mapLayers.rebuilds, 3u) << "the view left the block; the editor's view is its own";
+    EXPECT_GE(frontend_.mapLayers.cellRedraws, 4u) << "changed cells are drawn again in place";
+  }
+}
+
+TEST_F(WorldViewTest, FadesTintTheLayerPictureAsTheyTintTiles) {
+  for (uint32_t tint : {0xff808080u, 0xff000000u, 0xffff0000u, 0xff3c7fe1u}) {
+    SetTint(Screen(), tint);
+    M().viewX = float(tint & 0x1f);
+    ExpectSameBothWays("tint " + std::to_string(tint), false, tint != 0xff000000u);
+  }
+}
+
+TEST_F(WorldViewTest, TileFiveIsHiddenInPlayAndShownInTheEditor) {
+  // Cell (3, 0) holds tile 5; the editor also marks overlay tiles with tile 6.
+  const std::vector<uint32_t> play = Frame(false);
+  const std::vector<uint32_t> editor = Frame(true);
+  const int x = 3 * 16 + 5, y = 1;  // a pixel of the tile, not of its holes
+  EXPECT_EQ(At(play, x, y), 0xff000000u) << "nothing under tile 5 in play";
+  EXPECT_NE(At(editor, x, y), 0xff000000u);
+  EXPECT_EQ(At(play, 2 * 16 + 5, y), At(editor, 2 * 16 + 5, y)) << "floor the same in both";
+}
+
+// "AI Debug Info": the path marks show as the tiles they name (3 on the
+// path, 4 at the cursor) over the view, and the map's layers stay as they were.
+TEST_F(WorldViewTest, AIDebugPathMarksAreDrawnBesideTheLayers) {
+  const std::vector<uint32_t> plain = Frame(false);
+  ai_.DebugMarks().Set(5, 2, AIDebugMarks::kPath);
+  ai_.DebugMarks().Set(6, 2, AIDebugMarks::kCursor);
+  EXPECT_EQ(Frame(false), plain) << "nothing shows while the debug view is off";
+  ai_.debugEnabled = true;
+  const std::vector<uint32_t> marked = Frame(false);
+  EXPECT_EQ(M().Cell(2 * kMapCells + 5).layer[1], 0) << "the marks stay off the map's layers";
+  ai_.debugEnabled = false;
+  M().SetCellLayer(1, 5, 2, 3);
+  M().SetCellLayer(1, 6, 2, 4);
+  const std::vector<uint32_t> asTiles = Frame(false);
+  for (int cell : {5, 6}) {
+    const int x = cell * 16 + 5, y = 2 * 16 + 1;  // a pixel of the tile, not of its holes
+    EXPECT_NE(At(marked, x, y), At(plain, x, y)) << cell;
+    EXPECT_EQ(At(marked, x, y), At(asTiles, x, y)) << cell;
+  }
+}
+
+template <class D>
+int32_t FadeRemaining(D& display) {
+  if constexpr (kDirectDrawProgram) {
+    return display.Fade().Remaining();
+  } else {
+    return display.Fade().remaining;
+  }
+}
+
+class FadeRuleTest : public frontend_test::ScreenFixture {};
+
+// Both programs: a 16-bit duration, held at 32767 ms instead of wrapping, and
+// 0 or less setting the end state at once.
+TEST_F(FadeRuleTest, OneDurationRuleInBothPrograms) {
+  struct Case {
+    int32_t durationMs;
+    bool running;
+    int32_t remainingAfter20;
+  } cases[] = {{40000, true, 32747}, {32767, true, 32747}, {1000, true, 980}, {1, false, 0},
+               {0, false, 0}, {-5, false, 0}, {-40000, false, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Screen().StartFade(0, kFadeToNormal));
+    ASSERT_TRUE(Screen().StartFade(c.durationMs, kFadeToBlack)) << c.durationMs;
+    EXPECT_EQ(Screen().Fade().IsIdle(), c.durationMs <= 0) << c.durationMs;
+    Screen().Fade().Update(20);
+    EXPECT_EQ(!Screen().Fade().IsIdle(), c.running) << c.durationMs;
+    if (c.running) {
+      EXPECT_EQ(FadeRemaining(Screen()), c.remainingAfter20) << c.durationMs;
+    }
+  }
+  EXPECT_EQ(FadeDurationMs(70000), 32767);
+  EXPECT_EQ(FadeDurationMs(-1), 0);
+}
+
+}  // namespace
