@@ -1,6 +1,8 @@
 // skarnwar-data run [-C DIR] LEVEL [--seed N] [--frames N] [--ms M]
 //   [--hold FROM-TO:ACTION[+ACTION...]]... [--save OUT] [--events]
-// Plays a level (or a saved game) headless through the gameplay step.
+// skarnwar-data run [-C DIR] --route FILE [--route FILE]... [--save OUT] [--events]
+// Plays a level (or a saved game) headless through the gameplay step; routes
+// after the first go on from where the level before them ends.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: skarnwar-data run [-C DIR] LEVEL [--seed N] [--frames N] [--ms M]\n"
                "         [--hold FROM-TO:ACTION[+ACTION...]]... [--save OUT] [--events]\n"
+               "       skarnwar-data run [-C DIR] --route FILE [--route FILE]... [--save OUT] [--events]\n"
                "  --hold holds the input actions from frame FROM up to, not including, frame TO\n");
   return 2;
 }
@@ -35,7 +38,7 @@ bool ParseNumber(const char* text, long long max, long long& value) {
 int CmdRun(int argc, char** argv) {
   RunOptions options;
   std::string dir;
-  int levels = 0;
+  int levels = 0, routes = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -58,6 +61,22 @@ int CmdRun(int argc, char** argv) {
         return Usage();
       }
       options.holds.push_back(hold);
+    } else if (arg == "--route" && hasValue) {
+      RouteFile route;
+      std::string error;
+      if (!ReadRouteFile(argv[++i], route, error)) {
+        std::fprintf(stderr, "skarnwar-data run: %s", error.c_str());
+        return 2;
+      }
+      if (routes++ == 0) {
+        options.level = route.leg.level;
+        options.seed = route.seed;
+        options.frames = route.leg.frames;
+        options.holds = route.leg.holds;
+        options.buys = route.leg.buys;
+      } else {
+        options.then.push_back(route.leg);
+      }
     } else if (arg == "--save" && hasValue) {
       options.savePath = std::filesystem::absolute(argv[++i]).string();
     } else if (arg == "--events") {
@@ -69,7 +88,7 @@ int CmdRun(int argc, char** argv) {
       ++levels;
     }
   }
-  if (levels != 1) return Usage();
+  if (levels + (routes > 0 ? 1 : 0) != 1) return Usage();
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "skarnwar-data run: cannot enter %s\n", dir.c_str());
     return 1;

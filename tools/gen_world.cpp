@@ -203,7 +203,9 @@ void CreatureAnimations(UniWriter& u, int walkTime, bool firing) {
   for (int d = 0; d < kFacings; ++d) {
     u.Animation(kFacingStates[d], Run(d, 4, kFacings, walkTime), "", kFlashRow * kFacings + d);
   }
-  if (firing) u.Animation("firing", Frames({4 * kFacings + 4}, 0), "", kFlashRow * kFacings + 4);
+  // As many firing frames as walking ones: a walk frame carried into firing stays drawable.
+  if (firing) u.Animation("firing", Frames({4 * kFacings + 4, 4 * kFacings + 4, 4 * kFacings + 4, 4 * kFacings + 4}, 120), "",
+                          kFlashRow * kFacings + 4);
   u.Animation("dying", Run(5 * kFacings + 4, 4, kFacings, 110), "remove", 0, 0, 0, 0, {{1, "aliendie.wav"}});
   for (int d = 0; d < kFacings; ++d) u.Animation(kDieStates[d], Run(5 * kFacings + d, 4, kFacings, 110), "remove");
 }
@@ -246,7 +248,7 @@ bool MakeLook(const std::string& name, Look& look) {
     creature({{40, 90, 70}, {120, 200, 150}, {120, 255, 200}, {24, 60, 44}, 19, 16, 10, 7, 3, false, 64}, 130, true);
   } else if (name == "behemoth") {  // the behemoth: heavy, drops brutes
     creature({{110, 30, 30}, {190, 100, 70}, {255, 200, 60}, {70, 20, 20}, 20, 21, 11, 6, 3, true, 64}, 150, true);
-  } else if (name == "nest") {
+  } else if (name == "nest" || name == "dronenest") {
     // A hive nest: it pulses (idle) until it swells open (spawning); the
     // spawner rules emit from the open nest and send it back to idle.
     Image egg = PaintEgg(true);
@@ -264,25 +266,20 @@ bool MakeLook(const std::string& name, Look& look) {
     look.image = sheet;
     look.width = look.height = 64;
     look.spawnState = "idle";
-    look.animations = [](UniWriter& u) {
-      u.Animation("idle", Frames({0, 1, 2, 3, 2, 1, 0, 1, 2, 3}, 260), "spawning", 0, 0, 0, 100);
+    // A drone nest breeds slower than a runner nest.
+    const int pulse = name == "nest" ? 260 : 520;
+    look.animations = [pulse](UniWriter& u) {
+      u.Animation("idle", Frames({0, 1, 2, 3, 2, 1, 0, 1, 2, 3}, pulse), "spawning", 0, 0, 0, 100);
       u.Animation("spawning", Frames({4, 3, 4, 3}, 150));
       u.Animation("dead", Frames({9}, 0));
     };
   } else if (name == "mine") {
-    Image barrel = PaintBarrel();
-    Image sheet(64, 32);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 64; ++x) {
-        const Rgb c = barrel.Get(x, y);
-        sheet.Set(x, y, c == kTransparent ? c : Mix(c, {220, 60, 40}, 0.45));
-      }
-    look.image = sheet;
+    look.image = PaintMine();
     look.width = look.height = 32;
     look.spawnState = "idle";
     look.animations = [](UniWriter& u) {
-      u.Animation("idle", Frames({0}, 0));
-      u.Animation("dying", Frames({1}, 200), "remove");
+      u.Animation("idle", Frames({0, 1}, 400));
+      u.Animation("dying", Frames({2}, 200), "remove");
     };
   } else if (name == "egg" || name == "dome") {
     const bool dome = name == "dome";
@@ -939,7 +936,7 @@ bool BuildLevels(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std
   if (ec || sources.empty()) return SourceError(kLevelsFolder, 0, "no level sources");
   std::sort(sources.begin(), sources.end());  // a fixed order whatever the file system gives
   std::vector<std::string> made, wanted;
-  std::set<std::string> outputs;
+  std::set<std::string> outputs, withStart;
   for (const auto& path : sources) {
     const std::string name = std::string(kLevelsFolder) + "/" + path.filename().string();
     std::string text;
@@ -951,12 +948,18 @@ bool BuildLevels(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std
     }
     if (!BuildLevel(ctx, tiles, types, level, weapons, wanted)) return false;
     made.push_back(level.file);
+    if (!level.start.empty() || !level.weapon.empty() || !level.weapons.empty()) withStart.insert(level.file);
   }
   if (std::find(made.begin(), made.end(), "level1.lev") == made.end())
     return SourceError(kLevelsFolder, 0, "level1.lev is where a new game starts; it must exist");
-  for (const std::string& next : wanted)
+  for (const std::string& next : wanted) {
     if (std::find(made.begin(), made.end(), next) == made.end())
       return SourceError(kLevelsFolder, 0, "a script loads " + next + ", which no level source makes");
+    // Progress carries: a level the one before it loads keeps the player's counters and weapons.
+    const bool campaignStart = next == "level1.lev" || next.find("01") != std::string::npos;
+    if (withStart.count(next) && !campaignStart)
+      return SourceError(kLevelsFolder, 0, next + " follows another level: only a campaign's first level has a start line");
+  }
   return true;
 }
 

@@ -86,6 +86,7 @@ enum class PickupLook { Key, Keys10, AmmoClip, Credits100, Credits1000, Credits1
 Image PaintPickup(PickupLook look);  // 4 frames of 16 x 16
 Image PaintHostage();                // 4 frames of 32 x 32
 Image PaintBarrel();                 // intact, scorched; 32 x 32
+Image PaintMine();                   // eye lit, eye dark, scorched; 32 x 32
 Image PaintTrigger(int size);        // one opaque pad frame
 Image PaintTerminal();               // 4 frames of 32 x 32
 

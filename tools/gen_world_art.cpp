@@ -858,6 +858,25 @@ Image PaintBarrel() {
   return im;
 }
 
+Image PaintMine() {
+  // A low spiked disc with a blinking red eye: nothing like the round red barrel.
+  Image im(3 * 32, 32);
+  for (int k = 0; k < 2; ++k) {
+    ShapeList shapes;
+    for (int spike = 0; spike < 8; ++spike) {
+      const double a = spike * kPi / 4.0 + kPi / 8.0;
+      shapes.push_back(Capsule(0, 0, 12.5 * std::cos(a), 12.5 * std::sin(a), 1.4, {150, 155, 140}, 0.3));
+    }
+    shapes.push_back(Ellipse(0, 0, 8.5, 8.5, {70, 80, 62}, 0.55));
+    shapes.push_back(Ellipse(0, 0, 5.5, 5.5, {44, 48, 40}, 0.2));
+    shapes.push_back(Ellipse(0, 0, 2.6, 2.6, k == 0 ? Rgb{255, 50, 30} : Rgb{110, 24, 18}, 0.0));
+    RenderShapes(im, k * 32, 0, 32, 0.0, shapes);
+  }
+  RenderShapes(im, 64, 0, 32, 0.0,
+               {Ellipse(0, 0, 11, 10, {34, 30, 26}, 0.3), Ellipse(2, -1, 2.5, 2, {255, 140, 40}, 0.0)});
+  return im;
+}
+
 Image PaintTrigger(int size) {
   // Every pixel is opaque so contacts register; the game never draws it.
   Image im(size, size, {20, 60, 80});

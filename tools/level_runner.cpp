@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "core/data_files.h"
 #include "core/global.h"
@@ -157,6 +159,14 @@ void EnterInGame(GameContext& ctx, RunnerServices& services) {
   if (ctx.level.gameMode == GameMode::CountDown) services.PlayLoopSound("siren.wav", 1, true);
 }
 
+void PrintCounters(std::string& out, std::string_view title, GameContext& ctx) {
+  out += title;
+  for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
+    out += " " + std::string(PlayerVariableName(i)) + "=" + std::to_string(*ctx.Player().Counter(i));
+  }
+  out += "\n";
+}
+
 void PrintSummary(std::string& out, int32_t frames, GameContext& ctx, const RunnerServices& services) {
   char line[160];
   std::snprintf(line, sizeof line, "frames: %d\n", frames);
@@ -174,11 +184,7 @@ void PrintSummary(std::string& out, int32_t frames, GameContext& ctx, const Runn
   for (const AIData& ai : ctx.units.AISlots()) driven += ai.unitIndex != -1 ? 1 : 0;
   std::snprintf(line, sizeof line, "units: %d, %d on AI slots\n", ctx.units.CountUnits(), driven);
   out += line;
-  out += "counters:";
-  for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
-    out += " " + std::string(PlayerVariableName(i)) + "=" + std::to_string(*ctx.Player().Counter(i));
-  }
-  out += "\n";
+  PrintCounters(out, "counters:", ctx);
 }
 
 bool SaveTo(Level& level, const std::string& path, std::string& error) {
@@ -191,6 +197,30 @@ bool SaveTo(Level& level, const std::string& path, std::string& error) {
   if (::chdir(back.c_str()) != 0) saved = false;
   if (!saved) error += "cannot write " + path + "\n";
   return saved;
+}
+
+// What the terminal's weapon shop does for a route's purchase; false (with
+// the reason) away from a terminal, without the credits or for no such weapon.
+bool BuyForRoute(GameContext& ctx, const RunBuy& buy, std::string& error) {
+  PlayerStats& player = ctx.Player();
+  for (int32_t i = 0; i < ctx.weapons.WeaponCount(); ++i) {
+    const Weapon* weapon = ctx.weapons.GetWeapon(i);
+    if (weapon == nullptr || !StrEqualNoCase(weapon->name, buy.weapon)) continue;
+    if (!IsPlayerAtComputer(ctx)) {
+      error += "frame " + std::to_string(buy.frame) + ": buying " + buy.weapon + " away from a terminal\n";
+      return false;
+    }
+    if (player.money < weapon->cost) {
+      error += "frame " + std::to_string(buy.frame) + ": " + std::to_string(player.money) + " credits do not buy " +
+               buy.weapon + "\n";
+      return false;
+    }
+    if (i < static_cast<int32_t>(player.ownedWeapons.size())) player.ownedWeapons[static_cast<size_t>(i)] = 1;
+    player.money -= weapon->cost;
+    return true;
+  }
+  error += "no weapon called " + buy.weapon + "\n";
+  return false;
 }
 
 }  // namespace
@@ -221,6 +251,59 @@ bool ParseRunHold(std::string_view text, RunHold& hold) {
   }
   if (h.to < h.from) return false;
   hold = h;
+  return true;
+}
+
+bool ReadRouteFile(const std::string& path, RouteFile& route, std::string& error) {
+  const std::string file = std::filesystem::path(path).filename().string();
+  std::ifstream in(path);
+  if (!in) {
+    error += "cannot read " + path + "\n";
+    return false;
+  }
+  RouteFile read;
+  read.leg.frames = 0;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    std::istringstream words(line);
+    std::string key, value;
+    words >> key;
+    std::getline(words >> std::ws, value);
+    const std::string where = file + ":" + std::to_string(number) + ": ";
+    const size_t space = value.find(' ');
+    int32_t n = 0;
+    if (key == "level") {
+      read.leg.level = value;
+    } else if (key == "seed" && ParseInt(value, n)) {
+      read.seed = static_cast<uint32_t>(n);
+    } else if (key == "frames" && ParseInt(value, n)) {
+      read.leg.frames = n;
+    } else if (key == "expect") {
+      read.expect = value;
+    } else if (key == "hold" && space != std::string::npos) {
+      // "hold FROM-TO ACTION[+ACTION...]", the runner's own --hold with a space.
+      RunHold hold;
+      if (!ParseRunHold(value.substr(0, space) + ":" + value.substr(space + 1), hold)) {
+        error += where + "bad hold\n";
+        return false;
+      }
+      read.leg.holds.push_back(hold);
+    } else if (key == "buy" && space != std::string::npos && ParseInt(value.substr(0, space), n)) {
+      read.leg.buys.push_back({n, value.substr(space + 1)});
+    } else {
+      error += where + "unknown line\n";
+      return false;
+    }
+  }
+  if (read.leg.level.empty() || read.expect.empty() || read.leg.frames < 1) {
+    error += file + ": a route needs level, frames and expect\n";
+    return false;
+  }
+  route = std::move(read);
   return true;
 }
 
@@ -290,53 +373,82 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
     ResetAllPlayerStats(*stats);
   }
   // The briefing loads the level, then its Continue fades into the game.
-  world->levelLoaded = true;
-  services.Event("level", world->LevelFileName());
-  if (!LoadCurrentLevel(ctx)) {
-    error += "cannot load " + path + ": " + level->LastError() + "\n";
-    return 1;
-  }
-  services.StartFade(0, kFadeWhite);
-  const bool red = (level->gameMode == GameMode::CountDown || level->gameMode == GameMode::Destruction) &&
-                   level->countdownRedFade != 0;
-  services.StartFade(kBriefingFadeMs, red ? kFadeRed : kFadeNormal);
-  EnterInGame(ctx, services);
-  CentreCameraOnUnit(ctx, ctx.PlayerSlot());
-
-  int32_t frame = 0;
-  std::string stopped;
-  for (; frame < options.frames; ++frame) {
-    services.frame = frame;
-    services.nowMs = static_cast<uint64_t>(frame) * static_cast<uint64_t>(options.frameMs);
-    for (int32_t a = 0; a < kInputActions; ++a) {
-      bool held = false;
-      for (const RunHold& h : options.holds) {
-        if (frame >= h.from && frame < h.to && (h.actions & (1u << a)) != 0) held = true;
-      }
-      services.pressed[static_cast<size_t>(a)] = held && !services.held[static_cast<size_t>(a)];
-      services.held[static_cast<size_t>(a)] = held;
+  auto enterLevel = [&]() {
+    world->levelLoaded = true;
+    services.Event("level", world->LevelFileName());
+    if (!LoadCurrentLevel(ctx)) {
+      error += "cannot load " + world->LevelFileName() + ": " + level->LastError() + "\n";
+      return false;
     }
-    const int32_t effects = std::min(options.frameMs, kEffectsTimeLimitMs);
-    if (options.frameMs != 0) {
-      services.fade.Update(effects);
-      services.shake.Update(effects);
-    }
-    if (services.pressed[kNextWeaponAction]) {
-      PlayerStats& player = ctx.Player();
-      table->NextOwnedWeapon(player.ownedWeapons, player.currentWeapon, false);
-    }
-    const int32_t step = TakeGameTime(ctx, options.frameMs);
-    const bool inGame = GameStep(ctx, step) && services.screen == ScreenId::InGame;
-    if (!inGame) {
-      stopped = "left InGame for " + ScreenName(services.screen);
-      if (services.screen == ScreenId::Story) stopped += " (next level " + world->LevelFileName() + ")";
-      ++frame;
-      break;
-    }
+    services.StartFade(0, kFadeWhite);
+    const bool red = (level->gameMode == GameMode::CountDown || level->gameMode == GameMode::Destruction) &&
+                     level->countdownRedFade != 0;
+    services.StartFade(kBriefingFadeMs, red ? kFadeRed : kFadeNormal);
+    EnterInGame(ctx, services);
     CentreCameraOnUnit(ctx, ctx.PlayerSlot());
+    return true;
+  };
+  if (!enterLevel()) return 1;
+
+  RunLeg first{options.level, options.frames, options.holds, options.buys};
+  std::vector<const RunLeg*> legs{&first};
+  for (const RunLeg& leg : options.then) legs.push_back(&leg);
+  int32_t frame = 0;
+  uint64_t clockMs = 0;
+  for (size_t l = 0; l < legs.size(); ++l) {
+    const RunLeg& leg = *legs[l];
+    if (l > 0) {
+      // The next leg goes on where the level change left the game.
+      if (!StrEqualNoCase(world->LevelFileName(), LevelPath(leg.level, false))) {
+        error += "the chain expects " + leg.level + " next, the game loads " + world->LevelFileName() + "\n";
+        return 1;
+      }
+      out += "leg: " + leg.level + "\n";
+      if (!enterLevel()) return 1;
+      PrintCounters(out, "start counters:", ctx);
+      services.held.fill(false);
+    }
+    std::string stopped;
+    for (frame = 0; frame < leg.frames; ++frame) {
+      services.frame = frame;
+      services.nowMs = clockMs;
+      clockMs += static_cast<uint64_t>(options.frameMs);
+      for (int32_t a = 0; a < kInputActions; ++a) {
+        bool held = false;
+        for (const RunHold& h : leg.holds) {
+          if (frame >= h.from && frame < h.to && (h.actions & (1u << a)) != 0) held = true;
+        }
+        services.pressed[static_cast<size_t>(a)] = held && !services.held[static_cast<size_t>(a)];
+        services.held[static_cast<size_t>(a)] = held;
+      }
+      for (const RunBuy& buy : leg.buys) {
+        if (buy.frame != frame) continue;
+        if (!BuyForRoute(ctx, buy, error)) return 1;
+        services.Event("buy", buy.weapon);
+      }
+      const int32_t effects = std::min(options.frameMs, kEffectsTimeLimitMs);
+      if (options.frameMs != 0) {
+        services.fade.Update(effects);
+        services.shake.Update(effects);
+      }
+      if (services.pressed[kNextWeaponAction]) {
+        PlayerStats& player = ctx.Player();
+        table->NextOwnedWeapon(player.ownedWeapons, player.currentWeapon, false);
+      }
+      const int32_t step = TakeGameTime(ctx, options.frameMs);
+      const bool inGame = GameStep(ctx, step) && services.screen == ScreenId::InGame;
+      if (!inGame) {
+        stopped = "left InGame for " + ScreenName(services.screen);
+        if (services.screen == ScreenId::Story) stopped += " (next level " + world->LevelFileName() + ")";
+        ++frame;
+        break;
+      }
+      CentreCameraOnUnit(ctx, ctx.PlayerSlot());
+    }
+    if (!stopped.empty()) out += "stopped: " + stopped + "\n";
+    PrintSummary(out, frame, ctx, services);
+    if (l + 1 < legs.size() && services.screen != ScreenId::Story) break;  // the chain ends here
   }
-  if (!stopped.empty()) out += "stopped: " + stopped + "\n";
-  PrintSummary(out, frame, ctx, services);
   if (!options.savePath.empty() && !SaveTo(*level, options.savePath, error)) return 1;
   return 0;
 }

@@ -19,12 +19,32 @@ struct RunHold {
   uint32_t actions = 0;  // bit n: input action n
 };
 
+// A weapon bought at frame `frame`, as the terminal sells it: the player must
+// stand at a terminal and have the credits, or the run fails.
+struct RunBuy {
+  int32_t frame = 0;
+  std::string weapon;
+};
+
+// One level of a chain: its frames and held input, frames counted from its own start.
+struct RunLeg {
+  std::string level;  // the name the previous level's LOADNEXTLEVEL gives, e.g. "level2.lev"
+  int32_t frames = kRunDefaultFrames;
+  std::vector<RunHold> holds;
+  std::vector<RunBuy> buys;
+};
+
 struct RunOptions {
   std::string level;  // "data\x.lev", "saves\x.sav" or a bare name under those
   uint32_t seed = 1;
   int32_t frames = kRunDefaultFrames;
   int32_t frameMs = kRunDefaultFrameMs;
   std::vector<RunHold> holds;
+  std::vector<RunBuy> buys;
+  // The levels that follow: when a level loads the next one and it is the next
+  // leg's, the run goes on there with the player's counters and weapons as the
+  // level change leaves them (a campaign played as a chain).
+  std::vector<RunLeg> then;
   std::string savePath;  // empty: no save
   bool events = false;
 };
@@ -33,6 +53,18 @@ struct RunOptions {
 bool ParseRunHold(std::string_view text, RunHold& hold);
 // The input action of a name (case ignored), -1 when none.
 int32_t InputActionFromName(std::string_view name);
+
+// A route file (data/world/levels/*.route): "level NAME", "seed N",
+// "frames N", "expect TEXT", "hold FROM-TO ACTION[+ACTION...]" and
+// "buy FRAME WEAPON" lines; ';' starts a comment line. False with the
+// reason in `error` (file:line:) for a line it cannot read or a missing
+// level, frames or expect.
+struct RouteFile {
+  RunLeg leg;
+  uint32_t seed = 1;
+  std::string expect;  // how the run ends: the text after "stopped: "
+};
+bool ReadRouteFile(const std::string& path, RouteFile& route, std::string& error);
 
 // Runs in the current working directory (the game's files under data\ loose
 // or in the archive; its "config.txt" as the game reads it: with the editors

@@ -35,9 +35,9 @@ void SetHighState(AIData& ai, AIHighState state) {
 // no animation for it is left standing rather than shown out of its pictures.
 void Steer(Unit& unit, UnitState wanted) {
   if (wanted == UnitState::None || (unit.type != nullptr && unit.type->HasAnimation(wanted))) {
-    unit.state = wanted;
+    unit.EnterState(wanted);
   } else {
-    unit.state = UnitState::Idle;
+    unit.EnterState(UnitState::Idle);
   }
 }
 

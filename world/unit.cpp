@@ -1,5 +1,7 @@
 #include "world/unit.h"
 
+#include <algorithm>
+
 #include "core/enum_names.h"
 #include "core/hash.h"
 
@@ -33,6 +35,15 @@ bool Unit::Reset() {
   action_.clear();
   touched = 0;
   return SetName({});
+}
+
+void Unit::EnterState(UnitState next) {
+  state = next;
+  const Animation* animation = nullptr;
+  if (!GetStateAnimation(animation, type, next) || animation == nullptr) return;
+  // Deliberate: a frame the new animation does not have would be drawn past its end.
+  const int32_t count = std::min(animation->numFrames, static_cast<int32_t>(animation->frames.size()));
+  if (currentFrame < 0 || currentFrame >= count) currentFrame = frameTime = 0;
 }
 
 void Unit::SetAction(std::string_view text) { action_ = std::string(text); }

@@ -48,6 +48,9 @@ class Unit {
 
   int32_t Stat(UnitStat stat) const { return stats[static_cast<size_t>(stat)]; }
   int32_t& Stat(UnitStat stat) { return stats[static_cast<size_t>(stat)]; }
+  // A state change keeps the frame only where the new state's animation has
+  // it; past its end the animation restarts.
+  void EnterState(UnitState next);
 
  private:
   std::string action_;

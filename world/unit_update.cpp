@@ -461,8 +461,9 @@ bool AnimateUnit(UnitState& state, int32_t& frame, const ObjectType* type, int32
   if (!GetStateAnimation(animation, type, state) || animation == nullptr) return false;
   const int32_t count = std::min(animation->numFrames, static_cast<int32_t>(animation->frames.size()));
   if (count < 1) return true;
-  if (count == 1 && animation->frames[0].time < 1) return true;  // a still picture
+  // Deliberate: the frame is brought into range before a still picture returns.
   if (frame < 0 || frame >= count) frame = 0;
+  if (count == 1 && animation->frames[0].time < 1) return true;  // a still picture
   frameTime += elapsed;
   const AnimFrame& current = animation->frames[static_cast<size_t>(frame)];
   if (frameTime <= current.time) return true;

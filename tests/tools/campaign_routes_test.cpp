@@ -1,16 +1,18 @@
-// Every level of the data set is winnable: each ships a route (held input per
-// frame range, beside its source under data/world/levels) that the headless
-// runner plays from the start; the run must end the way the route says (the
-// next level's briefing, or the ending).
+// Every level of the data set is winnable, and each campaign as a chain:
+// every level ships a route (held input per frame range, beside its source
+// under data/world/levels) that the headless runner plays; a campaign's first
+// route starts a new game and each next level's route goes on with what the
+// level before it left (lives, ammunition, credits, weapons). Each run must
+// end the way its route says (the next level's briefing, or the ending).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,54 +24,23 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kLevels = fs::path(SKARNWAR_SOURCE_DIR) / "data" / "world" / "levels";
+constexpr char kNextLevel[] = "(next level data\\";
 
-struct Route {
-  std::string file;  // the route's own name, for messages
-  RunOptions options;
-  std::string expect;
-  std::string fault;  // empty when the route reads well
-};
+// The level a route's expected end loads next; empty at a campaign's end.
+std::string NextLevel(const std::string& expect) {
+  const size_t at = expect.find(kNextLevel);
+  if (at == std::string::npos) return {};
+  const size_t from = at + sizeof kNextLevel - 1;
+  return expect.substr(from, expect.find(')', from) - from);
+}
 
-Route ReadRoute(const fs::path& path) {
-  Route route;
-  route.file = path.filename().string();
-  std::ifstream in(path);
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';') continue;
-    std::istringstream words(line);
-    std::string key, value;
-    words >> key;
-    std::getline(words >> std::ws, value);
-    const std::string where = route.file + ":" + std::to_string(number) + ": ";
-    if (key == "level") {
-      route.options.level = "data\\" + value;
-    } else if (key == "seed") {
-      route.options.seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (key == "frames") {
-      route.options.frames = std::atoi(value.c_str());
-    } else if (key == "expect") {
-      route.expect = value;
-    } else if (key == "hold") {
-      // "hold FROM-TO ACTION[+ACTION...]", the runner's own --hold with a space.
-      const size_t space = value.find(' ');
-      RunHold hold;
-      if (space == std::string::npos || !ParseRunHold(value.substr(0, space) + ":" + value.substr(space + 1), hold)) {
-        route.fault = where + "bad hold";
-        return route;
-      }
-      route.options.holds.push_back(hold);
-    } else {
-      route.fault = where + "unknown line";
-      return route;
-    }
-  }
-  if (route.options.level.empty() || route.expect.empty() || route.options.frames < 1)
-    route.fault = route.file + ": a route needs level, frames and expect";
-  return route;
+// The counter `name` in the first line of `out` that starts with `title`, after `from`.
+int Counter(const std::string& out, const std::string& title, const std::string& name, size_t from = 0) {
+  const size_t line = out.find(title, from);
+  if (line == std::string::npos) return -1;
+  const size_t at = out.find(" " + name + "=", line);
+  if (at == std::string::npos || at > out.find('\n', line)) return -1;
+  return std::atoi(out.c_str() + at + name.size() + 2);
 }
 
 std::vector<fs::path> Files(const std::string& extension) {
@@ -109,19 +80,112 @@ TEST_F(CampaignRoutes, EveryLevelHasARoute) {
   }
 }
 
-TEST_F(CampaignRoutes, EveryRouteReachesItsLevelsEnd) {
-  const std::vector<fs::path> routes = Files(".route");
-  ASSERT_FALSE(routes.empty());
-  for (const fs::path& path : routes) {
-    const Route route = ReadRoute(path);
-    ASSERT_TRUE(route.fault.empty()) << route.fault;
-    std::string out, error;
-    ASSERT_EQ(RunLevel(route.options, out, error), 0) << route.file << ": " << error;
-    const std::string stopped = "stopped: " + route.expect + "\n";
-    EXPECT_NE(out.find(stopped), std::string::npos)
-        << route.file << " no longer reaches the end of its level (" << route.expect << "); the run ended:\n"
-        << out;
+// The campaigns as chains, first level first; every route takes part in one.
+struct Chain {
+  RunOptions options;
+  std::vector<std::string> expects;
+};
+
+std::vector<Chain> Chains(std::vector<std::string>& faults) {
+  std::map<std::string, RouteFile> byLevel;
+  for (const fs::path& path : Files(".route")) {
+    RouteFile route;
+    std::string error;
+    if (!ReadRouteFile(path.string(), route, error)) {
+      faults.push_back(error);
+      continue;
+    }
+    byLevel[route.leg.level] = route;
   }
+  std::vector<Chain> chains;
+  std::set<std::string> used;
+  for (const char* first : {"level1.lev", "training01.lev"}) {
+    if (!byLevel.count(first)) {
+      faults.push_back(std::string(first) + " has no route");
+      continue;
+    }
+    Chain chain;
+    std::string level = first;
+    // A campaign that leads into another ends where the other's first level starts.
+    while (!level.empty() && !(level != first && (level == "level1.lev" || level == "training01.lev"))) {
+      if (!byLevel.count(level) || !used.insert(level).second) {
+        faults.push_back("the chain from " + std::string(first) + " breaks at " + level);
+        break;
+      }
+      const RouteFile& route = byLevel[level];
+      if (chain.expects.empty()) {
+        chain.options.level = "data\\" + route.leg.level;
+        chain.options.seed = route.seed;
+        chain.options.frames = route.leg.frames;
+        chain.options.holds = route.leg.holds;
+        chain.options.buys = route.leg.buys;
+      } else {
+        chain.options.then.push_back(route.leg);
+      }
+      chain.expects.push_back(route.expect);
+      level = NextLevel(route.expect);
+    }
+    chains.push_back(chain);
+  }
+  for (const auto& [level, route] : byLevel)
+    if (!used.count(level)) faults.push_back(level + "'s route is in no campaign's chain");
+  return chains;
+}
+
+TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  ASSERT_EQ(chains.size(), 2u);
+  for (const Chain& chain : chains) {
+    std::string out, error;
+    ASSERT_EQ(RunLevel(chain.options, out, error), 0) << chain.options.level << ": " << error << out;
+    size_t from = 0;
+    for (size_t leg = 0; leg < chain.expects.size(); ++leg) {
+      const std::string stopped = "stopped: " + chain.expects[leg] + "\n";
+      const size_t at = out.find(stopped, from);
+      ASSERT_NE(at, std::string::npos) << "leg " << leg + 1 << " of the chain from " << chain.options.level
+                                       << " no longer ends as its route says (" << chain.expects[leg]
+                                       << "); the run:\n" << out;
+      from = at + stopped.size();
+    }
+  }
+}
+
+// A level change keeps what the player had: each later level starts with the
+// lives, ammunition and credits the level before it ended with (the
+// levels used to set their own counters, so extra lives and clips were lost).
+TEST_F(CampaignRoutes, LaterLevelsKeepThePlayersCounters) {
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  ASSERT_FALSE(chains.empty());
+  std::string out, error;
+  ASSERT_EQ(RunLevel(chains[0].options, out, error), 0) << error;
+  size_t from = 0;
+  int legs = 0;
+  while (true) {
+    const size_t end = out.find("\ncounters:", from);
+    const size_t next = out.find("start counters:", end == std::string::npos ? from : end);
+    if (end == std::string::npos || next == std::string::npos) break;
+    for (const char* name : {"Lives", "Ammo", "Money"}) {
+      EXPECT_EQ(Counter(out, "counters:", name, end), Counter(out, "start counters:", name, next))
+          << name << " changed over the level change after leg " << legs + 1;
+    }
+    from = next + 1;
+    ++legs;
+  }
+  EXPECT_EQ(legs, static_cast<int>(chains[0].expects.size()) - 1) << out;
+}
+
+// A route may buy at a terminal only while the player stands at one.
+TEST_F(CampaignRoutes, ARouteBuysOnlyAtATerminal) {
+  RunOptions options;
+  options.level = "data\\level1.lev";
+  options.frames = 10;
+  options.buys.push_back({5, "MachineGun"});
+  std::string out, error;
+  EXPECT_EQ(RunLevel(options, out, error), 1);
+  EXPECT_NE(error.find("away from a terminal"), std::string::npos) << error;
 }
 
 // Deck 1's first terminal sits in the top wall. Holding Up into it must leave

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
                                            LevelCase{"level7.lev", "level8.lev", true, false, true},
                                            LevelCase{"level8.lev", nullptr, true, true},
                                            LevelCase{"training01.lev", "training2.lev", false},
-                                           LevelCase{"training2.lev", nullptr, true}),
+                                           LevelCase{"training2.lev", "level1.lev", true}),
                          // Named by the level file ("level1"), so the names stay the same run to run.
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                            const std::string file = info.param.file;

@@ -271,6 +271,38 @@ TEST_F(UnitUpdateTest, AnimationFrames) {
   EXPECT_FALSE(AnimateUnit(state, frame, type, time, 20, &services_));
 }
 
+// A walk of four frames and a one-frame still firing picture: entering
+// firing on the walk's third frame must not leave frame 2, which the firing
+// animation does not have (it was drawn as an error and the unit vanished).
+TEST_F(UnitUpdateTest, StateChangeKeepsTheFrameInsideTheNewAnimation) {
+  Data("boss.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                   "ANIMATION state=movedown numframes=4\nFRAME tile=0 time=50\nFRAME tile=1 time=50\n"
+                   "FRAME tile=0 time=50\nFRAME tile=1 time=50\n"
+                   "ANIMATION state=firing numframes=1\nFRAME tile=1 time=0\n");
+  ObjectType* type = units_->Types().Acquire("boss.uni");
+  ASSERT_NE(type, nullptr);
+  UnitState state = UnitState::Firing;
+  int32_t frame = 2, time = 30;
+  EXPECT_TRUE(AnimateUnit(state, frame, type, time, 20, &services_));
+  EXPECT_EQ(frame, 0);
+
+  Unit unit;
+  unit.type = type;
+  unit.state = UnitState::MoveDown;
+  unit.currentFrame = 3;
+  unit.frameTime = 40;
+  unit.EnterState(UnitState::Firing);
+  EXPECT_EQ(unit.state, UnitState::Firing);
+  EXPECT_EQ(unit.currentFrame, 0);
+  EXPECT_EQ(unit.frameTime, 0);
+  unit.currentFrame = 0;
+  unit.frameTime = 25;
+  unit.EnterState(UnitState::MoveDown);  // a frame the walk has is kept
+  EXPECT_EQ(unit.currentFrame, 0);
+  EXPECT_EQ(unit.frameTime, 25);
+  unit.type = nullptr;  // the test's own unit holds no use of the type
+}
+
 TEST_F(UnitUpdateTest, OffTheWorld) {
   const int32_t player = MakePlayer(-5, 100);
   const int32_t alien = Make("alien.uni", 100, 5000);
