@@ -19,6 +19,7 @@
 #include "core/variant.h"
 #include "display/display.h"
 #include "frontend/menu_list.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "world/world.h"
@@ -56,6 +57,7 @@ struct ProcessGlobals {
 int RunProgram(int argc, char** argv) {
   (void)argc;
   (void)argv;
+  platform::IgnoreFileSizeSignal();
   platform::SystemScope system;
   if (kSeedRandomAtStartup) {
     const auto seed = static_cast<uint32_t>(std::time(nullptr));

@@ -20,6 +20,7 @@
 #include "platform/debug_output.h"
 #include "platform/instance_lock.h"
 #include "platform/key_codes.h"
+#include "platform/message_box.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "world/player_stats.h"
@@ -130,7 +131,10 @@ bool Game::Init(const StartupOptions& options) {
 
   Settings settings;  // the display's full-screen flag is on until the file says otherwise
   LoadSettingsFile(kSettingsFile, settings);
-  if (settings.debugPauseMs > 0) platform::SleepMs(static_cast<uint32_t>(settings.debugPauseMs));
+  if (settings.debugPauseMs > 0) {
+    const platform::DefaultTerminationScope endsOnTerm;  // no events are read while it sleeps
+    platform::SleepMs(static_cast<uint32_t>(settings.debugPauseMs));
+  }
   display.SetFullscreenFlag(settings.fullscreen);
   ApplySettings(settings);
 

@@ -1,7 +1,10 @@
 #include "core/data_files.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "core/load_error.h"
 #include "core/packed_archive.h"
 #include "core/zip_cipher.h"
 #include "core/zip_index.h"
@@ -14,19 +17,21 @@ struct DataFiles::Impl {
   PackedArchive packed;
   ZipCursor zipCursor;
   ZipKeys keys;
+  LoadError error;
 
-  FileData LoadPacked(const std::string& path, bool& found);
-  FileData LoadLoose(const std::string& path, bool& failed);
-  FileData LoadZip(const std::string& path);
+  FileData Find(const std::string& path, uint32_t maxSize);
+  FileData LoadPacked(const std::string& path, uint32_t maxSize, bool& found);
+  FileData LoadLoose(const std::string& path, uint32_t maxSize, bool& failed);
+  FileData LoadZip(const std::string& path, uint32_t maxSize);
+  bool TooLarge(const std::string& path, uint64_t size, uint64_t maxSize);
 };
 
 namespace {
 
-FileData ToFileData(const std::vector<uint8_t>& bytes) {
-  auto data = std::make_unique<char[]>(bytes.size() + 1);
-  if (!bytes.empty()) std::memcpy(data.get(), bytes.data(), bytes.size());
-  data[bytes.size()] = '\0';
-  return FileData(std::move(data), static_cast<uint32_t>(bytes.size()));
+// The most a zlib stream of a file of maxSize bytes can hold (stored blocks
+// add 5 bytes a block), with the encryption header: more is damage.
+uint64_t MaxStoredSize(uint32_t maxSize) {
+  return uint64_t{maxSize} + maxSize / 1024 + kZipEncryptionHeaderSize + 64;
 }
 
 // "directory\name": a "\" between them unless the name begins with one or the
@@ -103,68 +108,109 @@ void DataFiles::ResetPackedArchive() {
 
 uint32_t DataFiles::GetMode() const { return impl_->mode; }
 
-FileData DataFiles::Impl::LoadPacked(const std::string& path, bool& found) {
-  found = packed.Find(path) != nullptr;
-  if (!found) return {};
-  std::vector<uint8_t> bytes;
-  uint32_t storedSize = 0, unpackedSize = 0;
-  if (!packed.ReadEntry(path, bytes, storedSize, unpackedSize) || storedSize == 0) return {};
-  if (!DecodeEntry(unpackedSize, storedSize, packed.Enciphered(), keys, bytes)) return {};
-  return ToFileData(bytes);
+bool DataFiles::Impl::TooLarge(const std::string& path, uint64_t size, uint64_t maxSize) {
+  if (size <= maxSize) return false;
+  error.Fail("\"" + path + "\" is too large (" + std::to_string(size) + " bytes; at most " +
+             std::to_string(maxSize) + ")");
+  return true;
 }
 
-FileData DataFiles::Impl::LoadLoose(const std::string& path, bool& failed) {
+FileData DataFiles::Impl::LoadPacked(const std::string& path, uint32_t maxSize, bool& found) {
+  const PackedEntry* entry = packed.Find(path);
+  found = entry != nullptr;
+  if (!found) return {};
+  if (TooLarge(path, entry->unpackedSize, maxSize) || TooLarge(path, entry->storedSize, MaxStoredSize(maxSize))) {
+    return {};
+  }
+  std::vector<uint8_t> bytes;
+  uint32_t storedSize = 0, unpackedSize = 0;
+  if (!packed.ReadEntry(path, bytes, storedSize, unpackedSize)) {
+    // The entry's bytes cannot be read (they lie past the end of the archive):
+    // only this entry fails, and the loose file is tried as for a missing one.
+    found = false;
+    return {};
+  }
+  if (storedSize == 0 || !DecodeEntry(unpackedSize, storedSize, packed.Enciphered(), keys, bytes)) {
+    error.Fail("\"" + path + "\" cannot be unpacked from the archive");
+    return {};
+  }
+  return FileData(std::move(bytes));
+}
+
+FileData DataFiles::Impl::LoadLoose(const std::string& path, uint32_t maxSize, bool& failed) {
   failed = false;
   platform::File file;
   uint64_t size = 0;
-  if (!file.Open(path, platform::File::Mode::kRead) || !file.Size(size)) return {};
-  // Sizes are 32-bit throughout the loaders.
-  if (size >= UINT32_MAX) {
-    failed = true;
+  if (!file.Open(path, platform::File::Mode::kRead)) {
+    if (errno == ENODEV || errno == EISDIR) error.Fail("\"" + path + "\" is not a regular file");
     return {};
   }
-  auto data = std::make_unique<char[]>(static_cast<size_t>(size) + 1);
-  data[size] = '\0';
-  if (!file.Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(data.get()), static_cast<size_t>(size)))) {
-    failed = true;  // the buffer goes with the unique_ptr
+  if (!file.Size(size)) return {};
+  failed = true;
+  if (TooLarge(path, size, maxSize)) return {};
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(size) + 1);  // room for the NUL: no second copy
+  bytes.resize(static_cast<size_t>(size));
+  if (!file.Read(bytes)) {
+    error.Fail("\"" + path + "\" cannot be read");
     return {};
   }
-  return FileData(std::move(data), static_cast<uint32_t>(size));
+  failed = false;
+  return FileData(std::move(bytes));
 }
 
-FileData DataFiles::Impl::LoadZip(const std::string& path) {
+FileData DataFiles::Impl::LoadZip(const std::string& path, uint32_t maxSize) {
   if (!zipIndex.Find(zipCursor, path) || zipCursor.entry->size <= zipCursor.bytesRead) return {};
   const ZipEntry& e = *zipCursor.entry;
   const uint32_t toRead = e.compressedSize != 0 ? e.compressedSize : e.size;
   if (toRead == 0) return {};
-  std::vector<uint8_t> bytes(toRead);
-  if (!zipIndex.Read(zipCursor, toRead, bytes.data())) return {};
-  if (!DecodeEntry(e.size, e.compressedSize, (e.flags & ZipIndex::kFlagEnciphered) != 0, keys, bytes)) {
+  if (TooLarge(path, e.size, e.compressedSize != 0 ? maxSize : MaxStoredSize(maxSize)) ||
+      TooLarge(path, toRead, MaxStoredSize(maxSize))) {
     return {};
   }
-  return ToFileData(bytes);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size_t{toRead} + 1);  // room for the NUL: no second copy
+  bytes.resize(toRead);
+  if (!zipIndex.Read(zipCursor, toRead, bytes.data()) ||
+      !DecodeEntry(e.size, e.compressedSize, (e.flags & ZipIndex::kFlagEnciphered) != 0, keys, bytes)) {
+    error.Fail("\"" + path + "\" cannot be unpacked from the archive");
+    return {};
+  }
+  return FileData(std::move(bytes));
 }
 
 void DataFiles::SetLooseFirst(bool on) { impl_->looseFirst = on; }
 bool DataFiles::LooseFirst() const { return impl_->looseFirst; }
 
-FileData DataFiles::LoadFile(std::string_view directory, std::string_view name) {
+const std::string& DataFiles::LastError() const { return impl_->error.Text(); }
+
+FileData DataFiles::LoadFile(std::string_view directory, std::string_view name, uint32_t maxSize) {
+  impl_->error.Clear();
   std::string path;
-  if (!JoinPath(directory, name, path)) return {};
-  if (impl_->looseFirst) {
-    bool looseFailed = false;
-    FileData loose = impl_->LoadLoose(path, looseFailed);
-    if (loose) return loose;
+  if (!JoinPath(directory, name, path)) {
+    impl_->error.Fail("the path of \"" + std::string(name) + "\" is too long");
+    return {};
   }
-  if (impl_->mode == kPackedArchive) {
+  FileData data = impl_->Find(path, maxSize);
+  if (!data && impl_->error.Text().empty()) impl_->error.Fail("\"" + path + "\" cannot be found");
+  return data;
+}
+
+FileData DataFiles::Impl::Find(const std::string& path, uint32_t maxSize) {
+  if (looseFirst) {
+    bool looseFailed = false;
+    FileData loose = LoadLoose(path, maxSize, looseFailed);
+    if (loose || looseFailed) return loose;
+  }
+  if (mode == kPackedArchive) {
     bool found = false;
-    FileData data = impl_->LoadPacked(path, found);
+    FileData data = LoadPacked(path, maxSize, found);
     // An entry that is found but cannot be decoded gives no file: the loose file is not tried.
     if (found) return data;
   }
   bool looseFailed = false;
-  FileData loose = impl_->LoadLoose(path, looseFailed);
+  FileData loose = LoadLoose(path, maxSize, looseFailed);
   if (loose || looseFailed) return loose;
-  if (impl_->mode == kZipArchive) return impl_->LoadZip(path);
+  if (mode == kZipArchive) return LoadZip(path, maxSize);
   return {};
 }

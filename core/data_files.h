@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/global.h"
+#include "core/zip_cipher.h"
 
 #ifndef SKARNWAR_ARCHIVE_PASSWORD
 #error "SKARNWAR_ARCHIVE_PASSWORD is set by the build (CMake cache variable of that name)"
@@ -17,21 +18,26 @@
 class FileData {
  public:
   FileData() = default;
-  FileData(std::unique_ptr<char[]> bytes, uint32_t size) : bytes_(std::move(bytes)), size_(size) {}
-
-  explicit operator bool() const { return bytes_ != nullptr; }
-  char* Data() { return bytes_.get(); }
-  const char* Data() const { return bytes_.get(); }
-  uint32_t Size() const { return size_; }
-  std::span<const uint8_t> Bytes() const {
-    return {reinterpret_cast<const uint8_t*>(bytes_.get()), bytes_ ? size_ : 0u};
+  // Keeps the bytes and puts the NUL behind them; a capacity of size + 1 keeps
+  // that from copying the file.
+  explicit FileData(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) { bytes_.push_back(0); }
+  // A copy of size bytes (tests and tools that build a file by hand).
+  FileData(std::unique_ptr<char[]> bytes, uint32_t size) {
+    if (bytes == nullptr) return;
+    bytes_.reserve(size_t{size} + 1);
+    bytes_.assign(bytes.get(), bytes.get() + size);
+    bytes_.push_back(0);
   }
-  std::string_view Text() const { return {bytes_.get(), bytes_ ? size_ : 0u}; }
-  std::unique_ptr<char[]> Release() { size_ = 0; return std::move(bytes_); }
+
+  explicit operator bool() const { return !bytes_.empty(); }
+  char* Data() { return bytes_.empty() ? nullptr : reinterpret_cast<char*>(bytes_.data()); }
+  const char* Data() const { return bytes_.empty() ? nullptr : reinterpret_cast<const char*>(bytes_.data()); }
+  uint32_t Size() const { return bytes_.empty() ? 0u : static_cast<uint32_t>(bytes_.size() - 1); }
+  std::span<const uint8_t> Bytes() const { return {bytes_.data(), Size()}; }
+  std::string_view Text() const { return {Data(), Size()}; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
-  uint32_t size_ = 0;
+  std::vector<uint8_t> bytes_;
 };
 
 // Implemented in core/data_files.cpp (the archive issue): the open data archive
@@ -51,6 +57,11 @@ class DataFiles {
   static constexpr std::string_view kArchivePassword = SKARNWAR_ARCHIVE_PASSWORD;
   // The longest "directory\name" path LoadFile accepts.
   static constexpr size_t kMaxPathLength = 255;
+  // The largest file LoadFile hands out (the archives' own bound on an entry).
+  static constexpr uint32_t kMaxFileSize = kMaxEntrySize;
+  // The largest record text file (level, save, settings, object type, animated
+  // picture, page text): the record writer stops at 1,000,000 bytes.
+  static constexpr uint32_t kMaxRecordTextSize = 16u << 20;
 
   void SetPassword(std::string_view password);
   bool OpenPackedArchive(std::string_view path);  // mode 3 on success
@@ -66,8 +77,11 @@ class DataFiles {
   uint32_t GetMode() const;
 
   // The whole file "directory\name": packed archive first, then the loose file,
-  // then the ZIP-layout archive. An empty result when it is found nowhere.
-  FileData LoadFile(std::string_view directory, std::string_view name);
+  // then the ZIP-layout archive. An empty result when it is found nowhere or is
+  // larger than maxSize, which is checked before anything is allocated for it;
+  // LastError() then says why, naming the file.
+  FileData LoadFile(std::string_view directory, std::string_view name, uint32_t maxSize = kMaxFileSize);
+  const std::string& LastError() const;
 
   // With the editors on, a loose file (one the editors saved) wins over the
   // archive's copy, so what was saved is what is read back.

@@ -54,10 +54,8 @@ bool PackedArchive::ReadTable() {
     e.storedSize = ReadLe32(p + 4);
     e.unpackedSize = ReadLe32(p + 8);
     e.dataOffset = ReadLe32(p + 12);
-    if (static_cast<uint64_t>(e.dataOffset) + e.storedSize > fileSize) {
-      Close();
-      return false;
-    }
+    // An entry whose bytes lie past the end of the file fails when it is read;
+    // the other entries stay usable.
   }
   entries_ = std::move(entries);
   enciphered_ = enciphered;
@@ -92,6 +90,7 @@ bool PackedArchive::ReadEntry(std::string_view path, std::vector<uint8_t>& store
   storedSize = e->storedSize;
   unpackedSize = e->unpackedSize;
   if (static_cast<uint64_t>(e->dataOffset) + e->storedSize > source_.Size()) return false;
+  stored.reserve(size_t{e->storedSize} + 1);  // room for the NUL the file gets
   stored.resize(e->storedSize);
   if (!source_.ReadAt(e->dataOffset, stored)) {
     stored.clear();

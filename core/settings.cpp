@@ -1,9 +1,12 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/text_reader.h"
 #include "core/variant.h"
+#include "platform/debug_output.h"
+#include "platform/files.h"
 
 int32_t NormaliseBitDepth(int32_t requested) {
   if (requested > 32) return 32;
@@ -47,7 +50,10 @@ void ReadGraphics(const TextReader& reader, Settings& s) {
 
 void ReadDebug(const TextReader& reader, Settings& s) {
   int32_t pause = 0;
-  if (reader.GetInt("pause", pause) && pause > 0) s.debugPauseMs += pause;
+  // The pauses of several records add up; the sum is clamped to the limit.
+  if (reader.GetInt("pause", pause) && pause > 0) {
+    s.debugPauseMs = static_cast<int32_t>(std::min<int64_t>(int64_t{s.debugPauseMs} + pause, kMaxDebugPauseMs));
+  }
 }
 
 struct SettingsRecord {
@@ -83,7 +89,11 @@ void ReadSettings(TextReader& reader, Settings& settings) {
 bool LoadSettingsFile(std::string_view path, Settings& settings) {
   // Read before any archive is open, so only the loose file counts.
   TextReader reader;
-  if (!reader.ReadFromFile(path)) return false;
+  if (!reader.ReadFromFile(path)) {
+    // A missing file gives the defaults quietly; one that is there but refused is reported.
+    if (platform::FileExists(path)) platform::DebugOutput(reader.LastError() + "\n");
+    return false;
+  }
   ReadSettings(reader, settings);
   return true;
 }

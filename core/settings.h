@@ -4,6 +4,9 @@
 
 class TextReader;
 
+// The longest start-up pause the DEBUG records can ask for, in milliseconds.
+inline constexpr int32_t kMaxDebugPauseMs = 60 * 1000;
+
 // The settings of "config.txt". Missing keys keep these defaults.
 struct Settings {
   bool fullscreen = true;
@@ -15,7 +18,7 @@ struct Settings {
   bool soundEnabled = true;
   bool music = true;
   uint32_t surfaceMemory = 0;  // the old surface caps word from GRAPHICS "vidmemonly"
-  int32_t debugPauseMs = 0;    // DEBUG "pause": start-up sleeps that long
+  int32_t debugPauseMs = 0;    // DEBUG "pause": start-up sleeps that long (kMaxDebugPauseMs at most)
 };
 
 inline constexpr uint32_t kSurfaceMemoryLocalVideo = 0x10004000;     // video memory, local

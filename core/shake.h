@@ -1,5 +1,6 @@
 #pragma once
 // The horizontal screen shake as level and save files carry it.
+#include <algorithm>
 #include <cstdint>
 
 struct ShakeData {
@@ -10,3 +11,16 @@ struct ShakeData {
   int32_t state = 0;
   int32_t speed = 0;
 };
+
+// The widest shake, in pixels either way: the offsets are negated and added to
+// screen positions.
+inline constexpr int32_t kMaxShakeOffset = 4096;
+
+// What a file supplies brought into the ranges the shake's arithmetic needs:
+// the offsets clamped to +-kMaxShakeOffset, a speed below 0 (a change on every
+// update, as 0 gives) clamped to 0.
+inline void ClampShake(ShakeData& shake) {
+  shake.offset = std::clamp(shake.offset, -kMaxShakeOffset, kMaxShakeOffset);
+  shake.originalOffset = std::clamp(shake.originalOffset, -kMaxShakeOffset, kMaxShakeOffset);
+  shake.speed = std::max(shake.speed, 0);
+}

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/data_files.h"
+#include "core/load_error.h"
 #include "core/strings.h"
 #include "core/text_writer.h"
 #include "core/variant.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr std::string_view kBufferSourceName = "ReadFromBuffer";
+static_assert(DataFiles::kMaxRecordTextSize > TextWriter::kCapacity, "a written file must read back");
 
 // Bytes that can begin a token: "!" to "9", "A" to "Z", "a" to "z".
 bool StartsToken(unsigned char c) {
@@ -113,7 +115,7 @@ struct TextReader::Impl {
   };
 
   std::string source;
-  std::vector<char> text;  // the whole text and a NUL
+  FileData text;  // the whole text and a NUL: the one copy of the file
   uint32_t length = 0;
   uint32_t position = 0;
   uint32_t line = 1;      // line of the read position, for diagnostics
@@ -125,16 +127,17 @@ struct TextReader::Impl {
   // record's length rather than by its "=" signs.
   std::vector<Token> tokens;
   uint64_t slotCount = 0;
+  LoadError error;
 
-  bool Loaded() const { return !text.empty(); }
+  bool Loaded() const { return static_cast<bool>(text); }
   bool HasRecord() const { return slotCount != 0; }
-  const char* TokenText(size_t j) const { return text.data() + tokens[j].offset; }
+  const char* TokenText(size_t j) const { return text.Data() + tokens[j].offset; }
   void ClearRecord() {
     tokens.clear();
     slotCount = 0;
   }
   bool SyntaxError(uint32_t atLine, const char* what);
-  bool Load(std::vector<char> bytes, uint32_t size, bool decode);
+  bool Load(FileData bytes, bool decode);
   const char* FindValue(std::string_view key, bool& found) const;
 };
 
@@ -145,9 +148,10 @@ bool TextReader::Impl::SyntaxError(uint32_t atLine, const char* what) {
   return false;
 }
 
-bool TextReader::Impl::Load(std::vector<char> bytes, uint32_t size, bool decode) {
+bool TextReader::Impl::Load(FileData bytes, bool decode) {
+  const uint32_t size = bytes.Size();
   if (decode && kTextFilesEncoded) {
-    if (!DecodeRunningSum(reinterpret_cast<uint8_t*>(bytes.data()), size)) return false;
+    if (!DecodeRunningSum(reinterpret_cast<uint8_t*>(bytes.Data()), size)) return error.Fail("cannot be decoded");
   }
   text = std::move(bytes);
   length = size;
@@ -163,30 +167,31 @@ TextReader::~TextReader() = default;
 void TextReader::Close() {
   Impl& r = *impl_;
   r.source.clear();
-  r.text.clear();
-  r.text.shrink_to_fit();
+  r.text = FileData();
   r.ClearRecord();
   r.tokens.shrink_to_fit();
   r.length = 0;
   r.position = 0;
   r.line = 1;
   r.stoppedOnError = false;
+  r.error.Clear();
 }
 
 bool TextReader::ReadFromFile(std::string_view path, bool decode) {
   Close();
-  FileData file;
-  if (DataFiles* files = GlobalOrNull<DataFiles>()) {
-    file = files->LoadFile("", path);
-  } else {
-    DataFiles looseOnly;  // no archive open: loose files only
-    file = looseOnly.LoadFile("", path);
+  DataFiles looseOnly;  // no archive open: loose files only
+  DataFiles* files = GlobalOrNull<DataFiles>();
+  if (files == nullptr) files = &looseOnly;
+  // Bounded before anything is allocated for it, and kept as loaded (no copy).
+  FileData file = files->LoadFile("", path, DataFiles::kMaxRecordTextSize);
+  if (!file) {
+    impl_->error.Fail(files->LastError());
+    return false;
   }
-  if (!file) return false;
-  const uint32_t size = file.Size();
-  std::vector<char> bytes(file.Data(), file.Data() + size + 1);
-  if (!impl_->Load(std::move(bytes), size, decode)) {
+  if (!impl_->Load(std::move(file), decode)) {
+    const std::string why = "\"" + std::string(path) + "\" " + impl_->error.Text();
     Close();
+    impl_->error.Fail(why);
     return false;
   }
   impl_->source.assign(path);
@@ -197,11 +202,15 @@ bool TextReader::ReadFromBuffer(std::string_view text, bool decode) {
   Close();
   const size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
-  if (text.empty() || text.size() >= UINT32_MAX) return false;
-  std::vector<char> bytes(text.begin(), text.end());
-  bytes.push_back('\0');
-  if (!impl_->Load(std::move(bytes), static_cast<uint32_t>(text.size()), decode)) {
+  if (text.empty()) return impl_->error.Fail("no text");
+  if (text.size() > DataFiles::kMaxRecordTextSize) return impl_->error.Fail("the text is too large");
+  std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() + 1);
+  bytes.assign(text.begin(), text.end());
+  if (!impl_->Load(FileData(std::move(bytes)), decode)) {
+    const std::string why = "the text " + impl_->error.Text();
     Close();
+    impl_->error.Fail(why);
     return false;
   }
   impl_->source.assign(kBufferSourceName);
@@ -210,12 +219,13 @@ bool TextReader::ReadFromBuffer(std::string_view text, bool decode) {
 
 bool TextReader::StoppedOnError() const { return impl_->stoppedOnError; }
 const std::string& TextReader::SourceName() const { return impl_->source; }
+const std::string& TextReader::LastError() const { return impl_->error.Text(); }
 
 bool TextReader::NextRecord() {
   Impl& r = *impl_;
   if (!r.Loaded() || r.position >= r.length || r.stoppedOnError) return false;
   r.ClearRecord();
-  char* const text = r.text.data();
+  char* const text = r.text.Data();
   const uint32_t length = r.length;
 
   // Find the extent of the record: from start to the byte that ends it.
@@ -354,6 +364,12 @@ bool TextReader::GetInt(std::string_view key, int32_t& value) const {
   const char* text = impl_->FindValue(key, found);
   if (!found) return false;
   value = text != nullptr ? ToInt32(text) : 0;
+  return true;
+}
+
+bool TextReader::GetIntInRange(std::string_view key, int32_t& value, int32_t min, int32_t max) const {
+  if (!GetInt(key, value)) return false;
+  value = std::clamp(value, min, max);
   return true;
 }
 

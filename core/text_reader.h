@@ -14,7 +14,8 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // Loads through DataFiles::LoadFile with an empty directory (archive, then disk).
+  // Loads through DataFiles::LoadFile with an empty directory (archive, then disk);
+  // a file above DataFiles::kMaxRecordTextSize is refused before it is read.
   bool ReadFromFile(std::string_view path, bool decode = false);
   bool ReadFromBuffer(std::string_view text, bool decode = false);
   void Close();
@@ -28,6 +29,9 @@ class TextReader {
 
   bool GetInt(std::string_view key, int32_t& value) const;
   bool GetLong(std::string_view key, int32_t& value) const;
+  // GetInt with the value clamped to [min, max]: the range the arithmetic that
+  // uses it needs.
+  bool GetIntInRange(std::string_view key, int32_t& value, int32_t min, int32_t max) const;
   bool GetShort(std::string_view key, int16_t& value) const;
   bool GetFloat(std::string_view key, float& value) const;
   bool GetBool(std::string_view key, bool& value) const;
@@ -37,6 +41,8 @@ class TextReader {
   bool GetValueLength(std::string_view key, uint32_t& length) const;
 
   const std::string& SourceName() const;
+  // Why the last ReadFromFile or ReadFromBuffer failed, naming the file.
+  const std::string& LastError() const;
 
  private:
   struct Impl;

@@ -80,9 +80,12 @@ bool ZipIndex::Build(bool keepNames) {
     const uint32_t nameLength = ReadLe16(h + 26);
     const uint32_t extraLength = ReadLe16(h + 28);
     if (method != kMethodStored && method != kMethodZlib) return Fail();
-    // A header without a usable name is damage; resyncing inside it would
-    // read entry data as headers.
-    if (nameLength == 0 || nameLength > kMaxNameLength) return Fail();
+    // A header without a usable name makes no entry: the walk goes on
+    // directly behind its 30 bytes.
+    if (nameLength == 0 || nameLength > kMaxNameLength) {
+      position += kLocalHeaderSize;
+      continue;
+    }
 
     std::string name(nameLength, '\0');
     if (!source_.ReadAt(position + kLocalHeaderSize,

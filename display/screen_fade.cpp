@@ -87,8 +87,8 @@ void ScreenShake::Start(int32_t amplitudeIn, int32_t timeIn, int32_t speedIn) {
     time = timeIn;
     state = kStateRestart;
     timer = 0;
-    amplitude = amplitudeIn;
-    speed = speedIn;
+    amplitude = std::min(amplitudeIn, kMaxShakeOffset);
+    speed = std::max(speedIn, 0);  // below 0 changes on every update, as 0 does
   }
 }
 
@@ -101,7 +101,8 @@ void ScreenShake::Update(int32_t elapsedMs) {
       return;
     }
   }
-  timer += elapsedMs;
+  // Saturating: with a speed of 0 the timer grows on every update.
+  timer = static_cast<int32_t>(std::min<int64_t>(int64_t{timer} + elapsedMs, INT32_MAX));
   if (timer < speed) return;
   timer -= speed;  // at most one change per update
   const int32_t quarter = std::max(offset / 4, 0);

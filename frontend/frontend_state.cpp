@@ -29,7 +29,7 @@ bool TerminalState::LoadText(std::string_view path) {
   FreeText();
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) return false;
-  const FileData data = files->LoadFile("", path);
+  const FileData data = files->LoadFile("", path, DataFiles::kMaxRecordTextSize);
   if (!data) return false;
   std::string_view text = data.Text();
   text = text.substr(0, std::min(text.find('\0'), text.size()));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <array>
+#include <climits>
 #include <ctime>
 
 #include "core/data_files.h"
@@ -91,6 +93,18 @@ int32_t SaveSlotNumber(std::string_view name) {
   return value;
 }
 
+// The atomic writer's temporary files in the folder: each is what a program
+// killed in the middle of a save left behind, so each is removed.
+void RemoveStaleTemporaries(std::string_view folder) {
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListDirectory(folder, "*", entries)) return;
+  for (const platform::DirEntry& entry : entries) {
+    if (!entry.isDirectory && entry.name.find(platform::kTemporaryMark) != std::string::npos) {
+      platform::DeleteFile(std::string(folder) + entry.name);
+    }
+  }
+}
+
 // " dd-mm-yyyy hh:mm:ss" of a modification time in UTC; empty when it cannot be converted.
 std::string TimeSuffix(int64_t modified) {
   const std::time_t time = static_cast<std::time_t>(modified);
@@ -148,6 +162,20 @@ std::string_view MenuList::Command(int32_t row) const {
   return Valid(row) ? std::string_view(rows_[static_cast<size_t>(row)].command) : std::string_view();
 }
 
+void RemoveOtherSlotSaves(int32_t slot, std::string_view keep) {
+  const std::string_view folder = SpecFor(FileMenuMode::SavedGames).folder;
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListDirectory(folder, "*", entries)) return;
+  for (const platform::DirEntry& entry : entries) {
+    const std::string path = std::string(folder) + entry.name;
+    if (entry.isDirectory || !EndsWithExtension(entry.name, "sav") || SaveSlotNumber(entry.name) != slot + 1 ||
+        StrEqualNoCase(path, keep)) {
+      continue;
+    }
+    platform::DeleteFile(path);
+  }
+}
+
 int32_t CountFiles(std::string_view pattern, std::string_view extension, std::string_view substring) {
   std::vector<platform::DirEntry> entries;
   if (!ListPattern(pattern, entries)) return 0;
@@ -161,6 +189,7 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
   const std::string pattern = std::string(spec.folder) + "*";
   constexpr std::string_view kExtension[] = {"sav", "lev", "lev"};
   const std::string_view extension = kExtension[static_cast<int32_t>(mode)];
+  if (mode == FileMenuMode::SavedGames) RemoveStaleTemporaries(spec.folder);
   int32_t n = CountFiles(pattern, extension, spec.substring);
   if (mode == FileMenuMode::Campaigns) n += 2;
   n = std::min(n, kMenuMaxRows);
@@ -174,6 +203,8 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
   std::vector<platform::DirEntry> entries;
   if (!ListPattern(pattern, entries) || entries.empty()) return false;
   int32_t taken = mode == FileMenuMode::Campaigns ? 1 : 0;
+  std::array<int64_t, kSaveSlotCount> slotModified;  // of the save shown in each slot
+  slotModified.fill(INT64_MIN);
   for (const platform::DirEntry& entry : entries) {
     if (taken >= n) break;
     if (!Counts(entry, extension, spec.substring)) continue;
@@ -192,6 +223,11 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
     if (mode == FileMenuMode::SavedGames) {
       row = SaveSlotNumber(name) - 1;
       if (row < 0 || row >= kSaveSlotCount) continue;
+      // Two files for one slot (a save killed before it removed the slot's old
+      // file): the newest is shown; the next save into the slot removes the other.
+      int64_t& shown = slotModified[static_cast<size_t>(row)];
+      if (entry.modified < shown) continue;
+      shown = entry.modified;
     }
     if (mode != FileMenuMode::Campaigns) label += TimeSuffix(entry.modified);
     // A name too long for a label or a command line is not listed.

@@ -108,6 +108,10 @@ inline MenuList& GetMenuList() { return Global<MenuList>(); }
 // Entries of a folder pattern such as "data\*" that are files, end in the
 // three-letter extension (case ignored; empty: any) and hold the substring
 // (case kept; empty: any).
+// Removes every save file of the slot (0-based) but the one at keep
+// ("saves\name.sav"): what a save killed before it removed the old file left.
+void RemoveOtherSlotSaves(int32_t slot, std::string_view keep);
+
 int32_t CountFiles(std::string_view pattern, std::string_view extension, std::string_view substring);
 
 // The index of the first entry equal to name (case ignored) before the

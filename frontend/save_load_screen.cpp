@@ -79,6 +79,7 @@ bool SaveLoadScreen::SaveIntoSlot(ScreenContext& context, int32_t slot) {
   if (!context.level.Save(path, true)) return false;
   // The paths resolve without regard to case: the same name in other letters is this file.
   if (!oldPath.empty() && !SameFile(oldPath, path)) DeleteFileConfirm(oldPath, false, true, 0, nullptr);
+  RemoveOtherSlotSaves(slot, path);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,12 +138,20 @@ bool File::OpenHost(const std::string& hostPath, Mode mode) {
   Close();
   if (hostPath.empty()) return false;
   const int flags = mode == Mode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
-  const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0644);
+  // Opened without blocking, so a FIFO or a device is refused here rather than
+  // waiting in open() for a writer that never comes.
+  const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
     ::close(fd);
-    errno = EISDIR;
+    errno = directory ? EISDIR : ENODEV;
+    return false;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ::close(fd);
     return false;
   }
   fd_ = fd;
@@ -304,7 +313,7 @@ bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_
     errno = EINVAL;
     return false;
   }
-  std::string temp = hostPath + ".tmp-XXXXXX";
+  std::string temp = hostPath + std::string(kTemporaryMark) + "XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   ::fchmod(fd, 0644);  // mkstemp makes 0600; written files are readable like any other
@@ -354,6 +363,25 @@ bool WriteFileAtomically(std::string_view gamePath, std::string_view text) {
   return WriteFileAtomically(
       gamePath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
+
+bool ReadHostFile(const std::string& hostPath, uint64_t maxSize, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  File file;
+  uint64_t size = 0;
+  if (!file.OpenHost(hostPath, File::Mode::kRead) || !file.Size(size)) return false;
+  if (size > maxSize) {
+    errno = EFBIG;
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  if (!file.Read(bytes)) {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 bool GetExecutableDirectory(std::string& directory) {
   directory.clear();

@@ -87,11 +87,23 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
 // and renames it over the target, so a failed write leaves the old file whole
 // and no temporary file behind. False with errno set on failure. Every file
 // the game and its tools write goes through here.
+// The temporary file is named target + kTemporaryMark + six characters; one
+// left by a killed program can be recognised by it.
+inline constexpr std::string_view kTemporaryMark = ".tmp-";
 bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes);
 bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
 // The same for a host path taken as it is (the data tool's outputs).
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);
 bool WriteHostFileAtomically(const std::string& hostPath, std::string_view text);
+
+// Ignores SIGXFSZ, so a write beyond the file-size limit fails with EFBIG the
+// way a full disk does (the atomic writer then keeps the old file) instead of
+// killing the program. Each program calls it first thing.
+void IgnoreFileSizeSignal();
+
+// Reads a whole regular file at a host path, refusing one above maxSize before
+// anything is allocated for it (errno EFBIG) and a FIFO or device (ENODEV).
+bool ReadHostFile(const std::string& hostPath, uint64_t maxSize, std::vector<uint8_t>& bytes);
 
 // The folder of the running program's file, ending in "/".
 bool GetExecutableDirectory(std::string& directory);

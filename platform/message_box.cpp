@@ -35,9 +35,23 @@ SDL_Window* OwnerWindow(const Window* owner) { return owner ? owner->Native() : 
 
 }  // namespace
 
+DefaultTerminationScope::DefaultTerminationScope() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, &savedTerm_);
+  ::sigaction(SIGINT, &action, &savedInt_);
+}
+
+DefaultTerminationScope::~DefaultTerminationScope() {
+  ::sigaction(SIGTERM, &savedTerm_, nullptr);
+  ::sigaction(SIGINT, &savedInt_, nullptr);
+}
+
 void ShowErrorBox(const Window* owner, std::string_view caption, std::string_view text) {
   if (!CannotShowBox()) {
     const std::string c(caption), t(text);
+    const DefaultTerminationScope endsOnTerm;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), OwnerWindow(owner)) ==
         0) {
       return;
@@ -56,6 +70,7 @@ bool AskYesNo(const Window* owner, std::string_view caption, std::string_view te
     const SDL_MessageBoxData data = {SDL_MESSAGEBOX_INFORMATION, OwnerWindow(owner), c.c_str(),
                                      t.c_str(), 2, buttons, nullptr};
     int chosen = 0;
+    const DefaultTerminationScope endsOnTerm;
     if (SDL_ShowMessageBox(&data, &chosen) == 0) return chosen == 1;
   }
   WriteToStandardError(caption, std::string(text) + " (answered No)");

@@ -1,12 +1,15 @@
 // skarnwar-data bmp IN.bmp OUT.ppm: decodes a picture with the game's own BMP
 // decoder and writes the 24-bit result as a binary PPM.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/data_files.h"
 #include "platform/files.h"
 #include "tools/commands.h"
 
@@ -15,12 +18,11 @@ int CmdBmp(int argc, char** argv) {
     std::fprintf(stderr, "usage: skarnwar-data bmp IN.bmp OUT.ppm\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "bmp: cannot open %s\n", argv[1]);
+  std::vector<uint8_t> file;
+  if (!platform::ReadHostFile(argv[1], DataFiles::kMaxFileSize, file)) {
+    std::fprintf(stderr, "bmp: cannot open %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
   Bitmap bitmap;
   if (!bitmap.Decode(file)) {
     std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], bitmap.LastError().c_str());

@@ -17,14 +17,10 @@
 namespace {
 
 bool ReadImage(const char* path, FileData& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes.size() > UINT32_MAX - 1) return false;
-  auto buffer = std::make_unique<char[]>(bytes.size() + 1);
-  std::memcpy(buffer.get(), bytes.data(), bytes.size());
-  buffer[bytes.size()] = '\0';
-  out = FileData(std::move(buffer), static_cast<uint32_t>(bytes.size()));
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadHostFile(path, DataFiles::kMaxFileSize, bytes)) return false;
+  bytes.reserve(bytes.size() + 1);
+  out = FileData(std::move(bytes));
   return true;
 }
 

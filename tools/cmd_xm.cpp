@@ -14,6 +14,8 @@
 #include "audio/wave_file.h"
 #include "audio/xm_player.h"
 #include "core/byte_order.h"
+#include "core/data_files.h"
+#include "platform/files.h"
 #include "platform/streamed_file.h"
 #include "tools/commands.h"
 
@@ -96,12 +98,11 @@ int CmdXm(int argc, char** argv) {
   }
   if (files.size() != 2 || loops < -1 || !(seconds >= 0)) return Usage();
 
-  std::ifstream in(files[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "skarnwar-data xm: cannot read %s\n", files[0].c_str());
+  std::vector<uint8_t> image;
+  if (!platform::ReadHostFile(files[0], DataFiles::kMaxFileSize, image)) {
+    std::fprintf(stderr, "skarnwar-data xm: cannot read %s: %s\n", files[0].c_str(), std::strerror(errno));
     return 1;
   }
-  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
   auto player = std::make_unique<XmPlayer>();
   Mixer& mixer = player->GetMixer();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/files.h"
 #include "tools/commands.h"
 
 namespace {
@@ -35,6 +36,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
   if (argc < 2) return Usage();
   const std::string_view name = argv[1];
   for (const Command& c : kCommands) {

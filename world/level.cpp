@@ -235,6 +235,11 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   return true;
 }
 
+// An int of the file clamped to +-kMaxFileMagnitude.
+bool GetBoundedInt(const TextReader& r, std::string_view key, int32_t& value) {
+  return r.GetIntInRange(key, value, -kMaxFileMagnitude, kMaxFileMagnitude);
+}
+
 bool ReadPlayerStats(const TextReader& r, LoadState& s) {
   s.data.playerStatsPresent = true;
   int32_t player = 0;
@@ -242,7 +247,7 @@ bool ReadPlayerStats(const TextReader& r, LoadState& s) {
   if (player != 0 && player != 1) return s.Fail("PLAYERSTATS for player " + std::to_string(player));
   if (!s.stats) return true;  // no player records in this program
   PlayerStats& stats = (*s.stats)[static_cast<size_t>(player)];
-  for (int32_t i = 0; i < kPlayerCounterCount; ++i) r.GetInt(PlayerVariableName(i), *stats.Counter(i));
+  for (int32_t i = 0; i < kPlayerCounterCount; ++i) GetBoundedInt(r, PlayerVariableName(i), *stats.Counter(i));
   // Without a weapon table (start-up refuses to run without one; the data
   // tool may) there are no weapons to read and nothing to check the current one against.
   const ToolsAndWeapons* table = s.context.weapons;
@@ -250,7 +255,7 @@ bool ReadPlayerStats(const TextReader& r, LoadState& s) {
   for (int32_t w = 0; w < table->WeaponCount(); ++w) {
     const std::string& name = table->GetWeapon(w)->name;
     if (name.empty() || w >= static_cast<int32_t>(stats.ownedWeapons.size())) continue;
-    r.GetInt(name, stats.ownedWeapons[static_cast<size_t>(w)]);
+    GetBoundedInt(r, name, stats.ownedWeapons[static_cast<size_t>(w)]);
   }
   if (stats.currentWeapon < 0 || stats.currentWeapon >= table->WeaponCount()) {
     return s.Fail("current weapon " + std::to_string(stats.currentWeapon) + " outside the weapon table");
@@ -267,12 +272,12 @@ bool ReadAIData(const TextReader& r, LoadState& s) {
   r.GetInt("unitindex", ai.unitIndex);
   r.GetInt("aihighstate", highState);
   r.GetInt("aistate", aiState);
-  r.GetInt("desisionElapse", ai.desisionElapse);
-  r.GetInt("pathFindElapse", ai.pathFindElapse);
-  r.GetInt("isStuckCount", ai.isStuckCount);
-  r.GetInt("isStuckNotify", ai.isStuckNotify);
-  r.GetInt("isstucktimer", ai.isStuckTimer);
-  r.GetInt("timeinstate", ai.timeInState);
+  GetBoundedInt(r, "desisionElapse", ai.desisionElapse);
+  GetBoundedInt(r, "pathFindElapse", ai.pathFindElapse);
+  GetBoundedInt(r, "isStuckCount", ai.isStuckCount);
+  GetBoundedInt(r, "isStuckNotify", ai.isStuckNotify);
+  GetBoundedInt(r, "isstucktimer", ai.isStuckTimer);
+  GetBoundedInt(r, "timeinstate", ai.timeInState);
   if (ai.unitIndex != -1 && !IsUnitSlotInRange(ai.unitIndex)) {
     return s.Fail("AIDATA unit index " + std::to_string(ai.unitIndex) + " out of range");
   }
@@ -289,7 +294,13 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   if (!r.GetString("file", file)) return true;
   int32_t slot = -1;
   if (!r.GetInt("index", slot)) slot = s.units.FirstFreeSlot();
-  if (!IsUnitSlotInRange(slot)) return s.Fail("UNIT slot " + std::to_string(slot) + " out of range");
+  if (slot == -1 && !r.GetInt("index", slot)) {
+    return s.Fail("UNIT " + file + ": no free slot (at most " + std::to_string(kMaxUnits) + " units)");
+  }
+  if (!IsUnitSlotInRange(slot)) {
+    return s.Fail("UNIT slot " + std::to_string(slot) + " out of range (0 to " + std::to_string(kMaxUnits - 1) +
+                  ": at most " + std::to_string(kMaxUnits) + " units)");
+  }
   if (!s.units.CreateUnitAt(file, slot)) {
     return s.Fail("UNIT " + file + " cannot be created in slot " + std::to_string(slot));
   }
@@ -319,14 +330,14 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   }
   r.GetInt("ownerunit", unit.ownerUnit);
   r.GetInt("currframe", unit.currentFrame);
-  r.GetInt("frametime", unit.frameTime);
+  GetBoundedInt(r, "frametime", unit.frameTime);
   if (unit.ownerUnit != -1 && !IsUnitSlotInRange(unit.ownerUnit)) {
     return s.Fail("UNIT " + file + " owner " + std::to_string(unit.ownerUnit) + " out of range");
   }
   for (int32_t i = 0; i < kUnitStatCount; ++i) {
     const auto stat = static_cast<UnitStat>(i);
     int32_t statValue = 0;
-    if (r.GetInt(UnitStatName(stat), statValue)) s.units.SetUnitStat(slot, stat, statValue);
+    if (GetBoundedInt(r, UnitStatName(stat), statValue)) s.units.SetUnitStat(slot, stat, statValue);
   }
   std::string text;
   UnitState state = UnitState::None;
@@ -372,21 +383,22 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
     r.GetShort("value", value);
     StoreScriptVariable(static_cast<uint32_t>(hash), value);
   } else if (r.IsRecord("EXPLODEDATA")) {
-    if (!r.GetInt("time", d.explosionTime)) return true;
-    r.GetInt("rate", d.explosionRate);
-    r.GetInt("timer", d.explosionTimer);
-    r.GetInt("top", d.explosionTop);
-    r.GetInt("left", d.explosionLeft);
-    r.GetInt("right", d.explosionRight);
-    r.GetInt("bottom", d.explosionBottom);
+    if (!GetBoundedInt(r, "time", d.explosionTime)) return true;
+    GetBoundedInt(r, "rate", d.explosionRate);
+    GetBoundedInt(r, "timer", d.explosionTimer);
+    GetBoundedInt(r, "top", d.explosionTop);
+    GetBoundedInt(r, "left", d.explosionLeft);
+    GetBoundedInt(r, "right", d.explosionRight);
+    GetBoundedInt(r, "bottom", d.explosionBottom);
   } else if (r.IsRecord("SHAKEDATA")) {
     ShakeData shake = s.shake.value_or(ShakeData{});
-    if (!r.GetInt("time", shake.time)) return true;
-    r.GetInt("timer", shake.timer);
+    if (!GetBoundedInt(r, "time", shake.time)) return true;
+    GetBoundedInt(r, "timer", shake.timer);
     r.GetInt("offset", shake.offset);
     r.GetInt("originaloffset", shake.originalOffset);
     r.GetInt("state", shake.state);
-    r.GetInt("speed", shake.speed);
+    GetBoundedInt(r, "speed", shake.speed);
+    ClampShake(shake);
     s.shake = shake;
   } else if (r.IsRecord("HARDNESSBIAS")) {
     r.GetFloat("health", d.hardnessBias);
@@ -397,8 +409,8 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
                     std::to_string(static_cast<int32_t>(kMaxHardnessBias)));
     }
   } else if (r.IsRecord("COUNTDOWNDATA")) {
-    r.GetInt("time", d.countdownTime);
-    r.GetInt("delay", d.countdownDelay);
+    GetBoundedInt(r, "time", d.countdownTime);
+    GetBoundedInt(r, "delay", d.countdownDelay);
     r.GetInt("shake", d.countdownShake);
     r.GetInt("fadered", d.countdownRedFade);
   } else if (r.IsRecord("PLAYERSTATS")) {
@@ -425,7 +437,7 @@ bool Level::Load(std::string_view path) {
   }
   const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
   TextReader reader;
-  if (!reader.ReadFromFile(path, kSavesEncoded && isSave)) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
+  if (!reader.ReadFromFile(path, kSavesEncoded && isSave)) return error_.Fail(reader.LastError());
 
   auto state = std::make_unique<LoadState>(context_, Services());
   LoadState& s = *state;

@@ -28,6 +28,7 @@ inline constexpr size_t kLevelActionMax = 255;
 inline constexpr size_t kMissionTextMax = 1023;
 inline constexpr float kMaxHardnessBias = 100.0f;  // HARDNESSBIAS "health"
 
+
 // The plain state of the current level; what a level or save file holds.
 struct LevelData {
   std::array<int32_t, kSpecialUnitCount> specialUnits{-1, -1, -1, -1};

@@ -251,7 +251,8 @@ bool ObjectType::Load(std::string_view name) {
       if (reader.GetString("aitype", text)) AITypeFromName(text, aiType);
     } else if (reader.IsRecord("STATS")) {
       for (int32_t i = 0; i < kUnitStatCount; ++i) {
-        reader.GetInt(kUnitStatNames.Name(static_cast<UnitStat>(i)), defaultStats[static_cast<size_t>(i)]);
+        reader.GetIntInRange(kUnitStatNames.Name(static_cast<UnitStat>(i)), defaultStats[static_cast<size_t>(i)],
+                             -kMaxFileMagnitude, kMaxFileMagnitude);
       }
     } else if (reader.IsRecord("COLLISION")) {
       if (reader.GetString("action", text)) FindAction(text, collisionAction);

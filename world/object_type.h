@@ -9,6 +9,12 @@
 #include "core/load_error.h"
 #include "core/variant.h"
 
+// The largest magnitude the loaders take for a time, timer, count, amount,
+// stat or coordinate; one beyond it is clamped to it. Twice it still fits in
+// 32 bits, so the rules' sums of two such values, or of one and a frame's
+// time, cannot overflow.
+inline constexpr int32_t kMaxFileMagnitude = 1000000000;
+
 // ---- The name tables of object types and units ----
 
 enum class UnitState : int32_t {

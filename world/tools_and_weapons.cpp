@@ -6,6 +6,7 @@
 #include "core/strings.h"
 #include "core/text_reader.h"
 #include "core/variant.h"
+#include "world/object_type.h"
 #include "world/player_stats.h"
 #include "world/world_util.h"
 
@@ -65,9 +66,9 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       reader.GetInt("tileimage", w.tileImage);
       if (reader.GetString("projectile", text)) w.projectile = world_util::Bounded(text, kWeaponFileMax);
       if (reader.GetString("firesound", text)) w.fireSound = world_util::Bounded(text, kWeaponFileMax);
-      reader.GetInt("cost", w.cost);
-      reader.GetInt("firetime", w.fireTime);
-      reader.GetInt("repeattime", w.repeatTime);
+      reader.GetIntInRange("cost", w.cost, -kMaxFileMagnitude, kMaxFileMagnitude);
+      reader.GetIntInRange("firetime", w.fireTime, -kMaxFileMagnitude, kMaxFileMagnitude);
+      reader.GetIntInRange("repeattime", w.repeatTime, -kMaxFileMagnitude, kMaxFileMagnitude);
       reader.GetBool("nozzelflash", w.nozzelFlash);
       if (kWeaponPitchVaryKey) reader.GetBool("pitchvary", w.pitchVary);
       // Owned weapons are saved under their names: each must read back as itself.
@@ -84,7 +85,7 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       std::string text;
       if (reader.GetString("name", text)) t.name = world_util::Bounded(text, kToolNameMax);
       if (reader.GetString("description", text)) t.description = world_util::Bounded(text, kToolDescriptionMax);
-      reader.GetInt("cost", t.cost);
+      reader.GetIntInRange("cost", t.cost, -kMaxFileMagnitude, kMaxFileMagnitude);
       ++counter;
     }
   }

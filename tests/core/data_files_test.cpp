@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "core/packed_archive.h"
 #include "core/zip_cipher.h"
 #include "core/zip_index.h"
+#include "platform/files.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -138,6 +142,94 @@ TEST(DataFilesTest, UndecodablePackedEntryHidesTheLooseFile) {
   EXPECT_EQ(Load(files, "", "a.txt"), "<none>");  // wrong password: garbage zlib refuses
 }
 
+TEST(DataFilesTest, PackedEntryPastTheEndFailsOnlyThatEntry) {
+  ScratchDir dir;
+  PackedLayout layout;
+  layout.entries = {{"good.txt", "good text"}, {"cut.txt", "cut text"}, {"cut2.txt", "cut text"}};
+  std::vector<uint8_t> bytes = MakePacked(layout);
+  const uint32_t tableOffset = ReadLe32(bytes.data() + 16);
+  WriteLe32(bytes, tableOffset + 16 + 12, static_cast<uint32_t>(bytes.size()));  // data behind the end
+  WriteLe32(bytes, tableOffset + 32 + 4, 0xFFFFFF00u);                           // size past the end
+  WriteBytes("data1.qor", bytes);
+  WriteText("cut.txt", "from disk");
+  DataFiles files;
+  ASSERT_TRUE(files.OpenPackedArchive("data1.qor"));
+  EXPECT_EQ(Load(files, "", "good.txt"), "good text");
+  EXPECT_EQ(Load(files, "", "cut.txt"), "from disk");  // as for an entry that cannot be read
+  EXPECT_EQ(Load(files, "", "cut2.txt"), "<none>");
+}
+
+TEST(DataFilesTest, ZipWalkGoesOnBehindAHeaderWithoutAUsableName) {
+  for (const int nameLength : {0, 260, 0xFFFF}) {
+    std::vector<uint8_t> z;
+    AddZipEntry(z, "", {}, 0, 0, 0, nameLength);  // the header alone: the walk goes on behind it
+    AddZipEntry(z, "a.txt", Bytes("abc"), 0, 3);
+    AddCentralDirectory(z);
+    DataFiles files;
+    ASSERT_TRUE(files.OpenZipArchiveMemory(z)) << nameLength;
+    EXPECT_EQ(Load(files, "", "a.txt"), "abc") << nameLength;
+  }
+}
+
+TEST(DataFilesTest, EditorsPutLooseFilesBeforeTheArchive) {
+  ScratchDir dir;
+  PackedLayout layout;
+  layout.entries = {{"data/both.txt", "from archive"}};
+  WriteBytes("data1.qor", MakePacked(layout));
+  WriteText("data/both.txt", "from disk");
+  DataFiles files;
+  ASSERT_TRUE(files.OpenPackedArchive("data1.qor"));
+  EXPECT_EQ(Load(files, "data", "both.txt"), "from archive");
+  files.SetLooseFirst(true);
+  EXPECT_EQ(Load(files, "data", "both.txt"), "from disk");
+  std::filesystem::remove("data/both.txt");
+  EXPECT_EQ(Load(files, "data", "both.txt"), "from archive");  // no loose file: the archive's
+}
+
+// Every file is measured against the limit before anything is allocated for
+// it; the error names the file.
+TEST(DataFilesTest, FilesAboveTheLimitAreRefusedNamingThem) {
+  ScratchDir dir;
+  WriteText("data/big.txt", std::string(101, 'x'));
+  WriteText("data/fits.txt", std::string(100, 'x'));
+  PackedLayout layout;
+  layout.entries = {{"data/packed.txt", std::string(101, 'y')}};
+  WriteBytes("data1.qor", MakePacked(layout));
+  DataFiles files;
+  ASSERT_TRUE(files.OpenPackedArchive("data1.qor"));
+  EXPECT_EQ(files.LoadFile("data", "fits.txt", 100).Size(), 100u);
+  EXPECT_FALSE(files.LoadFile("data", "big.txt", 100));
+  EXPECT_EQ(files.LastError(), "\"data\\big.txt\" is too large (101 bytes; at most 100)");
+  EXPECT_FALSE(files.LoadFile("data", "packed.txt", 100));
+  EXPECT_EQ(files.LastError(), "\"data\\packed.txt\" is too large (101 bytes; at most 100)");
+  EXPECT_EQ(files.LoadFile("data", "packed.txt").Size(), 101u);
+  EXPECT_FALSE(files.LoadFile("data", "none.txt"));
+  EXPECT_EQ(files.LastError(), "\"data\\none.txt\" cannot be found");
+
+  // A sparse loose file far above the limit costs nothing to refuse.
+  {
+    std::ofstream sparse("data/sparse.txt", std::ios::binary);
+    sparse.seekp((int64_t{1} << 32) + 10);
+    sparse.put('x');
+  }
+  EXPECT_FALSE(files.LoadFile("data", "sparse.txt"));
+  EXPECT_NE(files.LastError().find("too large"), std::string::npos) << files.LastError();
+}
+
+// A FIFO or a device is refused at once: opening one for reading would wait
+// for a writer that never comes.
+TEST(DataFilesTest, NonRegularFilesAreRefusedWithoutBlocking) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+  ASSERT_EQ(::mkfifo("data1.qor", 0644), 0);
+  DataFiles files;
+  EXPECT_FALSE(files.LoadFile("", "fifo.txt"));
+  EXPECT_EQ(files.LastError(), "\"fifo.txt\" is not a regular file");
+  EXPECT_FALSE(files.OpenStartupArchive());
+  platform::File file;
+  EXPECT_FALSE(file.Open("fifo.txt", platform::File::Mode::kWrite));
+}
+
 TEST(DataFilesTest, LooseFilesAndPathLimits) {
   ScratchDir dir;
   DataFiles files;
@@ -230,9 +322,6 @@ TEST(DataFilesTest, DamagedPackedArchivesAreRefused) {
       {"count beyond the file", with32(12, 0xFFFFFFFF)},
       {"table beyond the file", with32(16, tableOffset + 1)},
       {"table offset wraps", with32(16, 0xFFFFFFF8)},
-      {"entry size beyond the file", with32(tableOffset + 4, 1000)},
-      {"entry offset beyond the file", with32(tableOffset + 12, tableOffset)},
-      {"entry offset wraps", with32(tableOffset + 12, 0xFFFFFFF0)},
       {"truncated table", std::vector<uint8_t>(good.begin(), good.end() - 1)},
   };
   for (const Case& c : cases) {
@@ -251,6 +340,9 @@ TEST(DataFilesTest, DamagedPackedArchivesAreRefused) {
       {"inflates to fewer", with32(tableOffset + 8, 500)},
       {"absurd unpacked size", with32(tableOffset + 8, 0xFFFFFFFF)},
       {"stored size 0", with32(tableOffset + 4, 0)},
+      {"entry size beyond the file", with32(tableOffset + 4, 1000)},
+      {"entry offset beyond the file", with32(tableOffset + 12, tableOffset)},
+      {"entry offset wraps", with32(tableOffset + 12, 0xFFFFFFF0)},
   };
   for (const Case& c : unreadable) {
     DataFiles files;
@@ -271,8 +363,6 @@ TEST(DataFilesTest, DamagedZipArchivesAreRefused) {
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"name length 0", zipOf([](auto& z) { AddZipEntry(z, "", Bytes("abc"), 0, 3); })},
-      {"name length 260", zipOf([](auto& z) { AddZipEntry(z, std::string(260, 'n'), Bytes("abc"), 0, 3); })},
       {"name longer than the file", zipOf([](auto& z) { AddZipEntry(z, "a", Bytes("abc"), 0, 3, 0, 200); })},
       {"method 12", zipOf([](auto& z) { AddZipEntry(z, "a.txt", Bytes("abc"), 12, 3); })},
       {"names differing in case", zipOf([](auto& z) {

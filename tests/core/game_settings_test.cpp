@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/settings.h"
+#include "core/variant.h"
 #include "core/text_reader.h"
 #include "support/scratch_dir.h"
 
@@ -98,6 +99,24 @@ TEST(Settings, EveryRecordAndKeyIsRead) {
   EXPECT_FALSE(s.music);
   EXPECT_EQ(s.surfaceMemory, kSurfaceMemoryLocalVideo);
   EXPECT_EQ(Read("GRAPHICS vidmemonly=0").surfaceMemory, kSurfaceMemoryNonLocalVideo);
+}
+
+TEST(Settings, DebugPausesAddUpToTheLimitAndNoFurther) {
+  if (!kHasDebugSettings) GTEST_SKIP() << "this program reads no DEBUG record";
+  EXPECT_EQ(Read("DEBUG pause=10\nDEBUG pause=20\nDEBUG pause=-5\n").debugPauseMs, 30);
+  EXPECT_EQ(Read("DEBUG pause=2147483647\nDEBUG pause=2147483647\n").debugPauseMs, kMaxDebugPauseMs);
+  EXPECT_EQ(Read("DEBUG pause=59999\nDEBUG pause=2\nDEBUG pause=3\n").debugPauseMs, kMaxDebugPauseMs);
+}
+
+// A config.txt far too large for a settings file is refused by its size (it
+// is sparse: nothing of it is ever read) and leaves every value.
+TEST(Settings, AHugeFileIsRefusedByItsSize) {
+  ScratchDir dir;
+  WriteText("config.txt", "");
+  std::filesystem::resize_file("config.txt", uint64_t{900} << 20);
+  Settings s = Changed();
+  EXPECT_FALSE(LoadSettingsFile("config.txt", s));
+  EXPECT_EQ(Fields(s), Fields(Changed()));
 }
 
 TEST(Settings, NamesMatchWithoutCaseAndOtherRecordsAreSkipped) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data_files.h"
+#include "core/text_writer.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -166,6 +167,24 @@ TEST(TextReaderTest, NumericGettersAndMissingValues) {
   EXPECT_EQ(length, 3u);
 }
 
+TEST(TextReaderTest, IntsInARangeAreClampedToIt) {
+  TextReader reader;
+  ASSERT_TRUE(reader.ReadFromBuffer("A low=-2147483648 high=2147483647 in=5 over=99999999999"));
+  ASSERT_TRUE(reader.NextRecord());
+  const struct {
+    const char* key;
+    int32_t expected;
+  } cases[] = {{"low", -100}, {"high", 100}, {"in", 5}, {"over", 100}};
+  for (const auto& c : cases) {
+    int32_t value = 0;
+    EXPECT_TRUE(reader.GetIntInRange(c.key, value, -100, 100)) << c.key;
+    EXPECT_EQ(value, c.expected) << c.key;
+  }
+  int32_t value = 7;
+  EXPECT_FALSE(reader.GetIntInRange("nothere", value, -100, 100));
+  EXPECT_EQ(value, 7);
+}
+
 // Floats are read in decimal notation only and always come out finite:
 // "nan", "inf" and hexadecimal floats are no numbers (0), and magnitudes past
 // a float's range saturate.
@@ -256,12 +275,38 @@ TEST(TextReaderTest, ReadFromFileGoesThroughTheLoader) {
   ScopedGlobal<DataFiles> files;
   TextReader reader;
   EXPECT_FALSE(reader.ReadFromFile("data\\missing.txt"));
+  EXPECT_EQ(reader.LastError(), "\"data\\missing.txt\" cannot be found");
   ASSERT_TRUE(reader.ReadFromFile("data\\settings.txt"));
   EXPECT_EQ(reader.SourceName(), "data\\settings.txt");
   ASSERT_TRUE(reader.NextRecord());
   int32_t w = 0;
   EXPECT_TRUE(reader.GetInt("width", w));
   EXPECT_EQ(w, 800);
+}
+
+// A record file above the limit is refused by its size before anything is
+// allocated for it (the file is sparse), naming the file; one at the limit
+// reads. The limit is well above the most the writer writes.
+TEST(TextReaderTest, FilesAboveTheRecordFileLimitAreRefusedByTheirSize) {
+  static_assert(DataFiles::kMaxRecordTextSize >= 16 * TextWriter::kCapacity);
+  ScratchDir dir;
+  WriteText("big.lev", "");
+  std::filesystem::resize_file("big.lev", uint64_t{DataFiles::kMaxRecordTextSize} + 1);
+  TextReader reader;
+  EXPECT_FALSE(reader.ReadFromFile("big.lev"));
+  EXPECT_EQ(reader.LastError(), "\"big.lev\" is too large (" + std::to_string(DataFiles::kMaxRecordTextSize + 1) +
+                                    " bytes; at most " + std::to_string(DataFiles::kMaxRecordTextSize) + ")");
+  EXPECT_FALSE(reader.NextRecord());
+
+  {
+    std::ofstream out("fits.lev", std::ios::binary);
+    out << "NAME name=x\n";
+  }
+  std::filesystem::resize_file("fits.lev", DataFiles::kMaxRecordTextSize);  // NUL bytes behind the record
+  ASSERT_TRUE(reader.ReadFromFile("fits.lev")) << reader.LastError();
+  ASSERT_TRUE(reader.NextRecord());
+  EXPECT_TRUE(reader.IsRecord("NAME"));
+  EXPECT_TRUE(reader.LastError().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -130,6 +131,29 @@ TEST(ScreenShake, OffsetsSwingAndDieDownThenRestart) {
   EXPECT_EQ(shake.offset, 0);
   shake.Update(50);
   EXPECT_EQ(shake.offset, 0);
+}
+
+// Whatever Start is given, no swing or timer step can overflow: the amplitude
+// is clamped to kMaxShakeOffset, a speed below 0 changes on every update as 0
+// does, and the timer saturates.
+TEST(ScreenShake, ExtremeArgumentsStayInRange) {
+  ScreenShake shake;
+  shake.Start(INT32_MAX, ScreenShake::kUntilStopped, INT32_MIN);
+  EXPECT_EQ(shake.amplitude, kMaxShakeOffset);
+  EXPECT_EQ(shake.speed, 0);
+  for (int i = 0; i < 4; ++i) {
+    shake.Update(INT32_MAX);
+    EXPECT_LE(std::abs(shake.offset), kMaxShakeOffset);
+  }
+  EXPECT_NE(shake.offset, 0);
+  ShakeData data;
+  data.offset = INT32_MIN;
+  data.originalOffset = INT32_MAX;
+  data.speed = INT32_MIN;
+  ClampShake(data);
+  EXPECT_EQ(data.offset, -kMaxShakeOffset);
+  EXPECT_EQ(data.originalOffset, kMaxShakeOffset);
+  EXPECT_EQ(data.speed, 0);
 }
 
 TEST(ScreenShake, AtMostOneChangePerUpdateAndTimeRunsOut) {

@@ -118,7 +118,7 @@ class MenuFolderTest : public ::testing::Test {
 
 TEST_F(MenuFolderTest, SavedGamesFillTheRowOfTheirSlot) {
   const std::filesystem::path saves = scratch_.Path() / "saves";
-  // In name order " 3 a.sav" comes before "03 b.sav": the later one wins slot 3.
+  // Two files for slot 3: the newer one, "03 b.sav", is shown.
   WriteFileAt(saves / " 3 a.sav", 1'100'000'000);
   WriteFileAt(saves / "03 b.sav", 1'234'567'890);
   WriteFileAt(saves / "11 c.sav", 1'000'000'000);
@@ -141,6 +141,30 @@ TEST_F(MenuFolderTest, SavedGamesFillTheRowOfTheirSlot) {
   commands[2] = "saves\\03 b.sav";
   EXPECT_EQ(Commands(menu_), commands);
   EXPECT_EQ(DateOf(saves / "03 b.sav"), "13-02-2009 23:31:30") << "the label's time is UTC";
+}
+
+// A save killed between its rename and the removal of the slot's old file
+// leaves two files for one slot; one killed before its rename leaves the
+// atomic writer's temporary file.
+TEST_F(MenuFolderTest, TheNewestSaveOfASlotIsShownAndStaleTemporariesAreRemoved) {
+  const std::filesystem::path saves = scratch_.Path() / "saves";
+  WriteFileAt(saves / " 4 new.sav", 1'200'000'000);  // first in name order, and the newest
+  WriteFileAt(saves / "04 old.sav", 1'100'000'000);
+  WriteFileAt(saves / " 5 other.sav", 1'000'000'000);
+  WriteFileAt(saves / " 2 x.sav.tmp-AbC123", 1'300'000'000);
+  std::filesystem::create_directories(saves / "kept.tmp-folder");
+  ASSERT_TRUE(menu_.Resize(kSaveSlotCount + 1));
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::SavedGames));
+  EXPECT_EQ(menu_.Command(3), "saves\\ 4 new.sav");
+  EXPECT_EQ(menu_.Command(1), "");
+  EXPECT_FALSE(std::filesystem::exists(saves / " 2 x.sav.tmp-AbC123"));
+  EXPECT_TRUE(std::filesystem::exists(saves / "kept.tmp-folder"));
+  EXPECT_TRUE(std::filesystem::exists(saves / "04 old.sav")) << "kept until the slot is saved into";
+
+  RemoveOtherSlotSaves(3, "saves\\ 4 NEW.sav");  // what a save into slot 4 does once it is written
+  EXPECT_TRUE(std::filesystem::exists(saves / " 4 new.sav"));
+  EXPECT_FALSE(std::filesystem::exists(saves / "04 old.sav"));
+  EXPECT_TRUE(std::filesystem::exists(saves / " 5 other.sav"));
 }
 
 TEST_F(MenuFolderTest, LevelsAndCampaigns) {

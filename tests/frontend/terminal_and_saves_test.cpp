@@ -278,9 +278,11 @@ TEST_F(SaveSlots, ASaveReplacesTheSlotsFileOnlyOnceItIsWritten) {
   ::chmod((root_ / "saves").c_str(), 0755);
 
   ScreenContext context = Context();
+  WriteText(root_ / "saves" / "01 Hidden.sav", "a second file for slot 1");
   ASSERT_TRUE(SaveLoadScreen::SaveIntoSlot(context, 0));
   EXPECT_TRUE(std::filesystem::exists(root_ / "saves" / " 1 Test deck.sav"));
   EXPECT_FALSE(std::filesystem::exists(root_ / "saves" / " 1 Older.sav"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "saves" / "01 Hidden.sav")) << "every other file of the slot goes";
 }
 
 TEST_F(SaveSlots, SavingFailureShowsOnTheSlotAndLoadingAnEmptySlotDoesNothing) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +38,7 @@
 #include "platform/random.h"
 #include "platform/scripted_input_device.h"
 #include "platform/window.h"
+#include "support/child_process.h"
 #include "support/scratch_dir.h"
 #include "world/player_stats.h"
 #include "world/script_runner.h"
@@ -470,6 +472,33 @@ TEST_F(WholeGame, FromTheSplashThroughALevelSavingLoadingAndGameOverToQuitting) 
 // One frame of each main screen as a player sees it, once its fade-in is
 // over: read back from the renderer, it shows more than the black it is
 // cleared to and the menu background's stars.
+// A save of 900 MB (sparse) chosen on the load screen, with the address space
+// limited to 1 GB above what the game maps: it is refused by its size before
+// anything is allocated for it, and the game goes on. Building the list
+// removed what a save killed before its rename left.
+TEST_F(WholeGame, AHugeSaveOnTheLoadScreenIsRefusedByItsSize) {
+  const fs::path saves = scratch_.Path() / "saves";
+  WriteText(saves / " 1 Huge.sav", "");
+  fs::resize_file(saves / " 1 Huge.sav", uint64_t{900} << 20);
+  WriteText(saves / " 2 Left.sav.tmp-Ab12Cd", "a save killed before its rename");
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
+  ASSERT_GE(MoveTo("Load Game"), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::LoadGame, 100)) << At("load screen");
+  Wait(600);
+  EXPECT_FALSE(fs::exists(saves / " 2 Left.sav.tmp-Ab12Cd"));
+  ASSERT_EQ(MoveTo(" 1 Huge"), 0) << "slot 1 reads \"" << Menu().Label(0) << "\"; " << At("load slot");
+  {
+    std::optional<AddressLimitAbove> limit;
+    if (kAddressLimitsWork) limit.emplace(uint64_t{1} << 30);
+    Tap(kFire);
+    ASSERT_TRUE(RunUntilScreen(ScreenId::Story, 200)) << At("loading the slot");
+    ASSERT_TRUE(RunUntil([&] { return TheWorld().levelLoaded; }, 400)) << At("the briefing loads the save");
+  }
+  EXPECT_FALSE(Program().GetLevel().IsMapLoaded());
+  EXPECT_NE(Program().StatusLine().find("could not be loaded"), std::string_view::npos) << Program().StatusLine();
+}
+
 TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
   ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
   Display& display = GetDisplay();

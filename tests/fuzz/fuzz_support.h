@@ -2,7 +2,8 @@
 // What the file-reading fuzz targets share: a scratch working directory with a
 // data folder (the game resolves every path under the working directory) and
 // the input written to a loose file there. The targets change into that
-// directory, so give them corpus folders by absolute path.
+// directory, so give them corpus folders by absolute path. The folder is
+// removed when the target ends normally (libFuzzer's time or run limit).
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,17 +11,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace fuzz {
 
 struct Scratch {
-  Scratch() {
-    char pattern[] = "/tmp/skarnwar-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    std::filesystem::current_path(pattern);
+  explicit Scratch(const char* name = "skarnwar-fuzz") {
+    const std::filesystem::path pattern = std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX");
+    std::string path = pattern.string();
+    if (!::mkdtemp(path.data())) std::abort();
+    path_ = path;
+    std::filesystem::current_path(path_);
     std::filesystem::create_directories("data");
   }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+ private:
+  std::filesystem::path path_;
 };
 
 inline void WriteInput(const char* path, const void* data, size_t size) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/data_files.h"
+#include "fuzz_support.h"
 #include "display/display.h"
 #include "world/level.h"
 #include "world/map.h"
@@ -19,15 +20,6 @@
 #include "world/unit.h"
 
 namespace {
-
-struct Scratch {
-  Scratch() {
-    char pattern[] = "/tmp/skarnwar-fuzz-world-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    std::filesystem::current_path(pattern);
-    std::filesystem::create_directories("data");
-  }
-};
 
 void WriteInput(const char* path, const uint8_t* data, size_t size) {
   FILE* file = std::fopen(path, "wb");
@@ -39,7 +31,7 @@ void WriteInput(const char* path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Scratch scratch;
+  static fuzz::Scratch scratch("skarnwar-fuzz-world");
   static ScopedGlobal<DataFiles> files;
   static ScopedGlobal<Display> display;
   static ScopedGlobal<ToolsAndWeapons> table;

@@ -7,6 +7,7 @@
 
 #include "platform_test_env.h"
 #include "platform/window.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -27,6 +28,37 @@ TEST(MessageBox, HeadlessGoesToStandardError) {
     EXPECT_NE(written.find("Was that a mistake?: Shut down?"), std::string::npos);
     EXPECT_FALSE(answer);
   }
+}
+
+// SDL turns SIGTERM into a quit event, which a modal box never reads: while a
+// box shows, the signal must end the process instead.
+TEST(MessageBox, TermEndsTheProcessWhileABoxWouldShow) {
+  UseHeadlessDrivers();
+  const int caught = RunInChild([] {
+    platform::SystemScope sdl;
+    if (!sdl.Ok()) return 3;
+    ::raise(SIGTERM);  // SDL's handler takes it: the process goes on
+    return 0;
+  });
+  EXPECT_EQ(caught, 0) << "SDL catches SIGTERM while it runs";
+  const int ended = RunInChild([] {
+    platform::SystemScope sdl;
+    if (!sdl.Ok()) return 3;
+    {
+      const platform::DefaultTerminationScope box;
+      ::raise(SIGTERM);
+    }
+    return 0;
+  });
+  EXPECT_EQ(ended, -SIGTERM);
+  const int restored = RunInChild([] {
+    platform::SystemScope sdl;
+    if (!sdl.Ok()) return 3;
+    { const platform::DefaultTerminationScope box; }
+    ::raise(SIGTERM);  // SDL's handler is back
+    return 0;
+  });
+  EXPECT_EQ(restored, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_dir.h"
 #include "tools/level_runner.h"
 #include "world/world_fixture.h"
@@ -286,6 +287,37 @@ TEST_F(LevelRunnerTest, SavingAtTheEndThenLoadingAndSavingAgainGivesTheSameText)
   ASSERT_FALSE(firstText.empty());
   EXPECT_EQ(ReadAll(root_ / "saves" / "second.sav"), firstText);
   EXPECT_NE(Line(out, "counters").find("Keys=2 "), std::string::npos) << out;
+}
+
+// A save of several hundred megabytes (sparse: it costs no disk) under a 1 GB
+// address limit: refused by its size with an error naming it, before any
+// allocation could fail.
+TEST_F(LevelRunnerTest, AHugeSaveIsRefusedByItsSizeUnderAnAddressLimit) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address limits do not work with the address sanitizer";
+  WriteText(root_ / "saves" / "s.sav", "");
+  std::filesystem::resize_file(root_ / "saves" / "s.sav", uint64_t{900} << 20);
+  const int code = RunInChildWithAddressLimit(uint64_t{1} << 30, [] {
+    std::string out, error;
+    const int ran = RunLevel(Options("saves\\s.sav", 5), out, error);
+    const bool named = error.find("saves\\s.sav") != std::string::npos && error.find("too large") != std::string::npos;
+    if (!named) std::fprintf(stderr, "error: %s\n", error.c_str());
+    return ran == 1 && named ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
+}
+
+// The data tool ignores SIGXFSZ: a save beyond the file-size limit fails
+// like one onto a full disk (exit 1), and the old save stays whole.
+TEST_F(LevelRunnerTest, ASaveBeyondTheFileSizeLimitFailsLikeAFullDisk) {
+  WriteLevel("limit.lev", 3.0f, 3.0f, "", "");
+  WriteText(root_ / "saves" / "keep.sav", "the old save");
+  const std::string command = "cd '" + root_.string() + "' && ulimit -f 0 && '" SKARNWAR_DATA_EXE
+                              "' run 'data\\limit.lev' --frames 2 --save saves/keep.sav > /dev/null 2> /dev/null";
+  EXPECT_EQ(RunCommand(command), 1) << "killed by SIGXFSZ, the shell gives 153";
+  EXPECT_EQ(ReadAll(root_ / "saves" / "keep.sav"), "the old save");
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "saves")) {
+    EXPECT_EQ(entry.path().filename(), "keep.sav") << "nothing left behind";
+  }
 }
 
 TEST_F(LevelRunnerTest, AMissingLevelIsAnErrorAndBadOptionsAreRefused) {

@@ -5,6 +5,8 @@
 #include "core/text_writer.h"
 #include "core/variant.h"
 #include "world/level.h"
+#include "world/object_type.h"
+#include "world/unit.h"
 #include "world_fixture.h"
 
 namespace {
@@ -216,6 +218,62 @@ TEST_F(LevelTest, BadFilesLeaveTheLoadedLevel) {
     EXPECT_EQ((*stats_)->players[0].ammo, 9) << extra;
   }
   EXPECT_FALSE(level_->Load("data\\absent.lev"));
+}
+
+// Times, timers, counts and coordinates beyond the range the rules' sums
+// need are clamped to +-kMaxFileMagnitude, shake offsets to +-kMaxShakeOffset
+// and a negative shake speed to 0: no later sum can overflow.
+TEST_F(LevelTest, ExtremeNumbersAreClampedToTheRangesTheRulesNeed) {
+  const std::string health(UnitStatName(UnitStat::Health));
+  ASSERT_TRUE(LoadWith("COUNTDOWNDATA time=2147483647 delay=-2147483648\n"
+                       "SHAKEDATA time=2147483647 timer=-2147483648 offset=-2147483648 originaloffset=2147483647 "
+                       "speed=-2147483648\n"
+                       "EXPLODEDATA time=2147483647 rate=-2147483648 timer=2147483647 left=2147483647 "
+                       "top=-2147483648 right=2147483647 bottom=5\n"
+                       "PLAYERSTATS player=0 Ammo=2147483647 Money=-2147483648\n"
+                       "<UNIT file=hero.uni frametime=2147483647 " + health + "=-2147483648>\n"
+                       "<AIDATA index=3 unitindex=2 timeinstate=2147483647 isstucktimer=-2147483648>\n"))
+      << level_->LastError();
+  EXPECT_EQ(level_->countdownTime, kMaxFileMagnitude);
+  EXPECT_EQ(level_->countdownDelay, -kMaxFileMagnitude);
+  EXPECT_EQ(level_->shake.time, kMaxFileMagnitude);
+  EXPECT_EQ(level_->shake.timer, -kMaxFileMagnitude);
+  EXPECT_EQ(level_->shake.offset, -kMaxShakeOffset);
+  EXPECT_EQ(level_->shake.originalOffset, kMaxShakeOffset);
+  EXPECT_EQ(level_->shake.speed, 0);
+  EXPECT_EQ(level_->explosionTime, kMaxFileMagnitude);
+  EXPECT_EQ(level_->explosionRate, -kMaxFileMagnitude);
+  EXPECT_EQ(level_->explosionTimer, kMaxFileMagnitude);
+  EXPECT_EQ(level_->explosionLeft, kMaxFileMagnitude);
+  EXPECT_EQ(level_->explosionTop, -kMaxFileMagnitude);
+  EXPECT_EQ(level_->explosionBottom, 5);
+  EXPECT_EQ((*stats_)->players[0].ammo, kMaxFileMagnitude);
+  EXPECT_EQ((*stats_)->players[0].money, -kMaxFileMagnitude);
+  const Unit* unit = units_->GetUnit(2);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->frameTime, kMaxFileMagnitude);
+  EXPECT_EQ(unit->Stat(UnitStat::Health), -kMaxFileMagnitude);
+  EXPECT_EQ(units_->AISlots()[3].timeInState, kMaxFileMagnitude);
+  EXPECT_EQ(units_->AISlots()[3].isStuckTimer, -kMaxFileMagnitude);
+  // Values inside the ranges are kept as they are.
+  ASSERT_TRUE(LoadWith("COUNTDOWNDATA time=999999999 delay=-7\nSHAKEDATA time=5 offset=-4096 speed=12\n"));
+  EXPECT_EQ(level_->countdownTime, 999999999);
+  EXPECT_EQ(level_->countdownDelay, -7);
+  EXPECT_EQ(level_->shake.offset, -4096);
+  EXPECT_EQ(level_->shake.speed, 12);
+}
+
+// A file supplies no more units than the slots hold: the error names the limit.
+TEST_F(LevelTest, MoreUnitsThanSlotsNameTheLimit) {
+  std::string units;
+  for (int32_t i = 0; i < kMaxUnits; ++i) units += "<UNIT file=egg.uni tileposx=1 tileposy=1>\n";
+  EXPECT_FALSE(LoadWith(units));
+  EXPECT_NE(level_->LastError().find("UNIT egg.uni: no free slot (at most 512 units)"), std::string::npos)
+      << level_->LastError();
+  EXPECT_FALSE(LoadWith("<UNIT file=egg.uni index=100000>\n"));
+  EXPECT_NE(level_->LastError().find("UNIT slot 100000 out of range (0 to 511: at most 512 units)"),
+            std::string::npos)
+      << level_->LastError();
 }
 
 TEST_F(LevelTest, AcceptedRecords) {
