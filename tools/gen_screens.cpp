@@ -307,10 +307,10 @@ bool DeckMan(BuildContext& ctx) {
 }
 
 // Dark deck plates with the open lift shaft on the left, where the briefing
-// lets the lift ride down (x 28 .. 92); the mission text is typed from x 100
-// over the calm plates.
+// lets the lift ride down (x 28 .. 92); its hazard stripe ends at x 98, clear
+// of the mission text typed from x 100 over the calm plates.
 bool DeckLift(BuildContext& ctx) {
-  constexpr int kW = 400, kH = 300, kShaftLeft = 20, kShaftRight = 100, kPlate = 40;
+  constexpr int kW = 400, kH = 300, kShaftLeft = 20, kShaftRight = 93, kStripe = 5, kPlate = 40;
   Image image(kW, kH);
   world::Noise noise(7);
   for (int y = 0; y < kH; ++y)
@@ -323,7 +323,7 @@ bool DeckLift(BuildContext& ctx) {
       image.Set(x, y, c);
     }
   Hazard(image, kShaftLeft - 6, 0, 6, kH);
-  Hazard(image, kShaftRight, 0, 6, kH);
+  Hazard(image, kShaftRight, 0, kStripe, kH);
   for (int y = 0; y < kH; ++y)
     for (int x = kShaftLeft; x < kShaftRight; ++x) {
       const double edge = std::min(x - kShaftLeft, kShaftRight - 1 - x) / 12.0;

@@ -409,6 +409,7 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
       services.held.fill(false);
     }
     std::string stopped;
+    int32_t firstDriven = -1, mostDriven = 0;  // units on AI slots: when first, how many at once
     for (frame = 0; frame < leg.frames; ++frame) {
       services.frame = frame;
       services.nowMs = clockMs;
@@ -444,8 +445,14 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
         break;
       }
       CentreCameraOnUnit(ctx, ctx.PlayerSlot());
+      int32_t driven = 0;
+      for (const AIData& ai : ctx.units.AISlots()) driven += ai.unitIndex != -1 ? 1 : 0;
+      if (driven > 0 && firstDriven < 0) firstDriven = frame;
+      mostDriven = std::max(mostDriven, driven);
     }
     if (!stopped.empty()) out += "stopped: " + stopped + "\n";
+    out += "ai units: first at frame " + std::to_string(firstDriven) + ", at most " + std::to_string(mostDriven) +
+           " at once\n";
     PrintSummary(out, frame, ctx, services);
     if (l + 1 < legs.size() && services.screen != ScreenId::Story) break;  // the chain ends here
   }

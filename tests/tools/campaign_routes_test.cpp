@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kLevels = fs::path(SKARNWAR_SOURCE_DIR) / "data" / "world" / "levels";
+constexpr int kHalfMinuteFrames = 30'000 / kRunDefaultFrameMs;
 constexpr char kNextLevel[] = "(next level data\\";
 
 // The level a route's expected end loads next; empty at a campaign's end.
@@ -148,6 +149,14 @@ TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
                                        << " no longer ends as its route says (" << chain.expects[leg]
                                        << "); the run:\n" << out;
       from = at + stopped.size();
+      // Live enemies: an AI-driven alien is about within the first half minute of every level.
+      int first = -1;
+      const size_t ai = out.find("ai units: first at frame ", at);
+      ASSERT_NE(ai, std::string::npos) << out;
+      ASSERT_EQ(std::sscanf(out.c_str() + ai, "ai units: first at frame %d", &first), 1);
+      EXPECT_GE(first, 0) << "no AI-driven alien in leg " << leg + 1 << " of the chain from " << chain.options.level;
+      EXPECT_LT(first, kHalfMinuteFrames) << "the first AI-driven alien of leg " << leg + 1 << " of the chain from "
+                                          << chain.options.level << " comes at frame " << first;
     }
   }
 }

@@ -177,6 +177,27 @@ INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
 
 }  // namespace
 
+// Progress carries from deck to deck: a level that another level loads may
+// not set the player's counters or weapons (only a campaign's first may).
+TEST_F(GenWorldTest, ALaterLevelWithAStartLineIsRefused) {
+  const fs::path source = root_ / "src";
+  fs::copy(fs::path(SKARNWAR_SOURCE_DIR) / "data", source, fs::copy_options::recursive);
+  const fs::path level2 = source / "world" / "levels" / "level2.txt";
+  std::string text = ReadText(level2);
+  text.insert(text.find("\nmap\n") + 1, "start Ammo=150 Lives=3\n");
+  WriteText(level2, text);
+  gen::BuildContext ctx;
+  ctx.source = source;
+  ctx.out = root_ / "a" / "data";
+  fs::create_directories(ctx.out);
+  ASSERT_TRUE(gen::BuildWeapons(ctx));
+  EXPECT_FALSE(gen::BuildWorld(ctx));
+
+  // The first level of a campaign keeps its start line, even where another campaign leads into it.
+  ctx.source = fs::path(SKARNWAR_SOURCE_DIR) / "data";
+  EXPECT_TRUE(gen::BuildWorld(ctx));
+}
+
 // The data tool reads each level of the data set and writes it back byte for
 // byte, also to a folder outside its working directory.
 TEST_F(GenWorldTest, LevelToolWritesEachLevelBackIdentical) {
