@@ -6,6 +6,7 @@
 #include "core/app_error.h"
 #include "core/data_files.h"
 #include "app/game.h"
+#include "app/game_services.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "platform/clock.h"
@@ -85,8 +86,8 @@ TEST_F(GameFrameTest, ScreenEffectsGetAtMostThirtyMilliseconds) {
 // The rules' endings ask the display which fade ended last, so fades the
 // screens start themselves (the radar key's, the terminal's way out) count.
 TEST_F(GameFrameTest, TheRulesSeeTheFadeThatEndedLastWhoeverStartedIt) {
-  ASSERT_NE(game_->Rules(), nullptr);
-  WorldServices& services = game_->Rules()->services;
+  GameWorldServices gameServices(*display_, *input_, nullptr, nullptr, clock_, [](ScreenId) {});
+  WorldServices& services = gameServices;
   ASSERT_TRUE(services.StartFade(20, kFadeToWhite));
   for (int i = 0; i < 3; ++i) RunFrame(16);
   ASSERT_TRUE(services.FadeIdle());
