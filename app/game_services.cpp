@@ -98,6 +98,8 @@ bool GameWorldServices::StartFade(int32_t durationMs, int32_t kind) {
 
 bool GameWorldServices::FadeIdle() { return display_.Fade().IsIdle(); }
 
+int32_t GameWorldServices::PreviousFadeKind() { return display_.Fade().PreviousKind(); }
+
 void GameWorldServices::StartShake(int32_t amplitude, int32_t time, int32_t speed) {
   display_.Shake().Start(amplitude, time, speed);
 }

@@ -41,6 +41,7 @@ class GameWorldServices final : public WorldServices {
 
   bool StartFade(int32_t durationMs, int32_t kind) override;
   bool FadeIdle() override;
+  int32_t PreviousFadeKind() override;
   void StartShake(int32_t amplitude, int32_t time, int32_t speed) override;
   bool GetShake(ShakeData& shake) override;
   void SetShake(const ShakeData& shake) override;

@@ -20,11 +20,6 @@ namespace {
 constexpr std::string_view kBufferSourceName = "ReadFromBuffer";
 static_assert(DataFiles::kMaxRecordTextSize > TextWriter::kCapacity, "a written file must read back");
 
-// Bytes that can begin a token: "!" to "9", "A" to "Z", "a" to "z".
-bool StartsToken(unsigned char c) {
-  return (c >= '!' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // The value as by atol on a system whose long is 32 bits: saturated, not wrapped.
 int32_t ToInt32(const char* text) {
   errno = 0;
@@ -311,7 +306,7 @@ bool TextReader::NextRecord() {
       }
     } else if (c == '\0') {
       if (block && k < end) return r.SyntaxError(tokenLine, "NUL byte inside a block");
-    } else if (!inToken && StartsToken(c)) {
+    } else if (!inToken && StartsRecordToken(c)) {
       if (r.tokens.size() >= slotCount) {
         return r.SyntaxError(tokenLine, "more tokens than the record's items allow");
       }

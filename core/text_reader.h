@@ -5,6 +5,12 @@
 #include <string_view>
 #include <vector>
 
+// Bytes that can begin a token of the record text format: "!" to "9", "A" to
+// "Z", "a" to "z". Other bytes before a token are skipped by the reader.
+constexpr bool StartsRecordToken(unsigned char c) {
+  return (c >= '!' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // Reader of the record text format: records of key=value items, one record per
 // line or one record in a <...> block. Implemented in core/text_reader.cpp.
 class TextReader {

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text_reader.h"
 #include "platform/files.h"
 
 namespace {
-
-bool StartsToken(unsigned char c) {
-  return (c >= '!' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // Bytes the reader turns into NULs or uses for structure, so they cannot be
 // part of a written token.
@@ -22,21 +19,26 @@ bool BreaksToken(char c) {
 
 // A name or key the reader reads back as this one token.
 bool IsReadableToken(std::string_view text) {
-  if (text.empty() || !StartsToken(static_cast<unsigned char>(text.front()))) return false;
+  if (text.empty() || !StartsRecordToken(static_cast<unsigned char>(text.front()))) return false;
   for (char c : text) {
     if (BreaksToken(c)) return false;
   }
   return true;
 }
 
-// A string value the reader gives back unchanged, written in quotes when it
-// holds a space or an "=" (either would split it otherwise).
-bool FormatValue(std::string_view text, std::string& out) {
-  if (text.empty() || !StartsToken(static_cast<unsigned char>(text.front()))) return false;
+// A string value as the reader reads it back, in quotes when it holds a byte
+// that would end the token outside them. Only bytes the reader can never give
+// back in a value are refused: a double quote, "<", ">", NUL, and a line end
+// outside a block (inside one the quotes keep it). An empty value is written
+// as "key=", which reads back as an empty text. Deliberate: leading bytes that
+// cannot start a token are written as given; the reader skips them, as it
+// does in every file.
+bool FormatValue(std::string_view text, bool block, std::string& out) {
   bool quote = false;
   for (char c : text) {
-    if (c == '"' || c == '\r' || c == '\n' || c == '<' || c == '>' || c == '\t' || c == '\0') return false;
-    if (c == ' ' || c == '=') quote = true;
+    if (c == '"' || c == '<' || c == '>' || c == '\0') return false;
+    if ((c == '\r' || c == '\n') && !block) return false;
+    if (c == ' ' || c == '\t' || c == '=' || c == '\r' || c == '\n') quote = true;
   }
   out.clear();
   if (quote) out += '"';
@@ -121,7 +123,7 @@ bool TextWriter::WriteFloat(std::string_view key, float value) {
 
 bool TextWriter::WriteString(std::string_view key, std::string_view text) {
   std::string value;
-  if (!FormatValue(text, value)) return impl_->Refuse();
+  if (!FormatValue(text, impl_->block, value)) return impl_->Refuse();
   return impl_->AppendItem(key, value);
 }
 

@@ -31,6 +31,7 @@ class ScreenFade {
   bool IsIdle() const { return kind == kFadeNone; }
   // The accessors both displays' fades share.
   int32_t Kind() const { return kind; }
+  int32_t PreviousKind() const { return previousKind; }
   void SetKind(int32_t value) { kind = value; }
 
   int32_t kind = kFadeNone;

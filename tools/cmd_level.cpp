@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "core/data_files.h"
+#include "core/settings.h"
 #include "core/strings.h"
 #include "tools/commands.h"
+#include "tools/level_runner.h"
 #include "world/level.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
@@ -91,9 +93,11 @@ int CmdLevel(int argc, char** argv) {
     return 1;
   }
 
-  // Start-up's order: the archive, the weapon table, the player records.
+  // Start-up's order: the settings and the archive (the same lookup as
+  // "run"), the weapon table, the player records.
   ScopedGlobal<DataFiles> data;
-  data->OpenStartupArchive();  // without one, loose files only
+  Settings settings;
+  OpenDataAsTheGame(*data, settings);
   // The data set's own weapon table, as the game loads it; the level is still
   // read without one, its owned weapons left out.
   ScopedGlobal<ToolsAndWeapons> table;

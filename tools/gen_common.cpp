@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/text_writer.h"
 #include "platform/files.h"
 
 namespace gen {
@@ -155,25 +157,27 @@ bool SourceError(std::string_view file, int line, std::string_view message) {
   return false;
 }
 
-RecordLine::RecordLine(std::string_view name) : text_(name) {}
-
 RecordLine& RecordLine::Int(std::string_view key, int64_t value) {
-  text_ += ' ';
-  text_ += key;
-  text_ += '=';
-  text_ += std::to_string(value);
+  if (value < INT32_MIN || value > INT32_MAX) ok_ = false;
+  items_.push_back({std::string(key), {}, static_cast<int32_t>(value), true});
   return *this;
 }
 
 RecordLine& RecordLine::Str(std::string_view key, std::string_view value) {
-  text_ += ' ';
-  text_ += key;
-  text_ += '=';
-  const bool quote = value.find(' ') != std::string_view::npos;
-  if (quote) text_ += '"';
-  text_ += value;
-  if (quote) text_ += '"';
+  items_.push_back({std::string(key), std::string(value), 0, false});
   return *this;
+}
+
+std::string RecordLine::Line() const {
+  TextWriter writer;
+  bool ok = ok_ && writer.BeginRecord(name_, block_);
+  for (const Item& item : items_) {
+    if (!ok) break;
+    ok = item.isNumber ? writer.WriteInt(item.key, item.number) : writer.WriteString(item.key, item.text);
+  }
+  if (ok && writer.EndRecord()) return std::string(writer.Committed());
+  std::fprintf(stderr, "build: record %s cannot be written\n", name_.c_str());
+  return {};
 }
 
 Image::Image(int width, int height, Rgb fill)

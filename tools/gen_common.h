@@ -78,18 +78,29 @@ KeyValues ParseKeyValues(const std::vector<std::string>& words, size_t first);
 // Reports a fault in a source file and returns false.
 bool SourceError(std::string_view file, int line, std::string_view message);
 
-// One record of the game's record text format, written as a single line
-// ending in CR LF. Values holding a space are quoted.
+// One record of the game's record text format, written by the game's own
+// TextWriter as a single line ending in CR LF (a block between "<" and ">"
+// when asked for). Line() is empty, with a message, when an item cannot be
+// written (a number outside 32 bits, a value the reader cannot give back).
 class RecordLine {
  public:
-  explicit RecordLine(std::string_view name);
+  explicit RecordLine(std::string_view name, bool block = false) : name_(name), block_(block) {}
   RecordLine& Int(std::string_view key, int64_t value);
   RecordLine& Str(std::string_view key, std::string_view value);
   RecordLine& Bool(std::string_view key, bool value) { return Str(key, value ? "true" : "false"); }
-  std::string Line() const { return text_ + "\r\n"; }
+  std::string Line() const;
 
  private:
-  std::string text_;
+  struct Item {
+    std::string key;
+    std::string text;   // a string value
+    int32_t number = 0;
+    bool isNumber = false;
+  };
+  std::string name_;
+  bool block_;
+  bool ok_ = true;
+  std::vector<Item> items_;
 };
 
 struct Rgb {

@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "core/text_writer.h"
 #include "tools/level_check.h"
+#include "world/level.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/player_stats.h"
@@ -867,27 +869,29 @@ bool BuildLevel(BuildContext& ctx, const TileSetInfo& tiles, const std::map<std:
     return u + ">\r\n";
   };
   // Units take the slots in file order after a level is cleared; AI slots
-  // name them by that slot.
-  std::string aiRecords;
+  // name them by that slot and come before them, as the game writes them.
+  TextWriter aiRecords;
+  std::string unitRecords;
   int slot = 0, aiSlots = 0;
   for (const Placed& p : units) {
     const std::string record = unitRecord(p, p.marker->name, p.marker->file, p.marker);
     if (record.empty()) return fail(p.marker->line, "unit " + p.marker->file + ": bad state, action or position");
-    out += record;
+    unitRecords += record;
     if (!p.marker->ai.empty()) {
-      constexpr int kLookingAround = 6, kCharge = 2;
       if (p.marker->ai != "charge") return fail(p.marker->line, "ai=charge is the one AI start a level gives");
       if (aiSlots == kMaxAISlots) return fail(p.marker->line, "more units with an AI slot than there are slots");
-      aiRecords += "<AIDATA index=" + std::to_string(aiSlots++) + " unitindex=" + std::to_string(slot) +
-                   " aihighstate=" + std::to_string(kCharge) + " aistate=" + std::to_string(kLookingAround) + ">\r\n";
+      AIData ai;
+      ai.aiHighState = AIHighState::Charge;
+      ai.aiState = AIState::LookingAround;
+      if (!WriteAIDataRecord(aiRecords, aiSlots++, ai, slot)) return fail(p.marker->line, "AIDATA cannot be written");
     }
     ++slot;
     if (p.marker->name == "Player") {
-      out += unitRecord(p, "GunFire", "gunfire.uni", nullptr);
+      unitRecords += unitRecord(p, "GunFire", "gunfire.uni", nullptr);
       ++slot;
     }
   }
-  out += aiRecords;
+  out += std::string(aiRecords.Committed()) + unitRecords;
 
   // The level must be finishable, keys, doors and scripts followed.
   std::vector<CheckUnit> checkUnits;

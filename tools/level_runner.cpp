@@ -110,6 +110,7 @@ class RunnerServices final : public HeadlessWorldServices {
     return fade.Start(durationMs, kind);
   }
   bool FadeIdle() override { return fade.IsIdle(); }
+  int32_t PreviousFadeKind() override { return fade.PreviousKind(); }
   void StartShake(int32_t amplitude, int32_t time, int32_t speed) override {
     Event("shake", std::to_string(amplitude) + " " + std::to_string(time) + " ms speed " + std::to_string(speed));
     shake.Start(amplitude, time, speed);
@@ -307,6 +308,12 @@ bool ReadRouteFile(const std::string& path, RouteFile& route, std::string& error
   return true;
 }
 
+void OpenDataAsTheGame(DataFiles& data, Settings& settings) {
+  LoadSettingsFile(kRunSettingsFile, settings);
+  data.OpenStartupArchive();
+  data.SetLooseFirst(settings.editor);
+}
+
 int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
   if (options.level.empty() || options.frames < 0 || options.frames > kRunMaxFrames ||
       options.frameMs < 0 || options.frameMs > kRunMaxFrameMs) {
@@ -321,9 +328,7 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
   // over the archive's copy, so a deck the editors saved is the one played.
   ScopedGlobal<DataFiles> data;
   Settings settings;
-  LoadSettingsFile(kRunSettingsFile, settings);  // missing: the defaults
-  data->OpenStartupArchive();  // without one, loose files only
-  data->SetLooseFirst(settings.editor);
+  OpenDataAsTheGame(*data, settings);
   ScopedGlobal<ToolsAndWeapons> table;
   if (!table->Load("toolsandweapons.wep")) {
     error += "no usable weapon table (data\\toolsandweapons.wep): " + table->LastError() + "\n";

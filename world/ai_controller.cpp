@@ -1,23 +1,13 @@
 #include "world/ai_controller.h"
 
 #include <cmath>
-#include <limits>
 
 #include "world/level.h"
 #include "world/map.h"
 #include "world/random_int.h"
+#include "world/to_pixel.h"
 
 namespace {
-
-// Whole pixels or tiles of a float, toward zero; out-of-range values are clamped
-// so that a wild position cannot make an undefined conversion.
-int32_t TruncToInt(float value) {
-  if (!(value == value)) return 0;  // NaN
-  constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
-  if (value >= kLimit) return std::numeric_limits<int32_t>::max();
-  if (value <= -kLimit) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
 
 bool Decide(AIData& ai, int32_t elapsedMs, int32_t periodMs) {
   ai.desisionElapse += elapsedMs;
@@ -156,7 +146,7 @@ const Unit* AIController::PlayerUnit() const {
 }
 
 GridPoint AIController::TileOf(const Unit& unit) const {
-  return {TruncToInt(unit.x) / map_->TileWidth(), TruncToInt(unit.y) / map_->TileHeight()};
+  return {ToPixel(unit.x) / map_->TileWidth(), ToPixel(unit.y) / map_->TileHeight()};
 }
 
 int32_t AIController::AddUnit(int32_t unitSlot) {
@@ -235,19 +225,6 @@ int32_t AIController::StartBossMode() {
   return AddUnit(level_->SpecialUnitSlot(SpecialUnit::Boss));
 }
 
-void AIController::SettleLoadedSlots() {
-  if (units_ == nullptr) return;
-  for (AIData& ai : units_->AISlots()) {
-    ai.pathFinder.Clear();
-    if (ai.unitIndex == -1) continue;
-    if (ai.aiState == AIState::Thinking || ai.aiState == AIState::SmartTraveling ||
-        ai.aiState == AIState::DumbTraveling) {
-      ai.aiState = AIState::DumbWondering;
-      ai.timeInState = ai.desisionElapse = ai.isStuckCount = ai.isStuckNotify = 0;
-    }
-  }
-}
-
 // ---- Geometry on units ----
 
 UnitState AIController::DirectionFromUnit(int32_t unitSlot, float x, float y) const {
@@ -274,8 +251,8 @@ bool AIController::UnitTouchesTile(const Unit* unit, GridPoint tile) const {
     auto inside = [](int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; };
     return inside(a0, b0, b1) || inside(a1, b0, b1) || inside(b0, a0, a1) || inside(b1, a0, a1);
   };
-  return overlap(TruncToInt(unit->x), unit->type->tileWidth, tile.x * tw, tw) &&
-         overlap(TruncToInt(unit->y), unit->type->tileHeight, tile.y * th, th);
+  return overlap(ToPixel(unit->x), unit->type->tileWidth, tile.x * tw, tw) &&
+         overlap(ToPixel(unit->y), unit->type->tileHeight, tile.y * th, th);
 }
 
 // ---- Path search on this controller's map ----
@@ -311,8 +288,8 @@ void AIController::Update(int32_t elapsedMs) {
   if (!Ready()) return;
   const Unit* player = PlayerUnit();
   hasPlayer_ = player != nullptr;
-  playerTile_ = hasPlayer_ ? GridPoint{TruncToInt(player->x / static_cast<float>(map_->TileWidth())),
-                                       TruncToInt(player->y / static_cast<float>(map_->TileHeight()))}
+  playerTile_ = hasPlayer_ ? GridPoint{ToPixel(player->x / static_cast<float>(map_->TileWidth())),
+                                       ToPixel(player->y / static_cast<float>(map_->TileHeight()))}
                            : GridPoint{};
   const bool bossMode = level_->gameMode == GameMode::Boss;
   const int32_t boss = level_->SpecialUnitSlot(SpecialUnit::Boss);
@@ -480,8 +457,8 @@ bool AIController::BossNearPlayer(const Unit& boss) const {
   const Unit* player = PlayerUnit();
   if (player == nullptr) return false;
   // Deliberate: "near" is measured in pixels between the top-left corners.
-  return ::ChebyshevDistance({TruncToInt(boss.x), TruncToInt(boss.y)},
-                             {TruncToInt(player->x), TruncToInt(player->y)}) < kBossNearPixels;
+  return ::ChebyshevDistance({ToPixel(boss.x), ToPixel(boss.y)},
+                             {ToPixel(player->x), ToPixel(player->y)}) < kBossNearPixels;
 }
 
 void AIController::UpdateBoss(int32_t elapsedMs, int32_t aiSlot) {

@@ -83,8 +83,6 @@ class AIController final : public AIHooks {
   // Boss mode start: all slots cleared, then the level's Boss gets one; its
   // slot or -1.
   int32_t StartBossMode();
-  // After a level or save has loaded: no loaded unit follows an old path.
-  void SettleLoadedSlots();
 
   // Geometry, as the game's other rules call it.
   static int32_t ChebyshevDistance(GridPoint a, GridPoint b) { return ::ChebyshevDistance(a, b); }

@@ -194,10 +194,12 @@ void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& 
     if (!(ctx.Player().invulnerableTimer != 0 && IsEnemy(character))) PushBack(friendly);
   }
 
+  // Boss shots do not hit characters. Deliberate: the owner is compared with
+  // the Boss slot as it stands, so with no Boss (-1) an ownerless shot passes too.
   const int32_t boss = ctx.BossSlot();
-  if (boss != -1 && ((ka == ObjectKind::Projectile && a.ownerUnit == boss && kb == ObjectKind::Character) ||
-                     (kb == ObjectKind::Projectile && b.ownerUnit == boss && ka == ObjectKind::Character))) {
-    return;  // boss shots do not hit characters
+  if ((ka == ObjectKind::Projectile && a.ownerUnit == boss && kb == ObjectKind::Character) ||
+      (kb == ObjectKind::Projectile && b.ownerUnit == boss && ka == ObjectKind::Character)) {
+    return;
   }
   const int32_t player = ctx.PlayerSlot();
   if ((ka == ObjectKind::Trigger && bSlot == player) || (kb == ObjectKind::Trigger && aSlot == player)) {
@@ -209,6 +211,8 @@ void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& 
       const std::string action = trigger.ActionText();
       if (!action.empty()) ScriptRunner(ctx).Run(action, -1);
     }
+    // Deliberate: only this pair ends here, not the unit's remaining pairs, so a
+    // player on a trigger pad is still reached by aliens and shots in higher slots.
     return;
   }
   Receive(ctx, aSlot, bSlot);

@@ -20,6 +20,5 @@ void GameContext::SetScreen(ScreenId id) {
 }
 
 void GameContext::Fade(int32_t durationMs, int32_t kind) {
-  rules.lastFadeKind = kind;
   services.StartFade(durationMs, kind);
 }

@@ -59,7 +59,6 @@ struct RulesState {
   int32_t lastCountdownSecond = 0;
   int32_t paletteRow = 0;  // the map editor's first palette row
 
-  int32_t lastFadeKind = 0;        // of the last fade the rules started
   bool screenLeftInGame = false;   // the rules switched the screen away in this step
   CollisionDebugBox debugBox;
 };

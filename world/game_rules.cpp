@@ -120,11 +120,6 @@ bool CharacterStandsOn(GameContext& ctx, const Unit& spawnPoint) {
 
 }  // namespace
 
-int32_t ToPixel(float v) {
-  if (!(v > -2.0e9f && v < 2.0e9f)) return v > 0.0f ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(v);
-}
-
 int32_t RandomBelow(int32_t n) { return n < 1 ? 0 : RandomInt(static_cast<uint32_t>(n)); }
 
 int32_t ScaledHealth(int32_t health, float bias) {

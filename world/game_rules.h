@@ -6,15 +6,13 @@
 #include <string_view>
 
 #include "world/object_type.h"
+#include "world/to_pixel.h"
 
 class Unit;
 struct GameContext;
 
 // The whole number in 0..n-1 for a count from data; 0 for a count below 1.
 int32_t RandomBelow(int32_t n);
-
-// A world coordinate truncated to whole pixels (held inside the int range).
-int32_t ToPixel(float v);
 
 // Health scaled by the level's hardness bias, held inside the int range.
 int32_t ScaledHealth(int32_t health, float bias);

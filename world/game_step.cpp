@@ -45,7 +45,7 @@ bool UpdateGameEndings(GameContext& ctx) {
     ctx.SetScreen(ScreenId::GameEnd);
     return true;
   }
-  if (ctx.rules.lastFadeKind == kFadeWhite) {
+  if (ctx.services.PreviousFadeKind() == kFadeWhite) {
     // The white screen turns black over two seconds before the game is over.
     ctx.Fade(0, kFadeWhite);
     ctx.Fade(2000, kFadeBlack);

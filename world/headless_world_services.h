@@ -38,8 +38,13 @@ class HeadlessWorldServices : public WorldServices {
   void StopMusic() override {}
   void SetListenerPosition(float, float, float) override {}
 
-  bool StartFade(int32_t, int32_t) override { return true; }
+  // Every fade ends at once, so the one that ended last is the last started.
+  bool StartFade(int32_t, int32_t kind) override {
+    previousFadeKind_ = kind;
+    return true;
+  }
   bool FadeIdle() override { return true; }
+  int32_t PreviousFadeKind() override { return previousFadeKind_; }
   void StartShake(int32_t, int32_t, int32_t) override {}
   // No display keeps a live shake: the level keeps the one its file carried.
   bool GetShake(ShakeData&) override { return false; }
@@ -66,4 +71,5 @@ class HeadlessWorldServices : public WorldServices {
 
   std::array<Entry, kPictureSlots> slots_;
   bool soundsEnabled_ = true;
+  int32_t previousFadeKind_ = 0;
 };

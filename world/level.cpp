@@ -23,7 +23,41 @@ using world_util::Bounded;
 namespace {
 constexpr EnumNames<GameMode, kGameModeCount> kGameModeNames({"Normal", "Boss", "CountDown", "Destruction",
                                                               "EndGame"});
+// The AIDATA keys after "index", in the order they are written; the reader
+// takes the same ones. The states are checked after reading.
+struct AIDataKey {
+  std::string_view key;
+  int32_t (*get)(const AIData&);
+  void (*set)(AIData&, int32_t);
+};
+constexpr std::string_view kAIDataIndexKey = "index";
+constexpr AIDataKey kAIDataKeys[] = {
+    {"unitindex", [](const AIData& a) { return a.unitIndex; }, [](AIData& a, int32_t v) { a.unitIndex = v; }},
+    {"aihighstate", [](const AIData& a) { return static_cast<int32_t>(a.aiHighState); },
+     [](AIData& a, int32_t v) { a.aiHighState = static_cast<AIHighState>(v); }},
+    {"aistate", [](const AIData& a) { return static_cast<int32_t>(a.aiState); },
+     [](AIData& a, int32_t v) { a.aiState = static_cast<AIState>(v); }},
+    {"desisionElapse", [](const AIData& a) { return a.desisionElapse; },
+     [](AIData& a, int32_t v) { a.desisionElapse = v; }},
+    {"pathFindElapse", [](const AIData& a) { return a.pathFindElapse; },
+     [](AIData& a, int32_t v) { a.pathFindElapse = v; }},
+    {"isStuckCount", [](const AIData& a) { return a.isStuckCount; }, [](AIData& a, int32_t v) { a.isStuckCount = v; }},
+    {"isStuckNotify", [](const AIData& a) { return a.isStuckNotify; },
+     [](AIData& a, int32_t v) { a.isStuckNotify = v; }},
+    {"isstucktimer", [](const AIData& a) { return a.isStuckTimer; }, [](AIData& a, int32_t v) { a.isStuckTimer = v; }},
+    {"timeinstate", [](const AIData& a) { return a.timeInState; }, [](AIData& a, int32_t v) { a.timeInState = v; }},
+};
+
 }  // namespace
+
+bool WriteAIDataRecord(TextWriter& writer, int32_t index, const AIData& ai, int32_t unitIndex) {
+  AIData written;
+  for (const AIDataKey& key : kAIDataKeys) key.set(written, key.get(ai));
+  written.unitIndex = unitIndex;
+  bool ok = writer.BeginRecord("AIDATA", true) && writer.WriteInt(kAIDataIndexKey, index);
+  for (const AIDataKey& key : kAIDataKeys) ok = ok && writer.WriteInt(key.key, key.get(written));
+  return writer.EndRecord() && ok;
+}
 
 std::string_view GameModeName(GameMode mode) { return kGameModeNames.Name(mode); }
 
@@ -265,27 +299,20 @@ bool ReadPlayerStats(const TextReader& r, LoadState& s) {
 
 bool ReadAIData(const TextReader& r, LoadState& s) {
   int32_t index = 0;
-  if (!r.GetInt("index", index) || index < 0 || index >= kMaxAISlots) return true;
+  if (!r.GetInt(kAIDataIndexKey, index) || index < 0 || index >= kMaxAISlots) return true;
   AIData& ai = s.units.AISlots()[static_cast<size_t>(index)];
-  int32_t aiState = static_cast<int32_t>(ai.aiState);
-  int32_t highState = static_cast<int32_t>(ai.aiHighState);
-  r.GetInt("unitindex", ai.unitIndex);
-  r.GetInt("aihighstate", highState);
-  r.GetInt("aistate", aiState);
-  GetBoundedInt(r, "desisionElapse", ai.desisionElapse);
-  GetBoundedInt(r, "pathFindElapse", ai.pathFindElapse);
-  GetBoundedInt(r, "isStuckCount", ai.isStuckCount);
-  GetBoundedInt(r, "isStuckNotify", ai.isStuckNotify);
-  GetBoundedInt(r, "isstucktimer", ai.isStuckTimer);
-  GetBoundedInt(r, "timeinstate", ai.timeInState);
+  // Timers are held to the range the AI's arithmetic needs; indexes and states are checked below.
+  for (const AIDataKey& key : kAIDataKeys) {
+    int32_t value = key.get(ai);
+    if (GetBoundedInt(r, key.key, value)) key.set(ai, value);
+  }
   if (ai.unitIndex != -1 && !IsUnitSlotInRange(ai.unitIndex)) {
     return s.Fail("AIDATA unit index " + std::to_string(ai.unitIndex) + " out of range");
   }
+  const auto aiState = static_cast<int32_t>(ai.aiState), highState = static_cast<int32_t>(ai.aiHighState);
   if (aiState < 0 || aiState >= kAIStateCount || highState < 0 || highState >= kAIHighStateCount) {
     return s.Fail("AIDATA state out of range");
   }
-  ai.aiState = static_cast<AIState>(aiState);
-  ai.aiHighState = static_cast<AIHighState>(highState);
   return true;
 }
 
@@ -558,32 +585,38 @@ bool Level::Save(std::string_view path, bool isSave) {
       });
     }
   }
-  if (isSave) {
-    const auto& slots = context_.units->AISlots();
-    for (int32_t i = 0; i < kMaxAISlots; ++i) {
-      const AIData& ai = slots[static_cast<size_t>(i)];
-      if (ai.unitIndex == -1) continue;
-      line("AIDATA", [&] {
-        w.WriteInt("index", i);
-        w.WriteInt("unitindex", ai.unitIndex);
-        w.WriteInt("aihighstate", static_cast<int32_t>(ai.aiHighState));
-        w.WriteInt("aistate", static_cast<int32_t>(ai.aiState));
-        w.WriteInt("desisionElapse", ai.desisionElapse);
-        w.WriteInt("pathFindElapse", ai.pathFindElapse);
-        w.WriteInt("isStuckCount", ai.isStuckCount);
-        w.WriteInt("isStuckNotify", ai.isStuckNotify);
-        w.WriteInt("isstucktimer", ai.isStuckTimer);
-        w.WriteInt("timeinstate", ai.timeInState);
-      }, true);
+  // A level file gives its units no slot numbers: they come back in the order
+  // written, so its AI slots name them by that order.
+  const auto written = [this](const Unit* unit) {
+    if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) return false;
+    const Map& map = *context_.map;
+    return map.IsInsideWorldX(unit->x) && map.IsInsideWorldY(unit->y) && map.IsInsideWorldX(unit->lastX) &&
+           map.IsInsideWorldY(unit->lastY);
+  };
+  std::array<int32_t, kMaxUnits> readBackSlot;
+  readBackSlot.fill(-1);
+  for (int32_t slot = 0, next = 0; slot < kMaxUnits; ++slot) {
+    if (written(context_.units->GetUnit(slot))) readBackSlot[static_cast<size_t>(slot)] = isSave ? slot : next++;
+  }
+  const auto& slots = context_.units->AISlots();
+  for (int32_t i = 0; i < kMaxAISlots; ++i) {
+    const AIData& ai = slots[static_cast<size_t>(i)];
+    if (ai.unitIndex == -1) continue;
+    int32_t unitIndex = ai.unitIndex;
+    // Deliberate: level files keep their AI slots too (the game's charging
+    // aliens start from them), where only saves used to carry them.
+    if (!isSave) {
+      if (!IsUnitSlotInRange(unitIndex) || readBackSlot[static_cast<size_t>(unitIndex)] == -1) continue;
+      unitIndex = readBackSlot[static_cast<size_t>(unitIndex)];
     }
+    WriteAIDataRecord(w, i, ai, unitIndex);
   }
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     const Unit* unit = context_.units->GetUnit(slot);
     if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) continue;
     // What the reader refuses is never written: a unit outside the world is
     // one the unit update removes anyway.
-    if (!context_.map->IsInsideWorldX(unit->x) || !context_.map->IsInsideWorldY(unit->y) ||
-        !context_.map->IsInsideWorldX(unit->lastX) || !context_.map->IsInsideWorldY(unit->lastY)) {
+    if (!written(unit)) {
       platform::DebugOutput("Level::Save leaves out unit " + std::to_string(slot) + " outside the world\n");
       continue;
     }

@@ -12,7 +12,9 @@
 #include "world/world.h"
 #include "world/world_services.h"
 
+class TextWriter;
 class UnitManager;
+struct AIData;
 struct PlayerStatsPair;
 class ToolsAndWeapons;
 
@@ -110,6 +112,11 @@ class Level : public LevelData {
   LevelContext context_;
   LoadError error_;
 };
+
+// One AIDATA record (a block): "index" = the AI slot, then the slot's fields
+// under the keys Level::Load reads, with unitIndex in place of the slot's own
+// unit (where that unit lands when the file is read back).
+bool WriteAIDataRecord(TextWriter& writer, int32_t index, const AIData& ai, int32_t unitIndex);
 
 void StoreScriptVariable(uint32_t hash, int32_t value);
 bool GetScriptVariable(std::string_view name, int32_t& value);

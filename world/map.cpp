@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/byte_order.h"
@@ -11,6 +12,7 @@
 #include "core/text_reader.h"
 #include "core/text_writer.h"
 #include "platform/files.h"
+#include "world/to_pixel.h"
 #include "world/unit.h"
 #include "world/world_util.h"
 
@@ -105,18 +107,18 @@ bool Map::LoadTileDefinitions(std::string_view file) {
   if (file.empty() || tileDefs_.empty() || file.size() > kMapFileNameMax) return false;
   TextReader reader;
   if (!reader.ReadFromFile(DataPath(file))) return error_.Fail(std::string(file) + " cannot be read");
+  editorScrollSpeed = 0.45f;
+  tileDefinitionsFile_ = std::string(file);
 
-  // Everything is read into copies and taken over only when the whole file is good.
-  std::vector<TileDef> defs = tileDefs_;
-  std::vector<TileSet> sets = tileSets_;
-  int32_t width = mapWidth_;
-  int32_t height = mapHeight_;
+  // Each record takes effect as it is read, so the records before a refused
+  // one stay applied; a tile set may name tiles the tile set does not hold
+  // (floor generation and bitmap conversion take only sets inside it).
   while (reader.NextRecord()) {
     if (reader.IsRecord("TILE")) {
       int32_t number = 0;
       reader.GetInt("number", number);
       if (number < 0 || number >= tileCount_) continue;
-      TileDef& def = defs[static_cast<size_t>(number)];
+      TileDef& def = tileDefs_[static_cast<size_t>(number)];
       std::string name;
       if (reader.GetString("type", name) && !TileTypeFromName(name, def.type)) {
         return error_.Fail("Unknown tile type \"" + name + "\" in " + std::string(file));
@@ -126,45 +128,39 @@ bool Map::LoadTileDefinitions(std::string_view file) {
       }
     } else if (reader.IsRecord("DIMENSIONS")) {
       // Each key on its own: a record may give one of them, and a later record
-      // (or a later key in the same one) overrides an earlier value.
+      // (or a later key in the same one) overrides an earlier value. A size of
+      // 0 is kept (such a map takes no cell file); the grid holds no more than
+      // 100 cells a side, and a negative size none at all.
       int32_t value = 0;
-      for (auto [key, size] : {std::pair{"mapwidth", &width}, std::pair{"mapheight", &height}}) {
+      for (auto [key, size] : {std::pair{"mapwidth", &mapWidth_}, std::pair{"mapheight", &mapHeight_}}) {
         if (!reader.GetInt(key, value)) continue;
-        if (value < 1 || value > kMapCells) {
+        if (value < 0 || value > kMapCells) {
           return error_.Fail(std::string("Map ") + key + " " + std::to_string(value) +
-                             " outside 1 to 100 in " + std::string(file));
+                             " outside 0 to 100 in " + std::string(file));
         }
         *size = value;
       }
     } else if (reader.IsRecord("TILESETSINFO")) {
       int32_t total = 0;
       if (!reader.GetInt("total", total)) continue;
-      if (total < 0 || total > kMaxTileCount) return false;
-      if (total == 0) continue;
-      sets.assign(static_cast<size_t>(total), TileSet{});
+      if (total < 0 || total > kMaxTileCount) {
+        return error_.Fail("Tile set count " + std::to_string(total) + " outside 0 to " +
+                           std::to_string(kMaxTileCount) + " in " + std::string(file));
+      }
+      tileSets_.assign(static_cast<size_t>(total), TileSet{});
     } else if (reader.IsRecord("TILESET")) {
       int32_t number = 0;
-      if (sets.empty() || !reader.GetInt("number", number)) continue;
-      if (number < 0 || number >= static_cast<int32_t>(sets.size())) continue;
-      TileSet& set = sets[static_cast<size_t>(number)];
+      if (tileSets_.empty() || !reader.GetInt("number", number)) continue;
+      if (number < 0 || number >= static_cast<int32_t>(tileSets_.size())) continue;
+      TileSet& set = tileSets_[static_cast<size_t>(number)];
       reader.GetInt("start", set.start);
       reader.GetInt("total", set.total);
       reader.GetInt("r", set.r);
       reader.GetInt("g", set.g);
       reader.GetInt("b", set.b);
-      if (set.start < 0 || set.total < 0 ||
-          static_cast<int64_t>(set.start) + set.total > tileCount_) {
-        return error_.Fail("Tile set range outside the tile set in " + std::string(file));
-      }
     }
   }
   if (reader.StoppedOnError()) return error_.Fail("Syntax error in " + std::string(file));
-  tileDefs_ = std::move(defs);
-  tileSets_ = std::move(sets);
-  mapWidth_ = width;
-  mapHeight_ = height;
-  editorScrollSpeed = 0.45f;
-  tileDefinitionsFile_ = std::string(file);
   return true;
 }
 
@@ -208,19 +204,35 @@ std::vector<uint8_t> Map::EncodeCells() const {
   std::vector<uint8_t> out;
   if (mapWidth_ <= 0 || mapHeight_ <= 0) return out;
   const int32_t count = mapWidth_ * mapHeight_;
+  const auto cellAt = [this](int32_t k) -> const MapCell& {
+    return cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
+  };
+  // Whatever a cell file gave is written back: version 2 holds floors and
+  // overlays of 0 to 32767; a negative number (only version 1 has them) makes
+  // the whole file version 1. Numbers beyond 16 bits no file holds.
+  bool fitsVersion2 = true;
+  for (int32_t k = 0; k < count; ++k) {
+    const MapCell& cell = cellAt(k);
+    if (cell.layer[0] < INT16_MIN || cell.layer[0] > INT16_MAX || cell.layer[1] < INT16_MIN ||
+        cell.layer[1] > INT16_MAX) {
+      return {};
+    }
+    fitsVersion2 = fitsVersion2 && cell.layer[0] >= 0 && cell.layer[1] >= 0;
+  }
   out.reserve(4 + static_cast<size_t>(count) * 4);
-  AppendLe16(out, kCellFileVersion);
+  AppendLe16(out, fitsVersion2 ? kCellFileVersion : 1);
   AppendLe16(out, 0);
   // The map's rectangle row by row; for a 100-wide map that is plain index order.
   for (int32_t k = 0; k < count; ++k) {
-    const MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
-    const int32_t floor = cell.layer[0];
-    const int32_t overlay = cell.layer[1];
-    // The reader refuses tile numbers outside the tile set: so does the writer.
-    if (!IsValidTile(floor) || !IsValidTile(overlay)) return {};
-    AppendLe16(out, static_cast<uint32_t>(floor));
-    // The last cell always carries its overlay word, so the reader can look after every floor.
-    if (overlay != 0 || k == count - 1) AppendLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);
+    const auto floor = static_cast<uint32_t>(cellAt(k).layer[0]) & 0xFFFFu;
+    const int32_t overlay = cellAt(k).layer[1];
+    AppendLe16(out, floor);
+    if (!fitsVersion2) {
+      AppendLe16(out, static_cast<uint32_t>(overlay) & 0xFFFFu);
+    } else if (overlay != 0 || k == count - 1) {
+      // The last cell always carries its overlay word, so the reader can look after every floor.
+      AppendLe16(out, static_cast<uint32_t>(overlay) | 0x8000u);
+    }
   }
   return out;
 }
@@ -273,15 +285,9 @@ bool Map::LoadCells(std::string_view file) {
   if (files == nullptr) return false;
   const FileData data = files->LoadFile("data", file);
   if (!data || data.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
-  std::vector<MapCell> previous = cells_;
+  // Tile numbers outside the tile set are kept: every query gives 0 for them
+  // and drawing leaves them out.
   DecodeCells(data.Bytes(), file.back() == 'm');
-  for (int32_t i = 0; i < kCellCount; ++i) {
-    const MapCell& cell = cells_[static_cast<size_t>(i)];
-    if (!IsValidTile(cell.layer[0]) || !IsValidTile(cell.layer[1])) {
-      cells_ = std::move(previous);
-      return error_.Fail("Tile number outside the tile set in " + std::string(file));
-    }
-  }
   cellsLoaded_ = true;
   return true;
 }
@@ -447,20 +453,13 @@ bool EscapeHolds(Escape test, float left, float top, float right, float bottom, 
 // Cells across (or down) that a box covers: the whole tiles it spans, one more
 // with round-up when it does not start on a tile edge. A box narrower than a
 // tile still covers the cells it overlaps.
+// Whole tiles of the size, plus one with round-up when the position is off a
+// tile edge. Deliberate: at least one, so a unit smaller than a tile on a tile
+// edge (an aligned shot) still meets the wall it is in.
 int32_t CoveredCells(int32_t position, int32_t size, int32_t tile, bool roundUp) {
-  if (size <= 0 || tile <= 0) return 0;
-  const int32_t whole = size / tile;
-  if (whole == 0) {
-    const int64_t first = position / tile;
-    const int64_t last = (static_cast<int64_t>(position) + size - 1) / tile;
-    return static_cast<int32_t>(last - first + 1);
-  }
-  return whole + ((roundUp && position % tile != 0) ? 1 : 0);
-}
-
-int32_t Truncate(float v) {
-  if (!(v > -2.0e9f && v < 2.0e9f)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(v);
+  if (tile <= 0) return 0;
+  const int32_t cells = size / tile + ((roundUp && position % tile != 0) ? 1 : 0);
+  return std::max(cells, 1);
 }
 
 }  // namespace
@@ -472,8 +471,8 @@ int32_t FindTileUnderUnit(const Map& map, const Unit& unit, int32_t columnOffset
   if (objectType == nullptr || map.TileWidth() <= 0 || map.TileHeight() <= 0) return 0;
   const float px = x != -1.0f ? x : (useLastPosition ? unit.lastX : unit.x);
   const float py = y != -1.0f ? y : (useLastPosition ? unit.lastY : unit.y);
-  const int32_t ix = Truncate(px);
-  const int32_t iy = Truncate(py);
+  const int32_t ix = ToPixel(px);
+  const int32_t iy = ToPixel(py);
   const int32_t columns = CoveredCells(ix, objectType->tileWidth, map.TileWidth(), roundUp);
   const int32_t rows = CoveredCells(iy, objectType->tileHeight, map.TileHeight(), roundUp);
   const int32_t startColumn = ix / map.TileWidth() + columnOffset;

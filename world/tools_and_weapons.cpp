@@ -10,16 +10,8 @@
 #include "world/player_stats.h"
 #include "world/world_util.h"
 
-namespace {
-
-bool StartsToken(char c) {
-  return (c >= '!' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-}  // namespace
-
 bool IsUsableWeaponKey(std::string_view name) {
-  if (name.empty() || !StartsToken(name.front())) return false;
+  if (name.empty() || !StartsRecordToken(static_cast<unsigned char>(name.front()))) return false;
   for (char c : name) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '"' || c == '<' ||
         c == '>' || c == '\0') {

@@ -47,6 +47,9 @@ class WorldServices {
   // Screen fade (kinds 0 none, 1 black, 2 white, 3 normal, 4 red) and shake.
   virtual bool StartFade(int32_t durationMs, int32_t kind) = 0;
   virtual bool FadeIdle() = 0;
+  // The kind of the fade that ended last, whoever started it (the kind before
+  // the last start or end).
+  virtual int32_t PreviousFadeKind() = 0;
   virtual void StartShake(int32_t amplitude, int32_t time, int32_t speed) = 0;
   virtual bool GetShake(ShakeData& shake) = 0;
   virtual void SetShake(const ShakeData& shake) = 0;

@@ -6,12 +6,15 @@
 #include "core/app_error.h"
 #include "core/data_files.h"
 #include "app/game.h"
+#include "app/game_services.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "platform/clock.h"
 #include "platform/key_codes.h"
 #include "platform/scripted_input_device.h"
+#include "world/game_context.h"
 #include "world/level.h"
+#include "world/world_services.h"
 
 namespace {
 
@@ -78,6 +81,22 @@ TEST_F(GameFrameTest, ScreenEffectsGetAtMostThirtyMilliseconds) {
   EXPECT_EQ(FadeRemaining(display_->Fade()), 70);
   RunFrame(20);
   EXPECT_EQ(FadeRemaining(display_->Fade()), 50);
+}
+
+// The rules' endings ask the display which fade ended last, so fades the
+// screens start themselves (the radar key's, the terminal's way out) count.
+TEST_F(GameFrameTest, TheRulesSeeTheFadeThatEndedLastWhoeverStartedIt) {
+  GameWorldServices gameServices(*display_, *input_, nullptr, nullptr, clock_, [](ScreenId) {});
+  WorldServices& services = gameServices;
+  ASSERT_TRUE(services.StartFade(20, kFadeToWhite));
+  for (int i = 0; i < 3; ++i) RunFrame(16);
+  ASSERT_TRUE(services.FadeIdle());
+  EXPECT_EQ(services.PreviousFadeKind(), kFadeToWhite);
+  ASSERT_TRUE(display_->StartFade(0, kFadeToBlack));
+  ASSERT_TRUE(display_->StartFade(20, kFadeToNormal));
+  for (int i = 0; i < 3; ++i) RunFrame(16);
+  ASSERT_TRUE(services.FadeIdle());
+  EXPECT_EQ(services.PreviousFadeKind(), kFadeToNormal);
 }
 
 TEST_F(GameFrameTest, EditorKeysSwitchScreensOneAFrame) {

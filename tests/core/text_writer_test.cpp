@@ -82,10 +82,52 @@ TEST(TextWriterTest, RoundTripOfAwkwardValues) {
   EXPECT_FALSE(r.StoppedOnError());
 }
 
+// Every value the reader can give is written so that it comes back; values
+// that begin with bytes no token starts with are written too and read back
+// without those bytes, as the reader reads any file.
+TEST(TextWriterTest, WritesEveryValueTheReaderAccepts) {
+  struct Case {
+    std::string value;
+    bool block;
+    std::string readBack;
+  };
+  const std::vector<Case> cases = {
+      {"tab\there", false, "tab\there"},
+      {"mission\ttext with a tab", true, "mission\ttext with a tab"},
+      {"", false, ""},
+      {"", true, ""},
+      {" leading", false, "leading"},
+      {"_leading", true, "leading"},
+      {"?q", false, "q"},
+      {"__", false, ""},
+      {" ", false, ""},
+      {"two\r\nlines in a block", true, "two\r\nlines in a block"},
+      {"lf\nonly", true, "lf\nonly"},
+      {"a=b\tc", false, "a=b\tc"},
+  };
+  for (const Case& c : cases) {
+    TextWriter w;
+    ASSERT_TRUE(w.BeginRecord("R", c.block));
+    EXPECT_TRUE(w.WriteString("k", c.value)) << c.value;
+    EXPECT_TRUE(w.WriteInt("after", 7));
+    ASSERT_TRUE(w.EndRecord());
+    TextReader r;
+    ASSERT_TRUE(r.ReadFromBuffer(std::string(w.Committed())));
+    ASSERT_TRUE(r.NextRecord()) << c.value;
+    std::string back = "unset";
+    EXPECT_TRUE(r.GetString("k", back)) << c.value;
+    EXPECT_EQ(back, c.readBack) << c.value;
+    int32_t after = 0;
+    EXPECT_TRUE(r.GetInt("after", after));
+    EXPECT_EQ(after, 7) << "the items behind it are intact: " << c.value;
+    EXPECT_FALSE(r.NextRecord());
+    EXPECT_FALSE(r.StoppedOnError());
+  }
+}
+
 TEST(TextWriterTest, RefusesWhatCannotBeReadBack) {
-  const std::vector<std::string> badValues = {
-      "", "say \"hi\"", "cr\rhere", "lf\nhere", "a<b", "a>b", "tab\there", " leading",
-      "_leading", "?leading", std::string("nul\0x", 5)};
+  const std::vector<std::string> badValues = {"say \"hi\"", "cr\rhere", "lf\nhere", "a<b", "a>b",
+                                              std::string("nul\0x", 5)};
   const std::vector<std::string> badKeys = {"", "k=v", "two words", "_key", "k\"", "<k"};
   for (const std::string& v : badValues) {
     TextWriter w;
@@ -93,6 +135,11 @@ TEST(TextWriterTest, RefusesWhatCannotBeReadBack) {
     EXPECT_FALSE(w.WriteString("k", v)) << v;
     EXPECT_TRUE(w.EndRecord());
     EXPECT_EQ(w.Committed(), "R\r\n") << "a refused item leaves nothing behind";
+  }
+  for (const char* v : {"say \"hi\"", "a<b"}) {
+    TextWriter w;
+    ASSERT_TRUE(w.BeginRecord("R", true));
+    EXPECT_FALSE(w.WriteString("k", v)) << "not in a block either: " << v;
   }
   for (const std::string& k : badKeys) {
     TextWriter w;

@@ -287,4 +287,59 @@ TEST_F(EditorRoundTripTest, ADeckEditedAndSavedPlaysInTheRunnerAndOpensAgain) {
   }
 }
 
+// Save Level keeps what the level file held that the game uses: level2's
+// brute starts on an AI slot, and after a unit below it is deleted and the
+// deck saved, its slot names it where the reload puts it, so it still acts.
+// The data tool's "level" reads the saved deck through the same lookup as "run".
+TEST_F(EditorRoundTripTest, AnEditedDeckKeepsItsAISlots) {
+  OpenLevel("data\\level2.lev");
+  const auto aiUnits = [this] {
+    std::vector<std::string> files;
+    for (const AIData& ai : units_->AISlots()) {
+      const Unit* unit = ai.unitIndex == -1 ? nullptr : units_->GetUnit(ai.unitIndex);
+      if (unit != nullptr) files.push_back(unit->type->file + " " + std::to_string(ai.unitIndex));
+    }
+    return files;
+  };
+  ASSERT_EQ(units_->AISlots()[0].aiHighState, AIHighState::Charge);
+  const int32_t brute = units_->AISlots()[0].unitIndex;
+  ASSERT_GT(brute, 2);
+  ASSERT_EQ(units_->GetUnit(brute)->type->file, "enemy5.uni");
+  // The first unit below the brute that is none of the player's.
+  int32_t doomed = -1;
+  for (int32_t slot = 0; slot < brute && doomed == -1; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit != nullptr && unit->Name().empty()) doomed = slot;
+  }
+  ASSERT_NE(doomed, -1);
+  const int32_t unitsBefore = units_->CountUnits();
+
+  LevelEditScreen levelEditor;
+  levelEditor.Enter(*context_, ScreenId::LevelEdit);
+  host_.current = ScreenId::LevelEdit;
+  frontend_.selectedUnit = doomed;
+  host_.cursor = kRowDelete;
+  Press(levelEditor, DIK_RETURN);
+  ASSERT_EQ(units_->GetUnit(doomed), nullptr);
+  host_.cursor = kRowSaveLevel;
+  Press(levelEditor, DIK_RETURN);
+  EXPECT_EQ(host_.status.find("Err."), std::string::npos) << host_.status;
+  levelEditor.Leave(*context_, ScreenId::InGame);
+
+  units_->Clear();
+  OpenLevel("data\\level2.lev");
+  EXPECT_EQ(units_->CountUnits(), unitsBefore - 1);
+  EXPECT_EQ(aiUnits(), std::vector<std::string>{"enemy5.uni " + std::to_string(brute - 1)})
+      << "the brute came back one slot lower, and its AI slot with it";
+
+  const std::string out = RunData("level2.lev --frames 200");
+  EXPECT_NE(out.find(", 1 on AI slots\n"), std::string::npos) << out;
+  const fs::path listing = root_ / "level.txt";
+  ASSERT_EQ(RunCommand(std::string("'") + SKARNWAR_DATA_EXE + "' level -C '" + (root_ / "deck").string() +
+                       "' data/level2.lev > '" + listing.string() + "'"),
+            0);
+  EXPECT_NE(ReadText(listing).find("units: " + std::to_string(unitsBefore - 1) + "\n"), std::string::npos)
+      << "the editors' loose copy, as \"run\" reads it:\n" << ReadText(listing);
+}
+
 }  // namespace

@@ -88,20 +88,6 @@ struct LevelCase {
   bool bossExits = false;   // the boss's death action is the exit
 };
 
-// A level file without its AIDATA records: the level gives some units AI
-// slots to start with, which Level::Save writes only into save games.
-std::string WithoutAIData(const std::string& text) {
-  std::string out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    end = end == std::string::npos ? text.size() : end + 2;
-    if (text.compare(start, 8, "<AIDATA ") != 0) out += text.substr(start, end - start);
-    start = end;
-  }
-  return out;
-}
-
 // How test listings show a case: by its file, not its bytes (which hold pointers).
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.file; }
 
@@ -147,9 +133,9 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
     EXPECT_NE(boss->ActionText().find("SETGAMEMODE CountDown"), std::string::npos);
   }
 
-  // The game writes the level back byte for byte as it was made.
+  // The game writes the level back byte for byte as it was made, its AI slots included.
   ASSERT_TRUE(level_->Save("data\\resaved.lev", false));
-  EXPECT_EQ(ReadText(root_ / "a" / "data" / "resaved.lev"), WithoutAIData(ReadText(root_ / "a" / "data" / c.file)));
+  EXPECT_EQ(ReadText(root_ / "a" / "data" / "resaved.lev"), ReadText(root_ / "a" / "data" / c.file));
   ASSERT_TRUE(map.SaveTileDefinitions());
   ASSERT_TRUE(map.SaveCells());
   const std::string cells = map.CellFile(), defs = map.TileDefinitionsFile();
@@ -210,6 +196,6 @@ TEST_F(GenWorldTest, LevelToolWritesEachLevelBackIdentical) {
                                 (root_ / "a").string() + "' data/" + name + " --save '" +
                                 written.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
-    EXPECT_EQ(ReadText(written), WithoutAIData(ReadText(root_ / "a" / "data" / name))) << name;
+    EXPECT_EQ(ReadText(written), ReadText(root_ / "a" / "data" / name)) << name;
   }
 }

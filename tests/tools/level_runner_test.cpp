@@ -248,6 +248,27 @@ TEST_F(LevelRunnerTest, ChasingAliensFindTheirWayRoundAWallThroughTheGameStep) {
   }
 }
 
+// An alien the level file puts on an AI slot, charging, comes round a wall
+// to the standing player through the game's own unit update; without its
+// AIDATA record it never moves.
+TEST_F(LevelRunnerTest, ALevelsChargingAlienComesRoundAWallToThePlayer) {
+  std::vector<std::pair<int, int>> wall;
+  for (int row = 1; row < 19; ++row) {
+    if (row < 8 || row > 10) wall.push_back({12, row});
+  }
+  WriteCells(wall, 40, 20);
+  const std::string alien = "<UNIT file=alien.uni tileposx=336.000000 tileposy=64.000000>\n";
+  const std::string slot = "<AIDATA index=0 unitindex=1 aihighstate=2 aistate=4>\n";
+  for (const bool withSlot : {true, false}) {
+    SCOPED_TRACE(withSlot ? "on an AI slot" : "without one");
+    WriteLevel("charge.lev", 32, 64, "", (withSlot ? slot : "") + alien);
+    RunOptions options = Options("charge.lev", 3000);  // one minute
+    options.events = true;
+    const std::string out = Run(options);
+    EXPECT_EQ(out.find(" action Hurt10 to unit 0 from 1\n") != std::string::npos, withSlot) << out;
+  }
+}
+
 TEST_F(LevelRunnerTest, AnAlienThatLosesThePlayerWandersByChance) {
   // One spawn point level with the player behind a wall whose gap lies far
   // down: the alien's search fails, it wanders, and each time it is stuck it

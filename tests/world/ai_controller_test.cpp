@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,38 @@ TEST_F(AITest, SlotUpkeep) {
   EXPECT_EQ(slot->aiState, AIState::Thinking) << "clearing only frees the slots";
 }
 
+// The player's death: every slot whose unit exists charges and wonders, the
+// Boss's only in the Boss mode.
+TEST_F(AITest, AlertAllSendsEveryLivingSlotCharging) {
+  const int32_t a = SpawnAlien(100, 100, AIState::SmartTraveling, AIHighState::Dormant);
+  const int32_t b = SpawnAlien(200, 100, AIState::Firing, AIHighState::Retreat);
+  const int32_t boss = Spawn("boss1.uni", 400, 400);
+  Slot(boss, true)->aiState = AIState::LookingAround;
+  level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
+  const int32_t gone = SpawnAlien(300, 100, AIState::Thinking, AIHighState::Standoff);
+  for (const int32_t unit : {a, b, gone}) Slot(unit)->timeInState = 700;
+  AIData* goneSlot = Slot(gone);
+  units_.FreeUnit(gone);  // the slot still names it
+  ASSERT_EQ(goneSlot->unitIndex, gone);
+
+  level_->gameMode = GameMode::Normal;
+  ai_.AlertAll();
+  for (const int32_t unit : {a, b}) {
+    EXPECT_EQ(Slot(unit)->aiState, AIState::DumbWondering) << unit;
+    EXPECT_EQ(Slot(unit)->aiHighState, AIHighState::Charge) << unit;
+    EXPECT_EQ(Slot(unit)->timeInState, 0) << unit;
+  }
+  EXPECT_EQ(Slot(boss)->aiState, AIState::LookingAround) << "the Boss is left alone outside its fight";
+  EXPECT_EQ(Slot(boss)->aiHighState, AIHighState::Dormant);
+  EXPECT_EQ(goneSlot->aiState, AIState::Thinking) << "a slot without its unit";
+  EXPECT_EQ(goneSlot->timeInState, 700);
+
+  level_->gameMode = GameMode::Boss;
+  ai_.AlertAll();
+  EXPECT_EQ(Slot(boss)->aiState, AIState::DumbWondering);
+  EXPECT_EQ(Slot(boss)->aiHighState, AIHighState::Charge);
+}
+
 TEST_F(AITest, UnitTouchesTileOnClosedPixelRanges) {
   const int32_t a = Spawn("alien.uni", 16, 32);
   EXPECT_TRUE(ai_.UnitTouchesTile(&U(a), {1, 2}));
@@ -148,6 +181,11 @@ TEST_F(AITest, UnitTouchesTileOnClosedPixelRanges) {
   EXPECT_TRUE(ai_.UnitTouchesTile(&U(a), {0, 2}));
   EXPECT_TRUE(ai_.UnitTouchesTile(&U(a), {1, 2}));
   EXPECT_FALSE(ai_.UnitTouchesTile(nullptr, {0, 0}));
+  // A position gone wild touches nothing: NaN is off the map, as in the rules.
+  U(a).x = std::numeric_limits<float>::quiet_NaN();
+  U(a).y = 0.0f;
+  EXPECT_FALSE(ai_.UnitTouchesTile(&U(a), {0, 0}));
+  EXPECT_FALSE(ai_.UnitTouchesTile(&U(a), {0, 2}));
 }
 
 TEST_F(AITest, AlienHeadsForThePlayerThenThinksWhenStuck) {

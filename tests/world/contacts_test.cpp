@@ -136,6 +136,10 @@ TEST_F(ContactTest, ShotsAndOwners) {
   U(shot).ownerUnit = alien;
   Contacts();
   EXPECT_EQ(U(alien).Stat(UnitStat::Health), 20) << "a shot never hits its shooter";
+  U(shot).ownerUnit = -1;
+  ASSERT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss), -1);
+  Contacts();
+  EXPECT_EQ(U(alien).Stat(UnitStat::Health), 20) << "with no Boss, an ownerless shot counts as the Boss's";
   const int32_t boss = Make("alien.uni", 300, 100);
   level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
   U(shot).ownerUnit = boss;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
+#include <utility>
 
 #include "core/variant.h"
 #include "rules_fixture.h"
@@ -49,6 +51,25 @@ TEST_F(GameRulesTest, CountdownOfFifteenSeconds) {
   EXPECT_EQ(services_.events, (std::vector<std::string>{"fade 0 2", "fade 2000 1"}));
   EXPECT_FALSE(GameStep(*ctx_, 20));
   EXPECT_EQ(services_.screen, ScreenId::GameOver);
+}
+
+// The white fade turns black only when it is the fade that ended last: a fade
+// the radar key or the terminal started since ends the game at once.
+TEST_F(GameRulesTest, DestructionLooksAtTheFadeThatEndedLast) {
+  level_->gameMode = GameMode::Destruction;
+  services_.fadeIdle = true;
+  for (const auto& [previous, turnsBlack] : {std::pair{kFadeWhite, true}, std::pair{kFadeNormal, false},
+                                              std::pair{kFadeBlack, false}, std::pair{kFadeRed, false}}) {
+    services_.previousFadeKind = previous;
+    services_.events.clear();
+    services_.screen = ScreenId::InGame;
+    EXPECT_EQ(GameStep(*ctx_, 20), turnsBlack) << previous;
+    if (turnsBlack) {
+      EXPECT_EQ(services_.events, (std::vector<std::string>{"fade 0 2", "fade 2000 1"}));
+    } else {
+      EXPECT_EQ(services_.screen, ScreenId::GameOver) << previous;
+    }
+  }
 }
 
 TEST_F(GameRulesTest, CountdownWithoutEffects) {
@@ -170,6 +191,21 @@ TEST_F(GameRulesTest, HardnessBiasIsClamped) {
   EXPECT_EQ(U(spawn + 1).Stat(UnitStat::Health), INT32_MAX);
 }
 
+// One truncation for the rules and the AI: toward zero, held within +-2e9, and
+// NaN far off the map (never on the top-left cell).
+TEST(ToPixel, TruncatesAndClamps) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const std::pair<float, int32_t> cases[] = {
+      {2.9f, 2},     {-2.9f, -2},  {0.0f, 0},          {1.0e9f, 1000000000},
+      {3.0e9f, kPixelLimit},       {-3.0e9f, -kPixelLimit},
+      {kInf, kPixelLimit},         {-kInf, -kPixelLimit}, {kNaN, -kPixelLimit},
+  };
+  for (const auto& [value, pixels] : cases) EXPECT_EQ(ToPixel(value), pixels) << value;
+  // Room left for a size to be added without overflow.
+  EXPECT_LT(static_cast<int64_t>(kPixelLimit) + 65535, static_cast<int64_t>(INT32_MAX));
+}
+
 TEST_F(GameRulesTest, Doors) {
   const int32_t plain = Make("door.uni", 32, 32);
   EXPECT_FALSE(SetDoorOpen(*ctx_, plain, true, true)) << "key doors only";
@@ -263,6 +299,43 @@ TEST_F(GameRulesTest, ExplosionSequence) {
   EXPECT_EQ(created, 3) << "250 ms at 100 ms a blast, one per call";
   StartExplosionSequence(*ctx_, 0, 0, 10, 10, 0, 100);
   EXPECT_EQ(level_->explosionTime, -50) << "a time below 1 starts nothing";
+}
+
+// After a load, slots that were finding or following a path wonder instead,
+// with their state timers cleared; the others keep what the file gave.
+TEST_F(GameRulesTest, LoadingALevelSettlesItsAISlots) {
+  std::string text = "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n"
+                     "MAPTILEDEFINE file=tiles.def\nMAPTILEDATA file=cells.map\n";
+  const int32_t states[] = {2, 3, 4, 5, 6, 7};  // Thinking .. Firing
+  for (int32_t i = 0; i < 6; ++i) {
+    text += "<AIDATA index=" + std::to_string(i) + " unitindex=" + std::to_string(i) +
+            " aihighstate=2 aistate=" + std::to_string(states[i]) +
+            " desisionElapse=11 pathFindElapse=12 isStuckCount=13 isStuckNotify=14 isstucktimer=15 timeinstate=16>\n";
+  }
+  for (int32_t i = 0; i < 6; ++i) {
+    text += "<UNIT file=alien.uni tileposx=" + std::to_string(32 + 20 * i) + " tileposy=64>\n";
+  }
+  text += "<AIDATA index=7 unitindex=-1 aistate=2 timeinstate=16>\n";
+  Data("slots.lev", text);
+  ASSERT_TRUE(StartLevel(*ctx_, "data\\slots.lev"));
+  ASSERT_TRUE(LoadCurrentLevel(*ctx_)) << level_->LastError();
+  const auto& slots = units_->AISlots();
+  for (int32_t i = 0; i < 6; ++i) {
+    const AIData& ai = slots[static_cast<size_t>(i)];
+    SCOPED_TRACE(i);
+    ASSERT_EQ(ai.unitIndex, i);
+    const bool settled = i < 3;
+    EXPECT_EQ(ai.aiState, settled ? AIState::DumbWondering : static_cast<AIState>(states[i]));
+    EXPECT_EQ(ai.aiHighState, AIHighState::Charge);
+    EXPECT_EQ(ai.timeInState, settled ? 0 : 16);
+    EXPECT_EQ(ai.desisionElapse, settled ? 0 : 11);
+    EXPECT_EQ(ai.isStuckCount, settled ? 0 : 13);
+    EXPECT_EQ(ai.isStuckNotify, settled ? 0 : 14);
+    EXPECT_EQ(ai.pathFindElapse, 12);
+    EXPECT_EQ(ai.isStuckTimer, 15);
+  }
+  EXPECT_EQ(slots[7].aiState, AIState::Thinking) << "a free slot is left as it was read";
+  EXPECT_EQ(slots[7].timeInState, 16);
 }
 
 TEST_F(GameRulesTest, StartAndLoadLevel) {

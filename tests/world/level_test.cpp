@@ -100,6 +100,39 @@ TEST_F(LevelTest, LevelSaveLoadSaveIsByteIdentical) {
   EXPECT_EQ(SaveText("data\\out2.lev", false), first);
 }
 
+// Whatever a level file can hold, the game writes back: a TAB in the mission
+// text or the name, a unit name the editor took with a leading space or
+// underscore (read back, as in any file, without them), in levels and saves.
+TEST_F(LevelTest, AwkwardTextsSaveAndLoadBack) {
+  struct Case {
+    std::string name, mission, unitName, unitNameBack, action;
+  };
+  const Case cases[] = {
+      {"deck\tone", "Clear\tthe deck", " _egg one", "egg one", "SETGAMEMODE\tBoss"},
+      {"x=y", "a=\tb", "_egg", "egg", "SETVAL a=1"},
+      {"?q", "line one\r\nline two", "  egg", "egg", "SETGAMEMODE CountDown"},
+  };
+  for (const Case& c : cases) {
+    for (const bool isSave : {false, true}) {
+      SCOPED_TRACE(c.name + (isSave ? " save" : " level"));
+      ASSERT_TRUE(level_->Load("data\\test.lev"));
+      level_->name = c.name;
+      level_->missionText = c.mission;
+      Unit& egg = *units_->GetUnit(1);
+      egg.SetName(c.unitName);
+      egg.SetAction(c.action);
+      const std::string path = isSave ? "saves\\odd.sav" : "data\\odd.lev";
+      ASSERT_TRUE(level_->Save(path, isSave));
+      ASSERT_TRUE(level_->Load(path)) << level_->LastError();
+      EXPECT_EQ(level_->name, c.name == "?q" ? "q" : c.name);
+      EXPECT_EQ(level_->missionText, c.mission);
+      const int32_t slot = units_->FindUnit(c.unitNameBack);
+      ASSERT_NE(slot, -1);
+      EXPECT_EQ(units_->GetUnit(slot)->ActionText(), c.action);
+    }
+  }
+}
+
 TEST_F(LevelTest, SaveGameRoundTrip) {
   ASSERT_TRUE(level_->Load("data\\test.lev"));
   PlayerStats& p0 = (*stats_)->players[0];

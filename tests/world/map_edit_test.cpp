@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/random.h"
 #include "world/map.h"
 #include "world/map_edit.h"
+#include "world/random_int.h"
 #include "world_fixture.h"
 
 namespace {
@@ -228,6 +230,78 @@ TEST_F(MapEditTest, FloorShading) {
   }
 }
 
+// Floor generation's wall-angle pieces (shaded beside a wall or shade, plain
+// again beside anything else) and the shaderb piece below-right of a
+// wallanglebr tile. Letters: '#' wall, '.' floor, 'T' terminal, 'r'
+// wallanglebr, 'b' 'u' 'w' wallAngleBL, UR, UL, 'B' 'U' 'W' their shaded
+// pieces; in the results also 'f' a plain floor, 'm' shademid, 'h' shadelb,
+// 'R' shaderb.
+TEST_F(MapEditTest, WallAngleShadingAndShadeRB) {
+  const std::map<char, std::pair<int32_t, TileType>> pieces = {
+      {'m', {kShadeMid, TileType::ShadeMid}},     {'h', {kShadeLB, TileType::ShadeLB}},
+      {'t', {kShadeRT, TileType::ShadeRT}},       {'R', {43, TileType::ShadeRB}},
+      {'r', {50, TileType::WallAngleBR}},         {'b', {60, TileType::WallAngleBL}},
+      {'u', {61, TileType::WallAngleUR}},         {'w', {62, TileType::WallAngleUL}},
+      {'B', {63, TileType::WallAngleBLShade}},    {'U', {64, TileType::WallAngleURShade}},
+      {'W', {65, TileType::WallAngleULShade}},
+  };
+  for (const auto& [letter, piece] : pieces) Type(piece.first, piece.second);
+  const auto tileOf = [&](char c) {
+    if (c == '#') return kWall;
+    if (c == '.') return kFloor;
+    if (c == 'T') return kTerminal;
+    const auto it = pieces.find(c);
+    return it != pieces.end() ? it->second.first : 0;
+  };
+  struct Case {
+    std::vector<std::string> rows, expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{"#", "b"}, {"#", "B"}, "BL below a wall shades"},
+      {{"T", "b"}, {"T", "B"}, "BL below a terminal shades"},
+      {{"#", ".", "b"}, {"#", "m", "B"}, "BL below shademid shades"},
+      {{".", "b"}, {"f", "b"}, "BL below floor stays"},
+      {{"#u"}, {"#U"}, "UR right of a wall shades"},
+      {{".#.", "..u"}, {"f#m", "fhU"}, "UR right of shadelb shades"},
+      {{".u"}, {"fu"}, "UR right of floor stays"},
+      {{".", "B"}, {"f", "b"}, "shaded BL below floor turns plain"},
+      {{"#", "B"}, {"#", "b"}, "shaded BL below a wall turns plain"},
+      {{"#", ".", "B"}, {"#", "m", "B"}, "shaded BL below shademid stays"},
+      {{".U"}, {"fu"}, "shaded UR right of floor turns plain"},
+      {{"#U"}, {"#u"}, "shaded UR right of a wall turns plain"},
+      {{".#.", "..U"}, {"f#m", "fhU"}, "shaded UR right of shadelb stays"},
+      {{".W"}, {"fw"}, "shaded UL right of floor turns plain"},
+      {{"#W"}, {"#W"}, "shaded UL right of a wall stays"},
+      {{"TW"}, {"TW"}, "shaded UL right of a terminal stays"},
+      {{"b"}, {"b"}, "row 0: no cell above"},
+      {{"u", "u"}, {"u", "u"}, "column 0: no cell left"},
+      {{"r.", ".."}, {"rf", "fR"}, "below-right of wallanglebr: shaderb"},
+      {{"..", ".."}, {"ff", "ff"}, "open floor stays plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map_.ClearLayers();
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      for (size_t col = 0; col < c.rows[r].size(); ++col) {
+        map_.SetCellLayer(0, static_cast<int32_t>(col), static_cast<int32_t>(r), tileOf(c.rows[r][col]));
+      }
+    }
+    AutoGenerateFloor(map_);
+    for (size_t r = 0; r < c.expected.size(); ++r) {
+      for (size_t col = 0; col < c.expected[r].size(); ++col) {
+        const int32_t got = FloorAt(static_cast<int32_t>(col), static_cast<int32_t>(r));
+        const char e = c.expected[r][col];
+        if (e == 'f') {
+          EXPECT_TRUE(got == kFloor || got == kRivets) << col << "," << r << " gave " << got;
+        } else {
+          EXPECT_EQ(got, tileOf(e)) << col << "," << r << " expected " << e;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(MapEditTest, FloorRangesAndMissingPieces) {
   Type(kShadeMid, TileType::ShadeMid);
   // Without a shadelb piece the drawn shade stays rather than emptying the cell.
@@ -293,6 +367,85 @@ TEST_F(MapEditTest, DecorationsLandBesideWallsAndOnlyFromTheSet) {
     for (int32_t x = 0; x < 100; ++x) small.SetCellLayer(0, x, y, kFloor);
   for (int round = 0; round < 20; ++round) AutoDecorate(small);
   for (int32_t i = 0; i < kCellCount; ++i) ASSERT_EQ(small.Cell(i).layer[1], 0);
+}
+
+// Every decoration choice of each wall group, on a floor cell at (50, 50)
+// with the walls each group's pieces look for. The seed of each choice is
+// found by drawing as the decorator does: two draws a try, and the choice
+// only for the one floor cell of the map.
+TEST_F(MapEditTest, DecorationChoicesByGroup) {
+  using Overlays = std::map<std::pair<int32_t, int32_t>, int32_t>;  // (dx, dy) -> tile
+  struct Group {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> walls;  // (dx, dy) from the cell
+    uint32_t choices;
+    std::vector<Overlays> expected;  // by choice
+  };
+  const Group groups[] = {
+      {"left wall", {{-1, -1}, {-1, 0}, {-1, 1}, {-1, 2}}, 8,
+       {{{{0, 0}, 1533}}, {{{0, 0}, 1529}}, {{{0, 0}, 1527}}, {{{0, 0}, 1523}}, {{{0, 0}, 1445}},
+        {{{0, 0}, 1471}, {{0, -1}, 1455}, {{0, 1}, 1487}},
+        {{{0, 0}, 1471}, {{0, -1}, 1455}, {{0, 1}, 1487}},
+        {{{0, 0}, 1296}, {{0, -1}, 1280}, {{0, 1}, 1312}, {{0, 2}, 1328}}}},
+      {"right wall", {{1, -1}, {1, 0}, {1, 1}, {1, 2}}, 7,
+       {{{{0, 0}, 1532}}, {{{0, 0}, 1528}}, {{{0, 0}, 1526}}, {{{0, 0}, 1522}},
+        {{{0, 0}, 1470}, {{0, -1}, 1454}, {{0, 1}, 1486}},
+        {{{0, 0}, 1470}, {{0, -1}, 1454}, {{0, 1}, 1486}},
+        {{{0, 0}, 1297}, {{0, -1}, 1281}, {{0, 1}, 1313}, {{0, 2}, 1329}}}},
+      {"wall below", {{-1, 1}, {0, 1}, {1, 1}, {2, 1}}, 5,
+       {{{{0, 0}, 1508}, {{-1, 0}, 1507}},
+        {{{0, 0}, 1525}, {{-1, 0}, 1524}},
+        {{{0, 0}, 1531}, {{-1, 0}, 1530}},
+        {{{0, 0}, 1468}, {{-1, 0}, 1467}, {{1, 0}, 1469}},
+        {{{0, 0}, 1516}, {{-1, 0}, 1515}, {{1, 0}, 1517}, {{2, 0}, 1518}}}},
+      {"wall above", {{-1, -1}, {0, -1}, {1, -1}, {2, 1}}, 7,
+       {{{{0, 0}, 1466}}, {{{0, 0}, 1344}},
+        {{{0, 0}, 1492}, {{-1, 0}, 1491}},
+        {{{0, 0}, 1521}, {{-1, 0}, 1520}},
+        {{{0, 0}, 1535}, {{-1, 0}, 1534}},
+        {{{0, 0}, 1500}, {{-1, 0}, 1499}, {{1, 0}, 1501}, {{2, 0}, 1502}},
+        {{{0, 0}, 1484}, {{-1, 0}, 1483}, {{1, 0}, 1485}}}},
+  };
+  constexpr int32_t kX = 50, kY = 50;
+  // The choice the cell gets with this seed, -1 when it is not tried exactly once.
+  const auto choiceFor = [](uint32_t seed, uint32_t choices) {
+    platform::Srand(seed);
+    int32_t choice = -1, hits = 0;
+    for (int try_ = 0; try_ < 50; ++try_) {
+      const int32_t x = RandomInt(kMapCells), y = RandomInt(kMapCells);
+      if (x != kX || y != kY) continue;
+      ++hits;
+      choice = RandomInt(choices);
+    }
+    return hits == 1 ? choice : -1;
+  };
+  for (const Group& g : groups) {
+    SCOPED_TRACE(g.what);
+    std::vector<uint32_t> seeds(g.choices, 0);
+    uint32_t found = 0;
+    for (uint32_t seed = 1; found < g.choices && seed < 200000; ++seed) {
+      const int32_t choice = choiceFor(seed, g.choices);
+      if (choice >= 0 && seeds[static_cast<size_t>(choice)] == 0) {
+        seeds[static_cast<size_t>(choice)] = seed;
+        ++found;
+      }
+    }
+    ASSERT_EQ(found, g.choices);
+    for (uint32_t choice = 0; choice < g.choices; ++choice) {
+      map_.ClearLayers();
+      map_.SetCellLayer(0, kX, kY, kFloor);
+      for (const auto& [dx, dy] : g.walls) map_.SetCellLayer(0, kX + dx, kY + dy, kWall);
+      platform::Srand(seeds[choice]);
+      AutoDecorate(map_);
+      Overlays got;
+      for (int32_t y = 0; y < kMapCells; ++y) {
+        for (int32_t x = 0; x < kMapCells; ++x) {
+          if (const int32_t tile = map_.GetCellLayer(1, x, y); tile != 0) got[{x - kX, y - kY}] = tile;
+        }
+      }
+      EXPECT_EQ(got, g.expected[choice]) << "choice " << choice;
+    }
+  }
 }
 
 TEST_F(MapEditTest, ClearTileTypesKeepsFrequencies) {

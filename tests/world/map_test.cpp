@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "world/map.h"
+#include "world/map_edit.h"
 #include "world/unit.h"
 #include "world_fixture.h"
 
@@ -86,8 +87,9 @@ TEST_F(MapTest, TileDefinitionRecords) {
       {"TILE number=3 type=wall\n", false},
       {"TILE number=3 frequency=sometimes\n", false},
       {"DIMENSIONS mapwidth=101 mapheight=5\n", false},
-      {"DIMENSIONS mapwidth=0 mapheight=5\n", false},
-      {"TILESETSINFO total=1\nTILESET number=0 start=10 total=7\n", false},  // past tile 15
+      {"DIMENSIONS mapwidth=-1 mapheight=5\n", false},
+      {"DIMENSIONS mapwidth=0 mapheight=5\n", true},  // kept: such a map takes no cell file
+      {"TILESETSINFO total=1\nTILESET number=0 start=10 total=7\n", true},  // past tile 15: kept
       {"TILESETSINFO total=1\nTILESET number=0 start=10 total=6 r=1\n", true},
   };
   for (const Case& c : cases) {
@@ -95,13 +97,29 @@ TEST_F(MapTest, TileDefinitionRecords) {
     ASSERT_TRUE(map.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
     Data("t.def", c.text);
     EXPECT_EQ(map.LoadTileDefinitions("t.def"), c.ok) << c.text;
-    if (!c.ok) {
-      // A refused file changes nothing.
-      EXPECT_TRUE(map.TileDefinitionsFile().empty()) << c.text;
-      EXPECT_EQ(map.GetTileDef(3)->type, TileType::None) << c.text;
-      EXPECT_EQ(map.MapWidth(), 0) << c.text;
-    }
   }
+  // A refused record leaves the records before it applied, as stored files may rely on.
+  ASSERT_FALSE(LoadDefs("TILE number=2 type=floor\nDIMENSIONS mapwidth=7\nTILESETSINFO total=1\n"
+                        "TILE number=3 type=wall\nTILE number=4 type=floor\n"));
+  EXPECT_EQ(map_.GetTileDef(2)->type, TileType::Floor);
+  EXPECT_EQ(map_.GetTileDef(4)->type, TileType::None) << "nothing after it";
+  EXPECT_EQ(map_.MapWidth(), 7);
+  EXPECT_EQ(map_.TileSets().size(), 1u);
+  EXPECT_EQ(map_.TileDefinitionsFile(), "t.def");
+  // DIMENSIONS 0: the definitions load, the cells do not.
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=0 mapheight=5\n"));
+  EXPECT_FALSE(map_.IsReady());
+  WriteBytes(root_ / "data" / "any.map", {2, 0, 0, 0, 1, 0, 0, 0x80});
+  EXPECT_FALSE(map_.LoadCells("any.map"));
+  // A tile set past the tile set's end is kept, and floor generation and the
+  // bitmap conversion pass over it without reaching past tile 15.
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=4 mapheight=4\nTILESETSINFO total=2\n"
+                       "TILESET number=0 start=10 total=70\nTILESET number=1 start=-5 total=3\n"));
+  ASSERT_EQ(map_.TileSets().size(), 2u);
+  EXPECT_EQ(map_.TileSets()[0].total, 70);
+  ASSERT_TRUE(map_.LoadCells("any.map"));
+  AutoGenerateFloor(map_);
+  EXPECT_EQ(map_.GetCellLayer(0, 0, 0), 1) << "no set inside the tile set: nothing generated";
   ASSERT_TRUE(LoadDefs("TILE number=3 type=Obstruction\n"));
   EXPECT_EQ(map_.GetTileDef(3)->type, TileType::Obstruction);
   EXPECT_FLOAT_EQ(map_.editorScrollSpeed, 0.45f);
@@ -121,8 +139,8 @@ TEST_F(MapTest, DimensionsMergeAcrossKeysAndRecords) {
       {"DIMENSIONS MapWidth=30 MAPHEIGHT=12\n", true, 30, 12},
       {"DIMENSIONS mapwidth=30 mapheight=12 mapwidth=40\n", true, 40, 12},
       {"DIMENSIONS mapwidth=30 mapheight=12\nDIMENSIONS mapwidth=100\n", true, 100, 12},
-      {"DIMENSIONS mapwidth=30\nDIMENSIONS mapheight=101\n", false, 0, 0},
-      {"DIMENSIONS mapheight=0\n", false, 0, 0},
+      {"DIMENSIONS mapwidth=30\nDIMENSIONS mapheight=101\n", false, 30, 0},  // the first record stays
+      {"DIMENSIONS mapheight=0\n", true, 0, 0},
       {"DIMENSIONS\n", true, 0, 0},
   };
   for (const Case& c : cases) {
@@ -140,19 +158,21 @@ TEST_F(MapTest, DimensionsMergeAcrossKeysAndRecords) {
   EXPECT_EQ(map_.GetCellLayer(0, 1, 0), 3);
 }
 
-// The cell writer refuses exactly what the reader refuses, so an edit can
-// never produce a map that no longer loads.
-TEST_F(MapTest, CellWriterRefusesTilesTheReaderRefuses) {
+// The cell writer writes every number a cell file can give, inside the tile
+// set or not (a negative overlay as version 1); only numbers no file holds
+// are refused.
+TEST_F(MapTest, CellWriterWritesWhatTheReaderAccepts) {
   ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=4 mapheight=2\n"));
   map_.SetCellFile("edit.map");
   struct Case {
     int layer, value;
     bool ok;
   } cases[] = {
-      {0, 15, true}, {1, 15, true},     // the last tile of the 16
-      {0, 16, false}, {1, 16, false},   // the tile count: outside the set
-      {0, -1, false}, {1, -1, false},
-      {0, 20000, false}, {1, 32767, false},  // fit the file's words, not the tile set
+      {0, 15, true},      {1, 15, true},  // the last tile of the 16
+      {0, 16, true},      {1, 16, true},  // the tile count: outside the set
+      {0, -1, true},      {1, -1, true},  {0, -32768, true}, {1, -32768, true},
+      {0, 20000, true},   {1, 32767, true},
+      {0, 32768, false},  {1, 40000, false}, {0, -32769, false},  // beyond 16 bits
   };
   for (const Case& c : cases) {
     map_.ClearLayers();
@@ -219,14 +239,48 @@ TEST_F(MapTest, CellFileVersionsAndNames) {
     EXPECT_EQ(map_.GetCellLayer(0, 1, 0), c.floor1) << c.name;
     EXPECT_EQ(map_.GetCellLayer(1, 1, 0), c.overlay1) << c.name;
   }
-  // Tile numbers outside the tile set refuse the file and keep the cells.
-  WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
-  EXPECT_FALSE(map_.LoadCells("bad.map"));
-  EXPECT_EQ(map_.GetCellLayer(0, 0, 0), 3);
-  WriteBytes(root_ / "data" / "neg.map", {1, 0, 0, 0, 0xFF, 0xFF, 0, 0});
-  EXPECT_FALSE(map_.LoadCells("neg.map"));
   WriteBytes(root_ / "data" / "tiny.map", {2, 0});
   EXPECT_FALSE(map_.LoadCells("tiny.map"));
+}
+
+// Cells naming tiles the tile set does not hold load as they are: the queries
+// give 0 for them, and the map saves back the numbers it read.
+TEST_F(MapTest, CellsOutsideTheTileSetLoadAndSaveBack) {
+  ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=3 mapheight=1\nTILE number=2 type=obstruction\n"));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int floor0, overlay0;
+  } cases[] = {
+      {"v1big.map", {1, 0, 0, 0, 16, 0, 2, 0, 2, 0, 0, 0, 0xFF, 0x7F, 0, 0}, 16, 2},
+      {"v1neg.map", {1, 0, 0, 0, 0xFF, 0xFF, 0xFE, 0xFF, 2, 0, 0, 0, 2, 0, 0, 0}, -1, -2},
+      {"v2big.map", {2, 0, 0, 0, 0xFF, 0x7F, 0x00, 0x81, 2, 0, 3, 0, 0, 0x80}, 32767, 256},
+      {"v0big.map", {0, 0, 0, 0, 200, 17, 2, 0, 3, 3}, 200, 17},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(root_ / "data" / c.name, c.bytes);
+    ASSERT_TRUE(map_.LoadCells(c.name)) << c.name;
+    EXPECT_EQ(map_.GetCellLayer(0, 0, 0), c.floor0) << c.name;
+    EXPECT_EQ(map_.GetCellLayer(1, 0, 0), c.overlay0) << c.name;
+    for (const TileType type : {TileType::None, TileType::Obstruction}) {
+      EXPECT_EQ(map_.FindTileInCell(0, type, true), 0) << c.name;
+      EXPECT_EQ(map_.FindTileAt(0, 0, type, false), 0) << c.name;
+    }
+    EXPECT_EQ(map_.FindTileAt(1, 0, TileType::Obstruction, false), 2) << c.name;
+    const std::vector<uint8_t> written = map_.EncodeCells();
+    ASSERT_FALSE(written.empty()) << c.name;
+    WriteBytes(root_ / "data" / "back.map", written);
+    Map back;
+    ASSERT_TRUE(back.CutTiles("tiles.bmp", 128, 32, 16, 16, 400, 300));
+    Data("t.def", "DIMENSIONS mapwidth=3 mapheight=1\n");
+    ASSERT_TRUE(back.LoadTileDefinitions("t.def"));
+    ASSERT_TRUE(back.LoadCells("back.map")) << c.name;
+    for (int x = 0; x < 3; ++x) {
+      for (int layer = 0; layer < 2; ++layer) {
+        EXPECT_EQ(back.GetCellLayer(layer, x, 0), map_.GetCellLayer(layer, x, 0)) << c.name << " " << x;
+      }
+    }
+  }
 }
 
 // A refused file leaves its reason for the caller, and the level load that
@@ -235,8 +289,8 @@ TEST_F(MapTest, RefusalsSayWhy) {
   const std::pair<const char*, const char*> defs[] = {
       {"TILE number=3 type=wall\n", "Unknown tile type \"wall\" in t.def"},
       {"TILE number=3 frequency=sometimes\n", "Unknown tile frequency \"sometimes\" in t.def"},
-      {"DIMENSIONS mapwidth=101 mapheight=5\n", "Map mapwidth 101 outside 1 to 100 in t.def"},
-      {"TILESETSINFO total=1\nTILESET number=0 start=10 total=7\n", "Tile set range outside the tile set in t.def"},
+      {"DIMENSIONS mapwidth=101 mapheight=5\n", "Map mapwidth 101 outside 0 to 100 in t.def"},
+      {"TILESETSINFO total=-2\n", "Tile set count -2 outside 0 to 32768 in t.def"},
   };
   for (const auto& [text, why] : defs) {
     Map map;
@@ -250,9 +304,8 @@ TEST_F(MapTest, RefusalsSayWhy) {
   EXPECT_FALSE(map_.LoadTileDefinitions("none.def"));
   EXPECT_EQ(map_.LastError(), "none.def cannot be read");
   ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=1 mapheight=1\n"));
-  WriteBytes(root_ / "data" / "bad.map", {1, 0, 0, 0, 16, 0, 0, 0});
-  EXPECT_FALSE(map_.LoadCells("bad.map"));
-  EXPECT_EQ(map_.LastError(), "Tile number outside the tile set in bad.map");
+  EXPECT_FALSE(map_.LoadCells("missing.map"));
+  EXPECT_EQ(map_.LastError(), "missing.map cannot be read");
 }
 
 TEST_F(MapTest, Version2WriterAgainstIndependentReader) {
@@ -341,12 +394,29 @@ TEST_F(UnitOnTileTest, RoundUpAndNarrowUnits) {
   EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false, 17, 0), 5);
   EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, false, 17, 0), 0);
   EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false, 16, 0), 0);
-  // A shot 4 pixels wide straddling columns 1 and 2 still meets the wall.
+  // A shot 4 pixels wide tests whole divisions (no columns, mended to one)
+  // plus one with round-up off a tile edge: the cell it starts in, so one
+  // aligned on the wall's edge meets it and one straddling into it does not yet.
   type_.tileWidth = 4;
   type_.tileHeight = 4;
-  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, false, 30, 2), 5);
-  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, false, 20, 2), 0);
+  const struct {
+    float x;
+    bool roundUp;
+    int32_t tile;
+  } shots[] = {
+      {32, false, 5}, {32, true, 5}, {33, false, 5}, {44, true, 5},
+      {30, false, 0}, {30, true, 0}, {20, false, 0}, {48, true, 0},
+  };
+  for (const auto& shot : shots) {
+    EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, shot.roundUp, TileType::Obstruction, false, false, false, shot.x, 2),
+              shot.tile)
+        << "x " << shot.x << (shot.roundUp ? " round-up" : "");
+  }
   EXPECT_TRUE(IsUnitOnTile(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, 33, 0));
+  // A unit one and a half tiles wide tests one column, two with round-up off an edge.
+  type_.tileWidth = 24;
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, false, TileType::Obstruction, false, false, false, 17, 0), 0);
+  EXPECT_EQ(FindTileUnderUnit(map_, unit_, 0, 0, true, TileType::Obstruction, false, false, false, 17, 0), 5);
 }
 
 TEST_F(UnitOnTileTest, AngledPieceBlocksByDirection) {

@@ -60,10 +60,13 @@ class RecordingServices : public WorldServices {
   void SetListenerPosition(float x, float y, float z) override { listener = {x, y, z}; }
   std::array<float, 3> listener{-1.0f, -1.0f, -1.0f};
   bool StartFade(int32_t ms, int32_t kind) override {
+    previousFadeKind = kind;
     Record("fade " + std::to_string(ms) + " " + std::to_string(kind));
     return true;
   }
   bool FadeIdle() override { return fadeIdle; }
+  // The fade a test lets end is the last one started, unless the test says otherwise.
+  int32_t PreviousFadeKind() override { return previousFadeKind; }
   void StartShake(int32_t amplitude, int32_t time, int32_t speed) override {
     Record("shake " + std::to_string(amplitude) + " " + std::to_string(time) + " " + std::to_string(speed));
   }
@@ -88,6 +91,7 @@ class RecordingServices : public WorldServices {
   std::vector<std::string> events;
   std::set<int32_t> held;
   bool fadeIdle = false;
+  int32_t previousFadeKind = 0;
   ScreenId screen = ScreenId::InGame;
   std::map<int32_t, PicturePixels> pictures;
   bool opaqueByDefault = true;
