@@ -20,6 +20,7 @@
 #include "core/data_files.h"
 #include "core/global.h"
 #include "platform/random.h"
+#include "support/bmp_builder.h"
 #include "world/ai_controller.h"
 #include "world/game_context.h"
 #include "world/game_rules.h"
@@ -38,26 +39,15 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 
 // A 24-bit BMP with a few colours so the pixel tests see opaque pixels.
 inline std::string Bmp(int32_t w, int32_t h) {
-  const int32_t stride = (w * 3 + 3) / 4 * 4;
-  std::vector<uint8_t> b(54 + static_cast<size_t>(stride * h), 0x60);
-  std::fill(b.begin(), b.begin() + 54, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  WriteLe32(b, 2, static_cast<uint32_t>(b.size()));
-  WriteLe32(b, 10, 54);
-  WriteLe32(b, 14, 40);
-  WriteLe32(b, 18, static_cast<uint32_t>(w));
-  WriteLe32(b, 22, static_cast<uint32_t>(h));
-  b[26] = 1;
-  b[28] = 24;
+  std::vector<testsupport::Rgb> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
-      uint8_t* p = &b[54 + static_cast<size_t>(y * stride + x * 3)];
-      p[0] = static_cast<uint8_t>(x * 7);
-      p[1] = static_cast<uint8_t>(y * 5);
-      p[2] = static_cast<uint8_t>(128 + x);
+      pixels[static_cast<size_t>(y) * w + x] = {static_cast<uint8_t>(128 + x),
+                                                 static_cast<uint8_t>((h - 1 - y) * 5),
+                                                 static_cast<uint8_t>(x * 7)};
     }
   }
+  const std::vector<uint8_t> b = testsupport::MakeBmp24(w, h, pixels);
   return std::string(b.begin(), b.end());
 }
 

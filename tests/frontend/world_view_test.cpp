@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/variant.h"
 #include "frontend/world_view.h"
 #include "world/ai_controller.h"
+#include "world/headless_world_services.h"
+#include "world/unit.h"
+#include "world/world_services.h"
 #include "screen_fixture.h"
 #include "support/bmp_builder.h"
 
@@ -144,6 +149,73 @@ TEST_F(WorldViewTest, TileFiveIsHiddenInPlayAndShownInTheEditor) {
   EXPECT_EQ(At(play, x, y), 0xff000000u) << "nothing under tile 5 in play";
   EXPECT_NE(At(editor, x, y), 0xff000000u);
   EXPECT_EQ(At(play, 2 * 16 + 5, y), At(editor, 2 * 16 + 5, y)) << "floor the same in both";
+}
+
+// The level's pictures go into the display's registry, where the view draws them from.
+class DisplayPictureServices final : public HeadlessWorldServices {
+ public:
+  explicit DisplayPictureServices(Display& display) : display_(display) {}
+  int32_t AddPicture(std::string_view name, std::string_view file, bool keepPixels) override {
+    return display_.Pictures().Add(name, file, keepPixels);
+  }
+  void ReleasePicture(int32_t& slot) override {
+    display_.Pictures().Release(slot);
+    slot = -1;
+  }
+  bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override {
+    return display_.Pictures().GetSize(slot, width, height);
+  }
+  bool PicturePixelsOf(int32_t, PicturePixels&) override { return false; }
+
+ private:
+  Display& display_;
+};
+
+// Units read back: later kinds lie on top, invisible units show only in the
+// editors, the player blinks in 80 ms phases while invulnerable, and a unit
+// in a state without an animation shows the error picture.
+TEST_F(WorldViewTest, UnitsByKindInvisibleBlinkAndTheErrorPicture) {
+  // Tile 0 of the sprites red, tile 1 blue.
+  std::vector<Rgb> sprites(32 * 16);
+  for (int i = 0; i < 32 * 16; ++i) sprites[size_t(i)] = (i % 32) < 16 ? Rgb{220, 0, 0} : Rgb{0, 0, 220};
+  WriteBytes(root_ / "data" / "sprites.bmp", testsupport::MakeBmp24(32, 16, sprites));
+  WriteBytes(root_ / "data" / "errorimage.bmp", testsupport::MakeBmp24(16, 16, std::vector<Rgb>(256, Rgb{0, 230, 0})));
+  resources_.Slot(kPicErrorImage) = Screen().Pictures().Add("errorImage", "errorimage.bmp");
+  DisplayPictureServices pictures(Screen());
+  ScopedWorldServices installed(pictures);
+  int32_t hero = -1, egg = -1;
+  ASSERT_TRUE(units_->CreateUnitAtPosition("egg.uni", 100, 100, false, egg));
+  ASSERT_TRUE(units_->CreateUnitAtPosition("hero.uni", 100, 100, false, hero));
+  units_->GetUnit(hero)->state = UnitState::MoveRight;  // tile 1
+  units_->GetUnit(egg)->state = UnitState::Idle;        // tile 0
+  level_->specialUnits[static_cast<size_t>(SpecialUnit::Player)] = hero;
+  M().viewX = 0;
+  M().viewY = 0;
+  auto unitsFrame = [&](bool editor) {
+    ScreenContext context = Context();
+    Screen().Clear(0, 0, 0);
+    DrawUnits(context, editor);
+    Screen().CaptureNextFrame();
+    Screen().Flip(false);
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    EXPECT_TRUE(Screen().TakeCapture(argb, w, h));
+    frameWidth_ = w;
+    return At(argb, 105, 105) & 0xffffffu;
+  };
+  constexpr uint32_t kRed = 0xdc0000, kBlue = 0x0000dc, kGreen = 0x00e600;
+  EXPECT_EQ(unitsFrame(false), kBlue) << "the friendly hero lies over the character";
+  units_->GetUnit(hero)->Stat(UnitStat::Invisible) = 1;
+  EXPECT_EQ(unitsFrame(false), kRed) << "invisible in play";
+  EXPECT_EQ(unitsFrame(true), kBlue) << "shown in the editors";
+  units_->GetUnit(hero)->Stat(UnitStat::Invisible) = 0;
+  for (const auto& [timer, shown] : {std::pair{79, true}, {80, false}, {159, false}, {160, true}, {0, true}}) {
+    rules_->Player().invulnerableTimer = timer;
+    EXPECT_EQ(unitsFrame(false), shown ? kBlue : kRed) << "invulnerable for " << timer << " ms";
+  }
+  units_->GetUnit(egg)->state = UnitState::Dying;  // egg.uni has it: still drawn
+  units_->GetUnit(hero)->state = UnitState::Opening;  // hero.uni has no such animation
+  EXPECT_EQ(unitsFrame(false), kGreen) << "the error picture at the unit";
 }
 
 // "AI Debug Info": the path marks show as the tiles they name (3 on the

@@ -9,6 +9,7 @@
 
 #include "core/bitmap.h"
 #include "platform/random.h"
+#include "support/bmp_builder.h"
 #include "world/map.h"
 #include "world/map_edit.h"
 #include "world/random_int.h"
@@ -490,35 +491,16 @@ TEST_F(MapEditTest, RemapByMatchFile) {
   EXPECT_FALSE(RemapTiles(map_, "missing.txt"));
 }
 
-// An uncompressed 8-bit bottom-up BMP; `pixel` gives the palette index of
-// (x, y) counted from the picture's top.
+// An 8-bit BMP; `pixel` gives the palette index of (x, y) counted from the
+// picture's top.
 template <typename PixelFn>
 std::vector<uint8_t> MakeBmp8(int32_t width, int32_t height, const std::vector<Rgb3>& palette, PixelFn pixel) {
-  const int32_t stride = (width + 3) / 4 * 4;
-  const uint32_t offset = 54 + 256 * 4;
-  std::vector<uint8_t> b(offset + static_cast<size_t>(stride) * height, 0);
-  auto put32 = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  put32(10, offset);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  b[26] = 1;
-  b[28] = 8;
-  put32(46, 256);
-  for (size_t i = 0; i < palette.size(); ++i) {
-    b[54 + i * 4 + 0] = palette[i].b;
-    b[54 + i * 4 + 1] = palette[i].g;
-    b[54 + i * 4 + 2] = palette[i].r;
-  }
+  std::vector<testsupport::Rgb> colours;
+  for (const Rgb3& c : palette) colours.push_back({c.r, c.g, c.b});
+  std::vector<uint8_t> indexes(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x)
-      b[offset + static_cast<size_t>(height - 1 - y) * stride + x] = pixel(x, y);
-  return b;
+    for (int32_t x = 0; x < width; ++x) indexes[static_cast<size_t>(y) * width + x] = pixel(x, y);
+  return testsupport::MakeBmp8(width, height, colours, indexes);
 }
 
 PalettePicture PictureOf(const Bitmap& bitmap) {
