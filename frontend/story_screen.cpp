@@ -15,6 +15,7 @@
 #include "world/game_rules.h"
 #include "world/level.h"
 #include "world/world.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 
@@ -57,6 +58,11 @@ void StoryScreen::LoadLevel(ScreenContext& context) {
   if (world.gamePhase == GamePhase::Playing) PlayEffect(context, "lift.wav");
   if (!loaded) {
     context.host.SetStatusLine("the level could not be loaded - press Escape for the main menu");
+    // Shown on the briefing itself, where the player waits for it.
+    const std::string& reason = context.level.LastError();
+    context.frontend.briefingError = "The mission could not be loaded";
+    if (!reason.empty()) context.frontend.briefingError += ": " + reason;
+    context.frontend.briefingError += ". Press Escape for the main menu.";
   }
 }
 
@@ -79,7 +85,9 @@ void StoryScreen::DrawText(ScreenContext& context, int32_t textTop, int32_t elap
   const std::string_view mission = context.level.missionText;
   std::string_view text = kReceiving;
   int32_t letters = 0;  // all
-  if (context.host.ScreenTimer() < 0 && !mission.empty()) {
+  if (!context.frontend.briefingError.empty()) {
+    text = context.frontend.briefingError;
+  } else if (context.host.ScreenTimer() < 0 && !mission.empty()) {
     text = mission;
     if (Type(typewriter, elapsedMs, mission)) PlayEffect(context, "blip2.wav");
     letters = typewriter.shown;
@@ -157,4 +165,29 @@ void StoryScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   if (RunMenu(context, elapsed)) return;
   display.FlushTextLayer();
   display.Flip(true);
+}
+
+void StoryScreen::Enter(ScreenContext& context, ScreenId) {
+  FadeInFromBlack(context, 2000);
+  context.frontend.briefingWalkerY = 0.0f;
+  context.frontend.briefingError.clear();
+  context.display.Shake().Stop();
+  SetItems(context.menu, {{"Continue", "Continue"}});
+  context.menu.SetCursor(0);
+  context.menu.SetPhase(MenuPhase::Appearing);
+  context.host.ScreenTimer() = 2000;
+  context.frontend.typewriter = Typewriter{1, 1, 40};
+  if (context.resources.Slot(kPicStoryDeck) == -1) {
+    const bool newGame = context.world.gamePhase == GamePhase::NewGame;
+    AddPicture(context, kPicStoryDeck, "inStoryDeck", newGame ? "deckstart.bmp" : "decklift.bmp");
+    if (context.world.gamePhase == GamePhase::Playing) {
+      context.resources.Anim(kAnimBriefingWalker).Load("deckman.aff");
+    }
+  }
+}
+
+void StoryScreen::Leave(ScreenContext& context, ScreenId) {
+  ReleasePicture(context, kPicStoryDeck);
+  context.resources.Anim(kAnimBriefingWalker).Release();
+  context.menu.Resize(0);
 }

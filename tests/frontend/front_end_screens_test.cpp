@@ -213,7 +213,12 @@ TEST_F(FrontEndScreens, BriefingOfALevelThatFailedLeavesByEscape) {
   menu_.Resize(1);
   menu_.SetPhase(MenuPhase::Active);
   Run(screen, 16);
+  EXPECT_TRUE(frontend_.briefingError.empty());
   Run(screen, 16);
+  // The failure shows on the briefing in place of the mission text, with its reason.
+  EXPECT_NE(frontend_.briefingError.find("The mission could not be loaded: "), std::string::npos);
+  EXPECT_NE(frontend_.briefingError.find(level_->LastError()), std::string::npos);
+  EXPECT_FALSE(level_->LastError().empty());
   Run(screen, 16, {kFire});
   EXPECT_EQ(menu_.Phase(), MenuPhase::Active) << "Continue does nothing without a map";
   EXPECT_TRUE(host_.screens.empty());

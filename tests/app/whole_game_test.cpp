@@ -1,0 +1,501 @@
+// The whole game as a player meets it: the real Game and its application
+// object over the built data set, in a scratch working directory, on a fake
+// clock, with scripted keys and SDL's dummy drivers. One run goes from the
+// splash screen through a level, saving and loading, game over and the
+// credits to quitting; a second looks at one frame of each main screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "audio/stream_output.h"
+#include "audio/xm_player.h"
+#include "core/app_error.h"
+#include "app/app_main.h"
+#include "app/application.h"
+#include "core/chat_connection.h"
+#include "core/data_files.h"
+#include "app/dd_application.h"
+#include "app/game.h"
+#include "core/input.h"
+#include "core/text_reader.h"
+#include "core/variant.h"
+#include "display/display.h"
+#include "frontend/menu_list.h"
+#include "platform/clock.h"
+#include "platform/key_codes.h"
+#include "platform/random.h"
+#include "platform/scripted_input_device.h"
+#include "platform/window.h"
+#include "support/scratch_dir.h"
+#include "world/player_stats.h"
+#include "world/script_runner.h"
+#include "world/tools_and_weapons.h"
+#include "world/unit.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One frame as each program's message loop runs it.
+[[maybe_unused]] void RunProgramFrame(Application&, Game& game) { game.Frame(false); }
+[[maybe_unused]] void RunProgramFrame(DdApplication& application, Game&) { application.RunFrame(false); }
+
+constexpr uint32_t kFrameMs = 16;
+constexpr int kFire = DIK_RCONTROL;
+const fs::path kLevels = fs::path(SKARNWAR_SOURCE_DIR) / "data" / "world" / "levels";
+
+std::string Name(ScreenId id) {
+  struct Named {
+    ScreenId id;
+    const char* name;
+  };
+  static const Named kNames[] = {
+      {ScreenId::Init, "Init"},           {ScreenId::Splash, "Splash"},
+      {ScreenId::LevelSelect, "LevelSelect"}, {ScreenId::ObjectSelect, "ObjectSelect"},
+      {ScreenId::InGame, "InGame"},       {ScreenId::MapEdit, "MapEdit"},
+      {ScreenId::LevelEdit, "LevelEdit"}, {ScreenId::MainMenu, "MainMenu"},
+      {ScreenId::Terminal, "Terminal"},   {ScreenId::SaveGame, "SaveGame"},
+      {ScreenId::LoadGame, "LoadGame"},   {ScreenId::Campaign, "Campaign"},
+      {ScreenId::Coop, "Coop"},           {ScreenId::GameOver, "GameOver"},
+      {ScreenId::Loading, "Loading"},     {ScreenId::GameSaved, "GameSaved"},
+      {ScreenId::Credits, "Credits"},     {ScreenId::GameData, "GameData"},
+      {ScreenId::Quit, "Quit"},           {ScreenId::Story, "Story"},
+      {ScreenId::Cheats, "Cheats"},       {ScreenId::GameEnd, "GameEnd"},
+      {ScreenId::Demo, "Demo"},
+  };
+  for (const Named& n : kNames) {
+    if (n.id == id) return n.name;
+  }
+  return "screen " + std::to_string(ToInt(id));
+}
+
+// A level's route: input actions held per range of 20 ms frames, from the
+// first frame of play to the level's exit.
+struct Route {
+  std::string level;
+  uint32_t seed = 1;
+  int32_t frames = 0;
+  struct Hold {
+    int32_t from, to;
+    std::vector<InputAction> actions;
+  };
+  std::vector<Hold> holds;
+};
+
+bool ReadRoute(const fs::path& path, Route& route) {
+  static const std::pair<const char*, InputAction> kActions[] = {
+      {"Right", InputAction::kRight}, {"Left", InputAction::kLeft},  {"Down", InputAction::kDown},
+      {"Up", InputAction::kUp},       {"Menu", InputAction::kMenu},  {"Use", InputAction::kUse},
+      {"NextWeapon", InputAction::kNextWeapon}, {"Fire", InputAction::kFire},
+  };
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    std::istringstream words(line);
+    std::string key, value;
+    words >> key >> value;
+    if (key == "level") route.level = value;
+    if (key == "seed") route.seed = static_cast<uint32_t>(std::stoul(value));
+    if (key == "frames") route.frames = std::stoi(value);
+    if (key != "hold") continue;
+    std::string names;
+    words >> names;
+    Route::Hold hold{};
+    if (std::sscanf(value.c_str(), "%d-%d", &hold.from, &hold.to) != 2) return false;
+    std::istringstream parts(names);
+    std::string part;
+    while (std::getline(parts, part, '+')) {
+      const auto found = std::find_if(std::begin(kActions), std::end(kActions),
+                                      [&](const auto& a) { return part == a.first; });
+      if (found == std::end(kActions)) return false;
+      hold.actions.push_back(found->second);
+    }
+    route.holds.push_back(hold);
+  }
+  return !route.level.empty() && route.frames > 0 && !route.holds.empty();
+}
+
+int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class WholeGame : public ::testing::Test {
+ protected:
+  // The working directory as the build lays it out: the packed data set, the
+  // level files loose in data\, config.txt and saves\.
+  static void SetUpTestSuite() {
+    layout_ = std::make_unique<ScratchDir>(std::initializer_list<std::string_view>{"work/data", "work/saves"},
+                                           ScratchDir::Enter::kNo);
+    const fs::path stage = layout_->Path() / "stage", work = layout_->Path() / "work";
+    const std::string tool = std::string("\"") + SKARNWAR_DATA_EXE + "\"";
+    built_ = RunQuietly(tool + " build -o \"" + stage.string() + "\" -s \"" SKARNWAR_SOURCE_DIR "/data\"") == 0 &&
+             RunQuietly("cd \"" + stage.string() + "\" && " + tool + " pack -o \"" + (work / "data1.qor").string() +
+                        "\" -C . $(find data -type f | sort)") == 0;
+    if (!built_) return;
+    fs::copy_file(stage / "config.txt", work / "config.txt");
+    for (const auto& entry : fs::directory_iterator(stage / "data")) {
+      if (entry.path().extension() == ".lev") fs::copy_file(entry.path(), work / "data" / entry.path().filename());
+    }
+  }
+  static void TearDownTestSuite() { layout_.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(built_) << "building or packing data/ failed";
+    fs::copy(layout_->Path() / "work", scratch_.Path(), fs::copy_options::recursive);
+    fs::create_directories(scratch_.Path() / "lock");
+    setenv("SKARNWAR_LOCK_DIR", (scratch_.Path() / "lock").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    system_ = std::make_unique<platform::SystemScope>();
+    platform::GetMessagePump().Reset();
+    // The program's own start-up order: the seed, then its long-lived objects.
+    SeedRandomAtStartup();
+    globals_ = std::make_unique<ProcessGlobals>();
+    application_ = std::make_unique<ProgramApplication>(Program());
+    StartupOptions options;
+    options.soundBackend = platform::SoundBackend::kManual;
+    ASSERT_TRUE(application_->Start(options));
+    ASSERT_FALSE(platform::GetMessagePump().QuitPosted()) << GetAppError().Message();
+    // The scripted keys in place of the system's devices.
+    auto device = std::make_unique<platform::ScriptedInputDevice>();
+    keys_ = device.get();
+    ASSERT_TRUE(GetInput().Init(std::move(device), 0, 0, kWindowWidth, kWindowHeight));
+    GetInput().SetActive(true, false);
+    platform::Srand(1);
+    platform::SrandAudio(1);
+  }
+
+  void TearDown() override {
+    application_.reset();
+    if (globals_) ShutDownAfterLoop(Program(), true);
+    globals_.reset();
+    system_.reset();
+    platform::GetMessagePump().Reset();
+    unsetenv("SKARNWAR_LOCK_DIR");
+  }
+
+  Game& Program() { return globals_->game.Get(); }
+  World& TheWorld() { return globals_->world.Get(); }
+  MenuList& Menu() { return globals_->menuList.Get(); }
+  ScreenId Current() { return Program().CurrentScreen(); }
+
+  // One frame of `ms` on the fake clock, through the program's own frame.
+  void Frame(uint32_t ms = kFrameMs) {
+    clock_.AdvanceMs(ms);
+    RunProgramFrame(*application_, Program());
+    // The sound device mixes on demand: the effects play out in the frame's time.
+    if (platform::SoundDevice* device = globals_->soundManager->GetDevice()) {
+      mixRemainder_ += 44100u * ms;
+      device->Mix(mixRemainder_ / 1000u);
+      mixRemainder_ %= 1000u;
+    }
+    ++frames_;
+    // A change within a frame's change (the campaign list starting its level) shows as the previous screen.
+    const ScreenId now = Current(), before = Program().PreviousScreen();
+    if (now != seen_.back()) {
+      if (before != seen_.back() && before != now) seen_.push_back(before);
+      seen_.push_back(now);
+    }
+  }
+  // Frames until `done` holds; false after `limit` frames.
+  bool RunUntil(const std::function<bool()>& done, int limit, uint32_t ms = kFrameMs) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frame(ms);
+    }
+    return done();
+  }
+  bool RunUntilScreen(ScreenId id, int limit) {
+    return RunUntil([&] { return Current() == id; }, limit);
+  }
+  // A key down for one frame and up for the next.
+  void Tap(int key) {
+    keys_->SetKey(key, true);
+    Frame();
+    keys_->SetKey(key, false);
+    Frame();
+  }
+  void Wait(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += kFrameMs) Frame();
+  }
+  // Moves a menu's cursor to the row labelled `label` (-1: no such row).
+  int32_t MoveTo(std::string_view label) {
+    int32_t row = -1;
+    for (int32_t r = 0; r < Menu().Count(); ++r) {
+      if (Menu().Label(r).substr(0, label.size()) == label) row = r;
+    }
+    if (row < 0) return -1;
+    for (int guard = 0; Menu().Cursor() != row && guard < 2 * Menu().Count(); ++guard) {
+      Tap(Menu().Cursor() < row ? DIK_DOWN : DIK_UP);
+    }
+    return Menu().Cursor() == row ? row : -1;
+  }
+  bool MainMenuItemsShown() {
+    return Current() == ScreenId::MainMenu && Program().Frontend().menuBackground.phase >= 3;
+  }
+  Unit* Player() {
+    GameContext* rules = Program().Rules();
+    return rules ? rules->units.GetUnit(rules->PlayerSlot()) : nullptr;
+  }
+  PlayerStats& Stats() { return globals_->playerStats.Get()[0]; }
+
+  std::string Seen() const {
+    std::string text;
+    for (ScreenId id : seen_) text += (text.empty() ? "" : " > ") + Name(id);
+    return text;
+  }
+  // Where the run stopped, for a failing step.
+  std::string At(std::string_view step) const {
+    return "step \"" + std::string(step) + "\" after " + std::to_string(frames_) + " frames; screens: " + Seen();
+  }
+
+  static inline std::unique_ptr<ScratchDir> layout_;
+  static inline bool built_ = false;
+
+  ScratchDir scratch_;
+  platform::FakeClock clock_{1'000'000};
+  platform::ScopedClock clockScope_{clock_};
+  std::unique_ptr<platform::SystemScope> system_;
+  std::unique_ptr<ProcessGlobals> globals_;
+  std::unique_ptr<ProgramApplication> application_;
+  platform::ScriptedInputDevice* keys_ = nullptr;
+  std::vector<ScreenId> seen_{ScreenId::Init};
+  int frames_ = 0;
+  uint32_t mixRemainder_ = 0;
+};
+
+TEST_F(WholeGame, FromTheSplashThroughALevelSavingLoadingAndGameOverToQuitting) {
+  Route route;
+  ASSERT_TRUE(ReadRoute(kLevels / "level1.route", route));
+
+  // The splash, then the main menu with its opening steps.
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Splash, 5)) << At("splash");
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
+  ASSERT_EQ(Menu().Label(0), "Start");
+
+  // Idle on the menu: the slideshow after five seconds, a key brings the menu back.
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Demo, 600)) << At("idle slideshow");
+  ASSERT_TRUE(RunUntil([&] { return Program().Frontend().demo.page >= 2; }, 600)) << At("slideshow pages");
+  Tap(DIK_ESCAPE);
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("back from the slideshow");
+
+  // Start: the campaign list (or straight into the first level's briefing).
+  ASSERT_EQ(Menu().Cursor(), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return Current() == ScreenId::Campaign || Current() == ScreenId::Story; }, 200))
+      << At("start");
+  if (Current() == ScreenId::Campaign) {
+    Wait(200);
+    ASSERT_EQ(Menu().Cursor(), 0);
+    ASSERT_EQ(Menu().Command(0), "startGame level=data\\level1.lev");
+    Tap(kFire);
+  }
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Story, 10)) << At("campaign");
+  EXPECT_EQ(TheWorld().LevelFileName(), "data\\level1.lev");
+  EXPECT_EQ(TheWorld().gamePhase, GamePhase::NewGame);
+
+  // The briefing loads the level and types its mission text out letter by letter.
+  ASSERT_TRUE(RunUntil([&] { return Program().GetLevel().IsMapLoaded(); }, 100)) << At("briefing load");
+  ASSERT_FALSE(Program().GetLevel().missionText.empty());
+  const Typewriter& typing = Program().Frontend().typewriter;
+  ASSERT_TRUE(RunUntil([&] { return typing.shown > 3; }, 400)) << At("briefing typing");
+  const int32_t early = typing.shown;
+  EXPECT_LT(early, static_cast<int32_t>(Program().GetLevel().missionText.size()));
+  ASSERT_TRUE(RunUntil([&] { return typing.timer == 0; }, 3000)) << At("briefing typed out");
+  ASSERT_EQ(Menu().Phase(), MenuPhase::Active);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::InGame, 200)) << At("continue into play");
+  EXPECT_EQ(TheWorld().gamePhase, GamePhase::Playing);
+
+  // The first deck by its route, at the route's own 20 ms a frame, to the lift.
+  const float startX = Player()->x;
+  platform::Srand(route.seed);
+  platform::SrandAudio(route.seed);
+  Input& input = GetInput();
+  for (int32_t f = 0; f < route.frames && Current() == ScreenId::InGame; ++f) {
+    keys_->ReleaseAllKeys();
+    for (const Route::Hold& hold : route.holds) {
+      if (f < hold.from || f >= hold.to) continue;
+      for (InputAction action : hold.actions) keys_->SetKey(input.PrimaryKey(action), true);
+    }
+    if (f == 100) {
+      ASSERT_NE(Player(), nullptr);
+      EXPECT_GT(Player()->x, startX) << "holding Right moves the player";
+    }
+    Frame(20);
+  }
+  keys_->ReleaseAllKeys();
+  ASSERT_EQ(Current(), ScreenId::Story) << At("the route to the exit");
+  EXPECT_EQ(TheWorld().LevelFileName(), "data\\level2.lev");
+  EXPECT_EQ(TheWorld().gamePhase, GamePhase::Playing);
+
+  // The next level's briefing, then play and the in-game menu.
+  ASSERT_TRUE(RunUntil([&] { return Program().GetLevel().IsMapLoaded() && Menu().Phase() == MenuPhase::Active; },
+                       400))
+      << At("next briefing");
+  const std::string levelName = Program().GetLevel().name;
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::InGame, 200)) << At("into the second level");
+  Wait(500);
+  Tap(DIK_ESCAPE);
+  ASSERT_EQ(TheWorld().gamePhase, GamePhase::GameMenu) << At("in-game menu");
+  ASSERT_EQ(MoveTo("save game"), 1) << At("in-game menu");
+  Tap(kFire);
+  ASSERT_EQ(Current(), ScreenId::SaveGame) << At("save screen");
+
+  // Slot 1 after the list's 500 ms; the game-saved screen.
+  Wait(600);
+  ASSERT_EQ(MoveTo(" 1 EMPTY"), 0) << At("save slot");
+  const float savedX = Player()->x, savedY = Player()->y;
+  const int32_t savedMoney = Stats().money, savedLives = Stats().lives;
+  Tap(kFire);
+  ASSERT_EQ(Current(), ScreenId::GameSaved) << At("saving");
+  const fs::path saved = scratch_.Path() / "saves" / (" 1 " + levelName + ".sav");
+  ASSERT_TRUE(fs::exists(saved)) << saved << "; " << At("saving");
+  {
+    // The second program writes its saves running-sum encoded; the reader decodes them.
+    TextReader reader;
+    ASSERT_TRUE(reader.ReadFromFile("saves\\ 1 " + levelName + ".sav", kSavesEncoded));
+    std::set<std::string> records;
+    std::string record;
+    while (reader.NextRecord()) {
+      if (reader.GetRecordName(record)) records.insert(record);
+    }
+    for (const char* name : {"LEVEL", "PLAYERSTATS", "UNIT"}) EXPECT_EQ(records.count(name), 1u) << name;
+  }
+
+  // Back to the game menu, exit, "Yes": the fade and the main menu.
+  Wait(400);
+  Tap(kFire);
+  ASSERT_EQ(Current(), ScreenId::InGame) << At("back from game saved");
+  ASSERT_EQ(TheWorld().gamePhase, GamePhase::GameMenu);
+  ASSERT_EQ(MoveTo("exit"), 2) << At("exit item");
+  Tap(kFire);
+  ASSERT_EQ(TheWorld().gamePhase, GamePhase::QueryQuit) << At("quit query");
+  ASSERT_EQ(Menu().Label(Menu().Cursor()), "Yes");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu after the quit query");
+
+  // Load Game, slot 1: the briefing of the saved level, then play where it was saved.
+  ASSERT_GE(MoveTo("Load Game"), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::LoadGame, 100)) << At("load screen");
+  Wait(600);
+  ASSERT_EQ(MoveTo(" 1 " + levelName), 0) << "slot 1 reads \"" << Menu().Label(0) << "\"; " << At("load slot");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Story, 200)) << At("loading the slot");
+  ASSERT_TRUE(RunUntil([&] { return Program().GetLevel().IsMapLoaded() && Menu().Phase() == MenuPhase::Active; },
+                       400))
+      << At("briefing of the loaded game");
+  EXPECT_EQ(Program().GetLevel().name, levelName);
+  EXPECT_EQ(TheWorld().LevelFileName(), "saves\\ 1 " + levelName + ".sav");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::InGame, 200)) << At("play the loaded game");
+  ASSERT_NE(Player(), nullptr);
+  EXPECT_FLOAT_EQ(Player()->x, savedX);
+  EXPECT_FLOAT_EQ(Player()->y, savedY);
+  EXPECT_EQ(Stats().money, savedMoney);
+  EXPECT_EQ(Stats().lives, savedLives);
+
+  // A death on the last life (the Kill a deadly contact applies): game over, then the main menu.
+  Stats().lives = 1;
+  ScriptRunner(*Program().Rules()).ApplyContactAction(Action::Kill, Program().Rules()->PlayerSlot(), -1);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::GameOver, 600)) << At("game over");
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu after game over");
+
+  // The credits and back.
+  ASSERT_GE(MoveTo("Credits"), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Credits, 100)) << At("credits");
+  Wait(600);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu after the credits");
+
+  // Quit, "Yes": the message loop ends on the quit message.
+  ASSERT_GE(MoveTo("Quit"), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Quit, 100)) << At("quit screen");
+  Wait(600);
+  ASSERT_EQ(Menu().Label(Menu().Cursor()), "Yes");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return platform::GetMessagePump().QuitPosted(); }, 200)) << At("quit");
+  EXPECT_EQ(application_->RunMessageLoop(), 0);
+
+  std::vector<ScreenId> expected = {ScreenId::Init,     ScreenId::Splash,   ScreenId::MainMenu, ScreenId::Demo,
+                                    ScreenId::MainMenu, ScreenId::Campaign, ScreenId::Story,    ScreenId::InGame,
+                                    ScreenId::Story,    ScreenId::InGame,   ScreenId::SaveGame, ScreenId::GameSaved,
+                                    ScreenId::InGame,   ScreenId::MainMenu, ScreenId::LoadGame, ScreenId::Story,
+                                    ScreenId::InGame,   ScreenId::GameOver, ScreenId::MainMenu, ScreenId::Credits,
+                                    ScreenId::MainMenu, ScreenId::Quit};
+  EXPECT_EQ(Seen(), [&] {
+    std::string text;
+    for (ScreenId id : expected) text += (text.empty() ? "" : " > ") + Name(id);
+    return text;
+  }());
+}
+
+}  // namespace
+
+// One frame of each main screen as a player sees it, once its fade-in is
+// over: read back from the renderer, it shows more than the black it is
+// cleared to and the menu background's stars.
+TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
+  Display& display = GetDisplay();
+  Game& game = Program();
+  const auto settled = [&] { return display.Fade().IsIdle(); };
+  struct Case {
+    ScreenId screen;
+    std::function<void()> enter;
+    std::function<bool()> ready;
+  };
+  const auto set = [&](ScreenId id) { return [&game, id] { game.SetScreen(id); }; };
+  const auto loaded = [&] { return settled() && game.GetLevel().IsMapLoaded(); };
+  const Case cases[] = {
+      {ScreenId::MainMenu, [] {}, [&] { return settled() && MainMenuItemsShown(); }},
+      {ScreenId::Splash, set(ScreenId::Splash), settled},
+      {ScreenId::Demo, set(ScreenId::Demo),
+       [&] { return settled() && game.Frontend().demo.page == 1 && game.Frontend().demo.pageTime > 2000; }},
+      {ScreenId::Campaign, set(ScreenId::Campaign), settled},
+      {ScreenId::LoadGame, set(ScreenId::LoadGame), [&] { return settled() && game.ScreenTimer() == 0; }},
+      {ScreenId::Credits, set(ScreenId::Credits), [&] { return settled() && game.ScreenTimer() < 0; }},
+      {ScreenId::Quit, set(ScreenId::Quit), settled},
+      {ScreenId::Story, [&] { game.ExecuteMenuCommand("startGame level=data\\level1.lev"); },
+       [&] { return loaded() && game.Frontend().typewriter.shown > 20; }},
+      {ScreenId::InGame, set(ScreenId::InGame), loaded},
+      {ScreenId::Terminal, [&] { game.ExecuteMenuCommand("setGameMenu menu=gmsMain"); }, settled},
+      {ScreenId::SaveGame, set(ScreenId::SaveGame), [&] { return settled() && game.ScreenTimer() == 0; }},
+      {ScreenId::GameSaved, set(ScreenId::GameSaved), [&] { return settled() && game.ScreenTimer() == 0; }},
+      {ScreenId::GameOver, set(ScreenId::GameOver), settled},
+      {ScreenId::GameEnd, set(ScreenId::GameEnd), settled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Name(c.screen));
+    c.enter();
+    ASSERT_TRUE(RunUntil(c.ready, 400)) << At("settling");
+    ASSERT_EQ(Current(), c.screen) << At("settled");
+    display.CaptureNextFrame();
+    Frame();
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(display.TakeCapture(argb, width, height)) << "the frame was not read back";
+    ASSERT_EQ(argb.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    // The stars alone light at most kStarPoints doubled pixels; a screen's
+    // pictures and texts light far more than a hundredth of the frame.
+    const auto lit = std::count_if(argb.begin(), argb.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+    EXPECT_GT(static_cast<size_t>(lit), argb.size() / 100) << "a blank frame of " << width << " x " << height;
+  }
+}
