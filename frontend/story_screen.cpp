@@ -58,8 +58,11 @@ void StoryScreen::LoadLevel(ScreenContext& context) {
   if (world.gamePhase == GamePhase::Playing) PlayEffect(context, "lift.wav");
   if (!loaded) {
     context.host.SetStatusLine("the level could not be loaded - press Escape for the main menu");
-    // Shown on the briefing itself, where the player waits for it.
-    const std::string& reason = context.level.LastError();
+  }
+  if (!loaded || !context.level.IsMapLoaded()) {
+    // Shown on the briefing itself, where the player waits for it; a file read
+    // without a map (a save of the other program) can never continue either.
+    const std::string reason = !loaded ? context.level.LastError() : std::string("it holds no map");
     context.frontend.briefingError = "The mission could not be loaded";
     if (!reason.empty()) context.frontend.briefingError += ": " + reason;
     context.frontend.briefingError += ". Press Escape for the main menu.";

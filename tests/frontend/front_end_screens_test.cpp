@@ -225,6 +225,17 @@ TEST_F(FrontEndScreens, BriefingOfALevelThatFailedLeavesByEscape) {
   Run(screen, 16, {DIK_ESCAPE});
   ASSERT_EQ(host_.screens.size(), 1u);
   EXPECT_EQ(host_.screens[0], ScreenId::MainMenu);
+
+  // A file it reads without finding a map says so too.
+  Data("junk.lev", "junk\r\n");
+  ASSERT_TRUE(world_->Get().SetLevelFileName("data\\junk.lev"));
+  world_->Get().levelLoaded = false;
+  frontend_.briefingError.clear();
+  host_.timer = 2000;
+  Run(screen, 16);
+  Run(screen, 16);
+  ASSERT_FALSE(level_->IsMapLoaded());
+  EXPECT_EQ(frontend_.briefingError, "The mission could not be loaded: it holds no map. Press Escape for the main menu.");
 }
 
 TEST_F(FrontEndScreens, CreditsIgnoreFireUntilTheirTimerRanOut) {
