@@ -27,6 +27,50 @@ bool UpdateMouseAreaAfterMove() {
   return active;
 }
 
+void HandleAppMessage(const platform::Message& message, bool& active, bool ready,
+                      const AppMessageActions& actions) {
+  using platform::MessageKind;
+  switch (message.kind) {
+    case MessageKind::kActivate:
+      actions.setActive(true);
+      break;
+    case MessageKind::kDeactivate:
+      actions.setActive(false);
+      break;
+    case MessageKind::kPaint:
+      if (ready && active) actions.paintFrame();
+      break;
+    case MessageKind::kEnterSizeMove:
+      // Deliberate: a move stops the frames but does not suspend the effects.
+      active = false;
+      GetInput().SetActive(false, GetDisplay().IsFullscreen());
+      break;
+    case MessageKind::kExitSizeMove:
+      active = UpdateMouseAreaAfterMove();
+      break;
+    case MessageKind::kMouseWheel:
+      // The map editor scrolls its tile palette with the wheel.
+      break;
+    case MessageKind::kAltEnter:
+      actions.altEnter();
+      break;
+    case MessageKind::kAltF4:
+      actions.altF4();
+      break;
+    case MessageKind::kClose:
+      // The close button only exists in a window; a close that arrives in
+      // full screen comes from the system (a signal) and ends the program too.
+      platform::GetMessagePump().PostQuit(0);
+      break;
+    case MessageKind::kRenderReset:
+      GetDisplay().HandleRenderReset(message.deviceReset);
+      break;
+    case MessageKind::kNone:
+    case MessageKind::kQuit:
+      break;
+  }
+}
+
 int RunMessageLoop(const bool& active, const std::function<void(const platform::Message&)>& handle,
                    const std::function<void()>& frame) {
   platform::MessagePump& pump = platform::GetMessagePump();

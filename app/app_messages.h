@@ -12,6 +12,20 @@ struct Message;
 // active flag: false when the window was minimised away.
 bool UpdateMouseAreaAfterMove();
 
+// What the two programs' application objects do each in their own way with
+// a message; everything else about the messages they handle alike.
+struct AppMessageActions {
+  std::function<void(bool)> setActive;  // activation and deactivation
+  std::function<void()> paintFrame;     // a paint message's frame, once ready and active
+  std::function<void()> altEnter;
+  std::function<void()> altF4;
+};
+
+// One window message of either program. `active` is the application's active
+// flag (a move or resize clears it until its end), `ready` its start-up flag.
+void HandleAppMessage(const platform::Message& message, bool& active, bool ready,
+                      const AppMessageActions& actions);
+
 // The message loop of both programs, until the quit message (its exit code is
 // returned): while `active`, a waiting message is handled, else one frame runs;
 // while not, it waits for the next message.

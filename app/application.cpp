@@ -31,42 +31,9 @@ int Application::RunMessageLoop() {
 }
 
 void Application::HandleMessage(const platform::Message& message) {
-  using platform::MessageKind;
-  switch (message.kind) {
-    case MessageKind::kActivate:
-      SetActive(true);
-      break;
-    case MessageKind::kDeactivate:
-      SetActive(false);
-      break;
-    case MessageKind::kPaint:
-      if (ready_ && active_) game_.Frame(true);
-      break;
-    case MessageKind::kEnterSizeMove:
-      // Deliberate: a move stops the frames but does not suspend the effects.
-      active_ = false;
-      GetInput().SetActive(false, GetDisplay().IsFullscreen());
-      break;
-    case MessageKind::kExitSizeMove:
-      ExitSizeMove();
-      break;
-    case MessageKind::kMouseWheel:
-      // The map editor scrolls its tile palette with the wheel.
-      break;
-    case MessageKind::kAltEnter:
-      ToggleFullscreen(true);
-      break;
-    case MessageKind::kAltF4:
-    case MessageKind::kClose:
-      platform::GetMessagePump().PostQuit(0);
-      break;
-    case MessageKind::kRenderReset:
-      GetDisplay().HandleRenderReset(message.deviceReset);
-      break;
-    case MessageKind::kNone:
-    case MessageKind::kQuit:
-      break;
-  }
+  HandleAppMessage(message, active_, ready_,
+                   {[this](bool active) { SetActive(active); }, [this] { game_.Frame(true); },
+                    [this] { ToggleFullscreen(true); }, [] { platform::GetMessagePump().PostQuit(0); }});
 }
 
 void Application::SetActive(bool active) {
@@ -85,5 +52,3 @@ void Application::ToggleFullscreen(bool reportFailure) {
   if (reportFailure) GetAppError().Report("unable to switch screen, quitting", true);
   platform::GetMessagePump().PostQuit(0);
 }
-
-void Application::ExitSizeMove() { active_ = UpdateMouseAreaAfterMove(); }

@@ -30,7 +30,6 @@ class Application {
   const FramePacer& Pacer() const { return pacer_; }
 
  private:
-  void ExitSizeMove();
   void ToggleFullscreen(bool reportFailure);
 
   Game& game_;

@@ -33,44 +33,9 @@ void DdApplication::RunFrame(bool paint) {
 }
 
 void DdApplication::HandleMessage(const platform::Message& message) {
-  using platform::MessageKind;
-  switch (message.kind) {
-    case MessageKind::kActivate:
-      SetActive(true);
-      break;
-    case MessageKind::kDeactivate:
-      SetActive(false);
-      break;
-    case MessageKind::kPaint:
-      if (ready_ && active_) RunFrame(true);
-      break;
-    case MessageKind::kEnterSizeMove:
-      active_ = false;
-      GetInput().SetActive(false, GetDisplay().IsFullscreen());
-      break;
-    case MessageKind::kExitSizeMove:
-      active_ = UpdateMouseAreaAfterMove();
-      break;
-    case MessageKind::kMouseWheel:
-      break;
-    case MessageKind::kAltEnter:
-      HandleCommand(kCommandToggleFullscreen);
-      break;
-    case MessageKind::kAltF4:
-      HandleCommand(kCommandQuit);
-      break;
-    case MessageKind::kClose:
-      // The close button only exists in a window; a close that arrives in
-      // full screen comes from the system (a signal) and ends the program too.
-      platform::GetMessagePump().PostQuit(0);
-      break;
-    case MessageKind::kRenderReset:
-      GetDisplay().HandleRenderReset(message.deviceReset);
-      break;
-    case MessageKind::kNone:
-    case MessageKind::kQuit:
-      break;
-  }
+  HandleAppMessage(message, active_, ready_,
+                   {[this](bool active) { SetActive(active); }, [this] { RunFrame(true); },
+                    [this] { HandleCommand(kCommandToggleFullscreen); }, [this] { HandleCommand(kCommandQuit); }});
 }
 
 void DdApplication::HandleCommand(int32_t command) {

@@ -15,7 +15,6 @@
 #include "editors/editor_screens.h"
 #include "frontend/frontend_screens.h"
 #include "frontend/placeholder_screen.h"
-#include "frontend/screen_preparation.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/instance_lock.h"
@@ -295,18 +294,14 @@ void Game::SetScreen(ScreenId id) {
 void Game::LeaveScreen(ScreenId next) {
   ScreenContext context = MakeContext();
   if (Screen* screen = screens_.Get(screen_)) screen->Leave(context, next);
-  ReleaseScreen(context, screen_, next);
 }
 
 void Game::EnterScreen(ScreenId id) {
   screen_ = id;
   cursorRow_ = 0;
-  if (id == ScreenId::Terminal) frontend_.terminal.redraw = true;
   ScreenContext context = MakeContext();
-  PrepareScreen(context, id);
-  // The preparation may have moved on to another screen (the campaign list
-  // starting the first level), which that change has entered already.
-  if (screen_ != id) return;
+  // A screen's Enter may itself move on to another screen (the campaign list
+  // starting the first level); that change runs to its end inside this one.
   if (Screen* screen = screens_.Get(id)) screen->Enter(context, id);
 }
 
@@ -331,11 +326,6 @@ bool AddFontPictureOnce(PictureList& pictures, FontSet& fonts, int32_t font,
 
 }  // namespace
 
-bool Game::FailFixedResources(std::string_view what) {
-  fixedResourcesError_ = std::string(what);
-  return false;
-}
-
 bool Game::LoadFixedResources() {
   if (!kSeedRandomAtStartup) {
     const auto seed = static_cast<uint32_t>(std::time(nullptr));
@@ -346,9 +336,9 @@ bool Game::LoadFixedResources() {
 
   ToolsAndWeapons& table = GetToolsAndWeapons();
   if (!table.Load("toolsandweapons.wep")) {
-    return FailFixedResources("toolsandweapons.wep (" + table.LastError() + ")");
+    return fixedResourcesError_.Fail("toolsandweapons.wep (" + table.LastError() + ")");
   }
-  if (!AllocPlayerWeapons(GetPlayerStatsPair(), table)) return FailFixedResources("the player weapon lists");
+  if (!AllocPlayerWeapons(GetPlayerStatsPair(), table)) return fixedResourcesError_.Fail("the player weapon lists");
 
   PictureList& pictures = display.Pictures();
   FontSet& fonts = display.Fonts();
@@ -360,7 +350,7 @@ bool Game::LoadFixedResources() {
   auto addPictures = [&](std::initializer_list<PictureStep> steps) {
     for (const PictureStep& step : steps) {
       if (!AddPictureOnce(pictures, resources_.Slot(step.slot), step.name, step.file)) {
-        return FailFixedResources(step.file);
+        return fixedResourcesError_.Fail(step.file);
       }
     }
     return true;
@@ -378,16 +368,16 @@ bool Game::LoadFixedResources() {
                                FontStep{FontSet::kTinyFont, "tinyfont", "tinyfont.bmp"},
                                FontStep{FontSet::kMenuFont, "skarnfont", "skarnfont.bmp"}}) {
     if (!AddFontPictureOnce(pictures, fonts, step.font, step.name, step.file)) {
-      return FailFixedResources(step.file);
+      return fixedResourcesError_.Fail(step.file);
     }
   }
   if (kHasBriefingFont) fonts.SetPicture(FontSet::kBriefingFont, fonts.GetPicture(FontSet::kMenuFont));
 
   if (!resources_.Anim(kAnimSmallMenuSelector).Load("smallmenuselector.aff")) {
-    return FailFixedResources("smallmenuselector.aff");
+    return fixedResourcesError_.Fail("smallmenuselector.aff");
   }
   if (!resources_.Anim(kAnimTinyMenuSelector).Load("tinymenuselector.aff")) {
-    return FailFixedResources("tinymenuselector.aff");
+    return fixedResourcesError_.Fail("tinymenuselector.aff");
   }
   if (!addPictures({{kPicAlienHead, "inAlienHead", "alienhead.bmp"},
                     {kPicGameHud, "inGameHUD", "hud.bmp"},
@@ -398,7 +388,7 @@ bool Game::LoadFixedResources() {
 
   frontend_.menuBackground.InitStarField(display.GetHeight(), display.GetWidth());
   display.Flip(true);
-  fixedResourcesError_.clear();
+  fixedResourcesError_.Clear();
   SetScreen(ScreenId::Splash);
   return true;
 }

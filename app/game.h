@@ -6,6 +6,7 @@
 
 #include "core/frame_timer.h"
 #include "core/global.h"
+#include "core/load_error.h"
 #include "core/screen_id.h"
 #include "core/settings.h"
 #include "core/variant.h"
@@ -65,9 +66,11 @@ class Game final : public ScreenHost {
   // sound effects are suspended and restored.
   void SetActive(bool active);
 
+  // The pictures, fonts and tables every screen needs; false with the reason
+  // recorded (the caller decides whether to retry, log or show it).
   bool LoadFixedResources();
   // What the last failed LoadFixedResources could not load; empty after success.
-  const std::string& FixedResourcesError() const { return fixedResourcesError_; }
+  const std::string& FixedResourcesError() const { return fixedResourcesError_.Text(); }
   // The switches start-up takes from "config.txt".
   void ApplySettings(const Settings& settings);
 
@@ -108,7 +111,6 @@ class Game final : public ScreenHost {
   void LeaveScreen(ScreenId next);
   void EnterScreen(ScreenId id);
   ScreenContext MakeContext();
-  bool FailFixedResources(std::string_view what);
   // The menu commands that take more than a screen change.
   void StartGameCommand(std::string_view path);
   void GameMenuCommand();
@@ -142,7 +144,7 @@ class Game final : public ScreenHost {
   std::string title_;
   FrameTimer frameTimer_;
   std::string statusLine_;
-  std::string fixedResourcesError_;
+  LoadError fixedResourcesError_;
 };
 
 inline Game& GetGame() { return Global<Game>(); }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/data_files.h"
+#include "core/global.h"
 #include "core/input.h"
 #include "core/strings.h"
 #include "display/display.h"
@@ -24,6 +26,7 @@
 #include "world/unit.h"
 #include "world/unit_update.h"
 #include "world/world.h"
+#include "frontend/screen_steps.h"
 
 using editor::DrawLine;
 
@@ -68,6 +71,8 @@ float StepGameSpeed(float speed, int32_t step) {
 // ---- object viewer
 
 // Deliberate: the F4 status line names Page Up/Down, yet the viewer has no other data screen to turn to.
+void GameDataScreen::Enter(ScreenContext& context, ScreenId) { StopMusic(context); }
+
 void GameDataScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   BeginFrame(context);
   Display& display = context.display;
@@ -212,14 +217,25 @@ void ListSelectScreen::Frame(ScreenContext& context, uint32_t, bool) {
   EndFrame(context);
 }
 
-void ListSelectScreen::Leave(ScreenContext& context, ScreenId next) {
-  // However the object list is left, the empty unit the level editor made for
-  // it goes (a unit without a type breaks the unit drawing and saving).
-  if (context.host.CurrentScreen() != ScreenId::ObjectSelect) return;
-  (void)next;
-  const int32_t slot = context.frontend.selectedUnit;
-  const Unit* unit = IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr;
-  if (unit != nullptr && unit->type == nullptr) RemoveUnitFromGame(context.units, context.level, slot);
+void ListSelectScreen::Enter(ScreenContext& context, ScreenId id) {
+  StopMusic(context);
+  if (id == ScreenId::LevelSelect) {
+    context.menu.BuildFileMenu(FileMenuMode::Levels);
+  } else {
+    context.menu.BuildObjectList(GlobalOrNull<DataFiles>());
+  }
+}
+
+void ListSelectScreen::Leave(ScreenContext& context, ScreenId) {
+  if (context.host.CurrentScreen() == ScreenId::ObjectSelect) {
+    // However the object list is left, the empty unit the level editor made for
+    // it goes (a unit without a type breaks the unit drawing and saving).
+    const int32_t slot = context.frontend.selectedUnit;
+    const Unit* unit = IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr;
+    if (unit != nullptr && unit->type == nullptr) RemoveUnitFromGame(context.units, context.level, slot);
+    context.level.RefreshDoorTiles();
+  }
+  context.menu.Clear();
 }
 
 // ---- cheats
@@ -228,13 +244,14 @@ std::string CheatsScreen::Readout(ScreenContext& context, int32_t row) {
   if (context.rules == nullptr) return {};
   const PlayerStats& player = context.rules->Player();
   const GameViewState& view = context.frontend.view;
-  // Each read-out stands beside its own item (drawn one row off, the counters
-  // would sit against the wrong cheats).
+  // Deliberate: the four counters stand one row below the first item, in
+  // their own order (lives, ammo, money, keys), not beside their own cheats;
+  // each carries its own label.
   switch (row) {
-    case kCheatLife: return editor::Format("%s %d", "lives", player.lives);
-    case kCheatMoney: return editor::Format("%s %d", "money", player.money);
-    case kCheatKeys: return editor::Format("%s %d", "keys", player.keys);
-    case kCheatAmmo: return editor::Format("%s %d", "ammo", player.ammo);
+    case kCheatMoney: return editor::Format("%s %d", "lives", player.lives);
+    case kCheatKeys: return editor::Format("%s %d", "ammo", player.ammo);
+    case kCheatAmmo: return editor::Format("%s %d", "money", player.money);
+    case kCheatWeapons: return editor::Format("%s %d", "keys", player.keys);
     case kCheatWalls: return context.rules->rules.walkThroughWalls ? "on" : "off";
     case kCheatAIDebug: return view.aiDebug ? "on" : "off";
     case kCheatGameSpeed: return editor::Format("%3f", static_cast<double>(context.rules->rules.gameSpeed));
@@ -277,6 +294,23 @@ void CheatsScreen::RunRow(ScreenContext& context, int32_t row) {
     view.cameraTarget = editor::StepClamped(view.cameraTarget, side, kCameraNothing, kCameraDebugUnit);
   }
 }
+
+void CheatsScreen::Enter(ScreenContext& context, ScreenId) {
+  StopMusic(context);
+  // The cheats screen acts by row, so two rows may share a command.
+  SetItems(context.menu, {{"Give me 1 life", "givelife"},
+                          {"Give me 100000 credits", "givemoney"},
+                          {"Give me 10 keys", "givemoney"},
+                          {"Give me 1 ammo clip", "giveammo"},
+                          {"Give all weaps and tools", "givewepandtools"},
+                          {"Toggle Walk through walls", "walkthroughwalls"},
+                          {"AI Debug Info", "ai debug info"},
+                          {"Game Speed", "gamespeed"},
+                          {"Camera On", "cameraon"}});
+  context.menu.SetCursor(3);
+}
+
+void CheatsScreen::Leave(ScreenContext& context, ScreenId) { context.menu.Clear(); }
 
 void CheatsScreen::Frame(ScreenContext& context, uint32_t, bool) {
   BeginFrame(context);

@@ -25,12 +25,14 @@ float StepGameSpeed(float speed, int32_t step);
 
 class GameDataScreen final : public Screen {
  public:
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
 };
 
 // LevelSelect and ObjectSelect.
 class ListSelectScreen final : public Screen {
  public:
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
   void Leave(ScreenContext& context, ScreenId next) override;
   static void ChooseLevel(ScreenContext& context, std::string_view path);
@@ -45,7 +47,9 @@ enum CheatRow : int32_t {
 
 class CheatsScreen final : public Screen {
  public:
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
   static void RunRow(ScreenContext& context, int32_t row);
   // The read-out drawn on a cheat row (not always its own item's); empty when none.
   static std::string Readout(ScreenContext& context, int32_t row);

@@ -6,6 +6,7 @@
 
 #include "core/input.h"
 #include "core/strings.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "editors/editor_common.h"
 #include "editors/editor_state.h"
@@ -18,10 +19,29 @@
 #include "world/level.h"
 #include "world/unit.h"
 #include "world/world.h"
+#include "frontend/screen_steps.h"
 
 using editor::DrawLine;
 
 namespace {
+
+// The view centred on a unit, as the level editor opens on its selected unit.
+void CentreCameraOnUnit(ScreenContext& context, int32_t slot) {
+  const Unit* unit = context.units.GetUnit(slot);
+  if (unit == nullptr || unit->type == nullptr) return;
+  const int32_t halfScreenW = context.display.GetWidth() / 2;
+  const int32_t halfScreenH = context.display.GetHeight() / 2;
+  int32_t halfW = unit->type->tileWidth / 2;
+  int32_t halfH = unit->type->tileHeight / 2;
+  const int32_t mapTileW = context.world.map.TileWidth();
+  const int32_t mapTileH = context.world.map.TileHeight();
+  if (kCameraOffsetInWholeTiles && mapTileW > 0 && mapTileH > 0) {
+    halfW = unit->type->tileWidth / mapTileW / 2 * mapTileW;
+    halfH = unit->type->tileHeight / mapTileH / 2 * mapTileH;
+  }
+  context.world.map.viewX = unit->x + static_cast<float>(halfW - halfScreenW);
+  context.world.map.viewY = unit->y + static_cast<float>(halfH - halfScreenH);
+}
 
 constexpr int32_t kRowsX = 150;
 constexpr int32_t kRowsY = 100;
@@ -414,7 +434,8 @@ void LevelEditScreen::RunRow(ScreenContext& context, int32_t row) {
 }
 
 void LevelEditScreen::Enter(ScreenContext& context, ScreenId) {
-  // The camera is centred on the selected unit by the screen's preparation.
+  StopMusic(context);
+  CentreCameraOnUnit(context, context.frontend.selectedUnit);
   context.editor.movingUnit = -1;
   context.editor.rightLatch = context.input.RightButton();
 }

@@ -15,6 +15,7 @@
 #include "world/level.h"
 #include "world/map_edit.h"
 #include "world/world.h"
+#include "frontend/screen_steps.h"
 
 using editor::DrawLine;
 
@@ -490,6 +491,8 @@ void MapEditScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   CommandRows(context);
   EndOfFrame(context, elapsedMs, true);
 }
+
+void MapEditScreen::Enter(ScreenContext& context, ScreenId) { StopMusic(context); }
 
 void MapEditScreen::Leave(ScreenContext& context, ScreenId) {
   // A name being typed is dropped with the screen.

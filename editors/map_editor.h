@@ -21,6 +21,7 @@ enum MapEditorRow : int32_t {
 
 class MapEditScreen final : public Screen {
  public:
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
   void Leave(ScreenContext& context, ScreenId next) override;
 

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 constexpr int32_t kListX = 50;
@@ -16,9 +17,7 @@ void CampaignScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   Display& display = context.display;
   MenuList& menu = context.menu;
   const int32_t width = display.GetWidth(), height = display.GetHeight();
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
   DrawCentredText(display, height / 10, coop_ ? "Co-op Game" : "Select Campaign", kMenuFont);
 
   const int32_t y0 = height / 10 + (coop_ ? height / 10 : width / 10);
@@ -56,4 +55,37 @@ void CampaignScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   }
   display.FlushTextLayer();
   display.Flip(true);
+}
+
+void CampaignScreen::Enter(ScreenContext& context, ScreenId) {
+  FadeInFromBlack(context, 2000);
+  MenuList& menu = context.menu;
+  if (coop_) {
+    SetItems(menu, {{"Your IP", nullptr}, {"Partners IP", nullptr}, {"Start", nullptr},
+                    {"Main Menu", "displayMainMenu"}});
+    menu.SetCursor(1);
+    context.host.ScreenTimer() = 500;
+    ResetMenuBackground(context.frontend);
+    menu.SetPhase(MenuPhase::Active);
+    context.resources.Anim(kAnimBigMenuSelector).Load("bigmenuselector.aff");
+    return;
+  }
+  menu.BuildFileMenu(FileMenuMode::Campaigns);
+  if (!menu.IsActive()) return;
+  if (menu.Count() < 3) {
+    // No campaign to choose: the first level starts at once. That change of
+    // screen runs to its end inside this one, so nothing more is done here.
+    context.host.ExecuteMenuCommand("startGame level=data\\level1.lev");
+    return;
+  }
+  menu.SetItem(0, "deep space outpost VR8-T3K", "startGame level=data\\level1.lev");
+  menu.SetCursor(0);
+  menu.SetItem(menu.Count() - 1, "Main Menu", "displayMainMenu");
+  context.host.ScreenTimer() = 100;
+  context.resources.Anim(kAnimBigMenuSelector).Load("bigmenuselector.aff");
+}
+
+void CampaignScreen::Leave(ScreenContext& context, ScreenId) {
+  context.resources.Anim(kAnimBigMenuSelector).Release();
+  context.menu.Clear();
 }

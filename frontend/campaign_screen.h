@@ -8,7 +8,9 @@
 class CampaignScreen final : public Screen {
  public:
   explicit CampaignScreen(bool coop) : coop_(coop) {}
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 
  private:
   bool coop_;

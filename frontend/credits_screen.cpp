@@ -3,6 +3,7 @@
 #include "display/display.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ void CreditsScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   Display& display = context.display;
   MenuList& menu = context.menu;
   const int32_t width = display.GetWidth(), height = display.GetHeight();
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
   DrawPictureCentredX(display, context.resources.Slot(kPicAlienHead), 0);
   DrawCentredText(display, height / 20, "Credits", kMenuFont);
 
@@ -71,3 +70,12 @@ void CreditsScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   display.FlushTextLayer();
   display.Flip(true);
 }
+
+void CreditsScreen::Enter(ScreenContext& context, ScreenId) {
+  FadeInFromBlack(context, 1000);
+  AddPicture(context, kPicDeveloper, "inDeveloper", "developer.bmp");
+  context.host.ScreenTimer() = 500;
+  context.menu.Clear();
+}
+
+void CreditsScreen::Leave(ScreenContext& context, ScreenId) { ReleasePicture(context, kPicDeveloper); }

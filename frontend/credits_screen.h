@@ -15,5 +15,7 @@ class CreditsScreen final : public Screen {
     std::string_view text;
   };
   static const std::array<Line, 6>& Lines();
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 };

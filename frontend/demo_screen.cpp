@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "core/input.h"
 #include "display/display.h"
 #include "display/screen_fade.h"
 #include "frontend/frontend_state.h"
 #include "frontend/screen_drawing.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 
@@ -41,9 +43,7 @@ void DemoScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const auto elapsed = static_cast<int32_t>(elapsedMs);
   Display& display = context.display;
   DemoState& demo = context.frontend.demo;
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
   demo.pageTime += elapsed;
 
   if (demo.page >= 0 && demo.page <= kLastPage && demo.pageTime > PageAt(demo.page).durationMs) {
@@ -85,4 +85,20 @@ void DemoScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   DrawStatusLine(context);
   display.FlushTextLayer();
   display.Flip(true);
+}
+
+void DemoScreen::Enter(ScreenContext& context, ScreenId) {
+  for (int32_t i = 0; i <= kPicDemoScreenLast - kPicDemoScreenFirst; ++i) {
+    const std::string number = std::to_string(i + 1);
+    AddPictureAlways(context, static_cast<PictureSlotId>(kPicDemoScreenFirst + i), "inDemoScreen" + number,
+                     "demoScreen" + number + ".bmp");
+  }
+  AddPicture(context, kPicDeveloper, "inDeveloper", "developer.bmp");
+  context.frontend.demo = DemoState{0, 0, true};
+  context.frontend.menuBackground.phase = 0;
+}
+
+void DemoScreen::Leave(ScreenContext& context, ScreenId) {
+  ReleasePictures(context, kPicDemoScreenFirst, kPicDemoScreenLast);
+  ReleasePicture(context, kPicDeveloper);
 }

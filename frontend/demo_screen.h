@@ -23,5 +23,7 @@ class DemoScreen final : public Screen {
   // How many letters of the caption show at this page time (all during a page change).
   static int32_t CaptionLetters(int32_t pageTimeMs, bool pageChange, int32_t captionLength);
 
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 };

@@ -5,10 +5,12 @@
 #include "display/display.h"
 #include "frontend/frontend_state.h"
 #include "frontend/screen_drawing.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 constexpr int32_t kTextTop = 10;
 constexpr int32_t kAllShownBelowMs = 10;
+constexpr char kEndSong[] = "data\\sound\\end.xm";
 }  // namespace
 
 int32_t EndingScreen::LettersShown(int32_t timeLeftMs, int32_t length) {
@@ -51,4 +53,20 @@ void EndingScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   DrawStatusLine(context);
   display.FlushTextLayer();
   display.Flip(true);
+}
+
+void EndingScreen::Enter(ScreenContext& context, ScreenId) {
+  FadeInFromBlack(context, 2000);
+  AddPictureAlways(context, kPicEndScreen, "inEndScreen", "ending.bmp");
+  PlayForever(context, kEndSong);
+  TerminalState& text = context.frontend.terminal;
+  text.FreeText();
+  text.LoadText("data\\GameEndText.txt");
+  text.scrollFlag = 1;
+  context.host.ScreenTimer() = kLetterMs * text.textLength;
+}
+
+void EndingScreen::Leave(ScreenContext& context, ScreenId) {
+  context.frontend.terminal.FreeText();
+  ReleasePicture(context, kPicEndScreen);
 }

@@ -101,6 +101,9 @@ struct FrontendState {
   TerminalState terminal;
   float briefingWalkerY = 0.0f;  // how far down the story's walking figure has come
   Typewriter typewriter;
+  // Why the briefing's level could not be loaded, shown in place of its
+  // mission text; empty while nothing failed.
+  std::string briefingError;
   DemoState demo;
   MouseMapPosition mouse;
   GameViewState view;

@@ -1,9 +1,11 @@
 #include "frontend/game_over_screen.h"
 
 #include <array>
+#include <string>
 
 #include "display/display.h"
 #include "frontend/screen_drawing.h"
+#include "frontend/screen_steps.h"
 
 int32_t GameOverScreen::PictureFor(int32_t timeLeftMs) {
   // The lowest time left at which each picture still shows, first to last.
@@ -18,9 +20,7 @@ int32_t GameOverScreen::PictureFor(int32_t timeLeftMs) {
 void GameOverScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const auto elapsed = static_cast<int32_t>(elapsedMs);
   Display& display = context.display;
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
   int32_t& timer = context.host.ScreenTimer();
   const int32_t picture = PictureFor(timer);
   if (picture >= 0) {
@@ -33,4 +33,20 @@ void GameOverScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
     timer = 0;
     context.host.SetScreen(ScreenId::MainMenu);
   }
+}
+
+void GameOverScreen::Enter(ScreenContext& context, ScreenId) {
+  FadeInFromBlack(context, 1000);
+  for (int32_t i = 0; i <= kPicGameOverLast - kPicGameOverFirst; ++i) {
+    const std::string number = std::to_string(i + 1);
+    AddPicture(context, static_cast<PictureSlotId>(kPicGameOverFirst + i), "inGameOver" + number,
+               "gameover" + number + ".bmp");
+  }
+  PlayForever(context, kMenuSong);
+  context.host.ScreenTimer() = 3250;
+}
+
+void GameOverScreen::Leave(ScreenContext& context, ScreenId) {
+  ReleasePictures(context, kPicGameOverFirst, kPicGameOverLast);
+  ReleasePicture(context, kPicCountDown);
 }

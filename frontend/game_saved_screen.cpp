@@ -7,15 +7,14 @@
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
 #include "world/level.h"
+#include "frontend/screen_steps.h"
 
 void GameSavedScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const auto elapsed = static_cast<int32_t>(elapsedMs);
   Display& display = context.display;
   MenuList& menu = context.menu;
   const int32_t height = display.GetHeight();
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
 
   int32_t& timer = context.host.ScreenTimer();
   const int32_t itemY = height - height / 8;
@@ -42,3 +41,12 @@ void GameSavedScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   display.FlushTextLayer();
   display.Flip(true);
 }
+
+void GameSavedScreen::Enter(ScreenContext& context, ScreenId) {
+  AddPicture(context, kPicDisk, "inDisk", "disk.bmp");
+  SetItems(context.menu, {{"Back", "displayGameMenu"}});
+  context.host.ScreenTimer() = 250;
+}
+
+// The menu list stays: its "Back" builds the in-game menu.
+void GameSavedScreen::Leave(ScreenContext& context, ScreenId) { ReleasePicture(context, kPicDisk); }

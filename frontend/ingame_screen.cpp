@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "audio/sound_manager.h"
 #include "core/input.h"
 #include "core/variant.h"
 #include "display/display.h"
@@ -24,10 +25,19 @@
 #include "world/tools_and_weapons.h"
 #include "world/unit.h"
 #include "world/unit_update.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 
 constexpr int32_t kMenuFont = 3;
+constexpr int32_t kLoopChannelBackground = 0;
+constexpr int32_t kLoopChannelSiren = 1;
+
+void StopLoopSounds(ScreenContext& context) {
+  if (context.sound == nullptr) return;
+  context.sound->StopLoopSound(kLoopChannelBackground);
+  context.sound->StopLoopSound(kLoopChannelSiren);
+}
 constexpr int32_t kTextFont = 0;
 constexpr int32_t kNoLevelTextPos = 100;
 constexpr int32_t kMenuItemGap = 4;
@@ -258,4 +268,22 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
                   static_cast<double>(view.biggestStep), step);
     context.host.SetStatusLine(text);
   }
+}
+
+void InGameScreen::Enter(ScreenContext& context, ScreenId) {
+  AddPicture(context, kPicCountDown, "inCountDown", "countdown.bmp");
+  StopLoopSounds(context);
+  if (context.sound != nullptr) {
+    if (context.level.gameMode == GameMode::Normal) {
+      context.sound->PlayLoopSound("background.wav", kLoopChannelBackground, true);
+    } else if (context.level.gameMode == GameMode::CountDown) {
+      context.sound->PlayLoopSound("siren.wav", kLoopChannelSiren, true);
+    }
+  }
+  if (context.world.gamePhase == GamePhase::NewGame) context.world.gamePhase = GamePhase::Playing;
+}
+
+void InGameScreen::Leave(ScreenContext& context, ScreenId next) {
+  // A level change keeps the loop sounds through the briefing.
+  if (next != ScreenId::Story) StopLoopSounds(context);
 }

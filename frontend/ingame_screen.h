@@ -6,7 +6,9 @@
 // leave for their screens, and the view, the HUD and the menu overlay are drawn.
 class InGameScreen final : public Screen {
  public:
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 
  private:
   // The keys that leave the world or change it from outside: false when the

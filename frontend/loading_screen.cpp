@@ -5,9 +5,7 @@
 
 void LoadingScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   Display& display = context.display;
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, static_cast<int32_t>(elapsedMs));
+  BeginMenuFrame(context, static_cast<int32_t>(elapsedMs));
   DrawPictureCentredX(display, context.resources.Slot(kPicAlienHead), 0);
   const int32_t height = display.GetHeight();
   DrawCentredText(display, height - height / 8, "Loading", kMenuFont);

@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/xm_player.h"
 #include "core/input.h"
+#include "core/strings.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
 #include "platform/key_codes.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 
@@ -21,6 +25,20 @@ constexpr int32_t kItemGap = 8;
 constexpr uint32_t kReadoutPeriodMs = 1000;
 
 bool Closing(const MenuList& menu) { return menu.Phase() == MenuPhase::Closing; }
+
+// The menu song goes on without a break between the menu screens.
+void MainMenuMusic(ScreenContext& context) {
+  XmPlayer* music = context.music;
+  if (music == nullptr) return;
+  const std::string& held = music->FileName();
+  if (!held.empty() && !StrEqualNoCase(held, kMenuSong)) {
+    PlayForever(context, kMenuSong);
+  } else if (!music->IsPlaying()) {
+    music->Restart();
+    music->Resume();
+    music->SetLoopCount(-1);
+  }
+}
 
 }  // namespace
 
@@ -92,9 +110,7 @@ void MainMenuScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const auto elapsed = static_cast<int32_t>(std::min(elapsedMs, kMaxStepMs));
   Display& display = context.display;
   MenuList& menu = context.menu;
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
   DrawLogo(context);
   RunItems(context, elapsed);
   StepLogo(context, elapsed);
@@ -125,3 +141,27 @@ void MainMenuScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   display.FlushTextLayer();
   display.Flip(false);
 }
+
+void MainMenuScreen::Enter(ScreenContext& context, ScreenId) {
+  context.display.StartFade(2000, kFadeToNormal);
+  MainMenuMusic(context);
+  if constexpr (kHasCoopScreen) {
+    SetItems(context.menu, {{"Start", "displayCampaignScreen"},
+                            {"Play Coop", "displayNetworkScreen"},
+                            {"Load Game", "displayLoadMenu"},
+                            {"Credits", "displayCredits"},
+                            {"Quit", "displayQuitScreen"}});
+  } else {
+    SetItems(context.menu, {{"Start", "displayCampaignScreen"},
+                            {"Load Game", "displayLoadMenu"},
+                            {"Credits", "displayCredits"},
+                            {"Quit", "displayQuitScreen"}});
+  }
+  context.host.ScreenTimer() = 500;
+  ResetMenuBackground(context.frontend);
+  context.frontend.demo.pageTime = 0;
+  context.frontend.demo.page = 0;
+  context.menu.SetPhase(MenuPhase::Active);
+}
+
+void MainMenuScreen::Leave(ScreenContext& context, ScreenId) { context.menu.Clear(); }

@@ -12,7 +12,9 @@ class MainMenuScreen final : public Screen {
   static constexpr int32_t kChooseFadeMs = 250;
   static constexpr int32_t kIdleFadeMs = 2000;
 
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 
  private:
   void CountReadouts(ScreenContext& context, int32_t elapsedMs);

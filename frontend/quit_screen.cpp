@@ -5,15 +5,14 @@
 #include "display/display.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
+#include "frontend/screen_steps.h"
 
 void QuitScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const auto elapsed = static_cast<int32_t>(elapsedMs);
   Display& display = context.display;
   MenuList& menu = context.menu;
   const int32_t height = display.GetHeight();
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
   DrawPictureCentredX(display, context.resources.Slot(kPicAlienHead), 0);
   DrawCentredText(display, height / 10, "Quit, Are you sure?", kMenuFont);
 
@@ -45,3 +44,12 @@ void QuitScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   display.FlushTextLayer();
   display.Flip(true);
 }
+
+void QuitScreen::Enter(ScreenContext& context, ScreenId) {
+  FadeInFromBlack(context, 2000);
+  SetItems(context.menu, {{"Yes", "quitGame"}, {"No", "displayMainMenu"}});
+  context.host.ScreenTimer() = 500;
+}
+
+// Its Yes/No would otherwise show as the next screen's menu.
+void QuitScreen::Leave(ScreenContext& context, ScreenId) { context.menu.Clear(); }

@@ -5,5 +5,7 @@
 class QuitScreen final : public Screen {
  public:
   static constexpr int32_t kFadeMs = 250;
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 };

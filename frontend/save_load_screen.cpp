@@ -12,6 +12,7 @@
 #include "world/level.h"
 #include "world/player_stats.h"
 #include "world/world.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 
@@ -43,25 +44,44 @@ bool SameFile(std::string_view a, std::string_view b) {
          });
 }
 
-// A slot label too wide for the row keeps its name in the menu font and
-// shows the save's date and time (its last two words) in a smaller font after it.
+constexpr int32_t kSmallFont = kHasBriefingFont ? kBriefingFont : kTinyFont;
+
 void DrawSlotLabel(Display& display, int32_t y, std::string_view label) {
-  const int32_t right = display.GetWidth() - kListX;
-  const size_t last = label.rfind(' ');
-  const size_t split = last == std::string_view::npos || last == 0 ? last : label.rfind(' ', last - 1);
-  if (kListX + TextWidth(display, label, kMenuFont) <= right || split == std::string_view::npos || split == 0) {
-    display.DrawTextDefault(kListX, y, label, kMenuFont);
-    return;
-  }
-  const std::string_view name = label.substr(0, split);
-  display.DrawTextDefault(kListX, y, name, kMenuFont);
-  const int32_t x = kListX + TextWidth(display, name, kMenuFont) + display.Fonts().SpaceWidth(kMenuFont);
-  const int32_t small = kHasBriefingFont ? kBriefingFont : kTinyFont;
-  display.DrawTextDefault(x, y + LineHeight(display, kMenuFont) - LineHeight(display, small) - 2,
-                          label.substr(split + 1), small);
+  const SaveLoadScreen::SlotLabelParts parts =
+      SaveLoadScreen::FitSlotLabel(display.Fonts(), display.GetWidth() - 2 * kListX, label);
+  display.DrawTextDefault(kListX, y, parts.name, kMenuFont);
+  if (parts.date.empty()) return;
+  const int32_t x = kListX + TextWidth(display, parts.name, kMenuFont) + display.Fonts().SpaceWidth(kMenuFont);
+  display.DrawTextDefault(x, y + LineHeight(display, kMenuFont) - LineHeight(display, kSmallFont) - 2,
+                          parts.date, kSmallFont);
 }
 
 }  // namespace
+
+SaveLoadScreen::SlotLabelParts SaveLoadScreen::FitSlotLabel(const FontSet& fonts, int32_t room,
+                                                           std::string_view label) {
+  auto width = [&](std::string_view text, int32_t font) {
+    // The font set measures only so many characters: a longer text counts by its pieces.
+    int32_t total = 0;
+    for (size_t at = 0; at < text.size(); at += FontSet::kMeasuredChars) {
+      total += fonts.TextWidth(font, text.substr(at, FontSet::kMeasuredChars));
+    }
+    return total;
+  };
+  if (width(label, kMenuFont) <= room) return {label, {}};
+  const size_t last = label.rfind(' ');
+  const size_t split = last == std::string_view::npos || last == 0 ? last : label.rfind(' ', last - 1);
+  SlotLabelParts parts{label, {}};
+  int32_t dateWidth = 0;
+  if (split != std::string_view::npos && split != 0) {
+    parts.name = label.substr(0, split);
+    parts.date = label.substr(split + 1);
+    dateWidth = fonts.SpaceWidth(kMenuFont) + width(parts.date, kSmallFont);
+  }
+  // The name gives way until the label stays on the screen.
+  while (!parts.name.empty() && width(parts.name, kMenuFont) + dateWidth > room) parts.name.remove_suffix(1);
+  return parts;
+}
 
 std::string SaveLoadScreen::SavePath(int32_t slot, std::string_view levelName) {
   std::string name;
@@ -106,7 +126,11 @@ bool SaveLoadScreen::Choose(ScreenContext& context, bool loading) {
     return false;
   }
   const std::string_view path = menu.Command(row);
-  if (path.empty() || !context.world.SetLevelFileName(path)) return false;  // an empty slot
+  if (path.empty()) return false;  // an empty slot
+  if (!context.world.SetLevelFileName(path)) {
+    context.host.SetStatusLine("This save's file name is too long to load");
+    return false;
+  }
   context.world.levelLoaded = false;
   context.world.gamePhase = GamePhase::Playing;
   menu.SetPhase(MenuPhase::Closing);
@@ -124,9 +148,7 @@ void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   MenuList& menu = context.menu;
   const bool loading = context.host.CurrentScreen() == ScreenId::LoadGame;
   const int32_t width = display.GetWidth(), height = display.GetHeight();
-  display.Clear(0, 0, 0);
-  display.LockTextLayer();
-  DrawMenuBackground(context, elapsed);
+  BeginMenuFrame(context, elapsed);
   DrawCentredText(display, height / 10, loading ? "Load Game" : "Save Game", kMenuFont);
 
   // Ten rows 1.4 line heights apart from a tenth of the width below the
@@ -170,6 +192,28 @@ void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
     }
     return;
   }
+  DrawStatusLine(context);  // why a slot would not load
   display.FlushTextLayer();
   display.Flip(true);
+}
+
+void SaveLoadScreen::Enter(ScreenContext& context, ScreenId id) {
+  FadeInFromBlack(context, 2000);
+  MenuList& menu = context.menu;
+  menu.Resize(kSlots + 1);
+  for (int32_t row = 0; row < kSlots; ++row) menu.SetItem(row, SlotLabel(row, "EMPTY"), std::nullopt);
+  menu.BuildFileMenu(FileMenuMode::SavedGames);
+  if (id == ScreenId::SaveGame) {
+    menu.SetItem(kBackRow, "Back", "displayGameMenu");
+  } else {
+    menu.SetItem(kBackRow, "Main Menu", "displayMainMenu");
+  }
+  menu.SetCursor(kBackRow);
+  context.host.ScreenTimer() = 500;
+  context.resources.Anim(kAnimBigMenuSelector).Load("bigmenuselector.aff");
+}
+
+void SaveLoadScreen::Leave(ScreenContext& context, ScreenId) {
+  context.resources.Anim(kAnimBigMenuSelector).Release();
+  context.menu.Clear();
 }

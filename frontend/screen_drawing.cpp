@@ -146,6 +146,12 @@ void DrawMenuBackground(ScreenContext& context, int32_t elapsedMs) {
   DrawStars(context.display, context.frontend.menuBackground, elapsedMs);
 }
 
+void BeginMenuFrame(ScreenContext& context, int32_t elapsedMs) {
+  context.display.Clear(0, 0, 0);
+  context.display.LockTextLayer();
+  DrawMenuBackground(context, elapsedMs);
+}
+
 int32_t CentredX(const Display& display, int32_t width) {
   return display.GetWidth() / 2 - width / 2;
 }

@@ -23,6 +23,9 @@ inline constexpr int32_t kBriefingTextFont = FontSet::kBriefingTextFont;
 void StepStarField(MenuBackground& background, int32_t elapsedMs, int32_t width, int32_t height);
 // Moves and draws the stars.
 void DrawMenuBackground(ScreenContext& context, int32_t elapsedMs);
+// The opening of a menu screen's frame: the screen cleared to black, the text
+// layer locked, then the stars.
+void BeginMenuFrame(ScreenContext& context, int32_t elapsedMs);
 
 // The left edge that centres something of this width on the screen.
 int32_t CentredX(const Display& display, int32_t width);

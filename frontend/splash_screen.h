@@ -5,5 +5,7 @@
 class SplashScreen final : public Screen {
  public:
   static constexpr uint32_t kMaxStepMs = 20;
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 };

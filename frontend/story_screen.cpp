@@ -15,6 +15,7 @@
 #include "world/game_rules.h"
 #include "world/level.h"
 #include "world/world.h"
+#include "frontend/screen_steps.h"
 
 namespace {
 
@@ -58,6 +59,14 @@ void StoryScreen::LoadLevel(ScreenContext& context) {
   if (!loaded) {
     context.host.SetStatusLine("the level could not be loaded - press Escape for the main menu");
   }
+  if (!loaded || !context.level.IsMapLoaded()) {
+    // Shown on the briefing itself, where the player waits for it; a file read
+    // without a map (a save of the other program) can never continue either.
+    const std::string reason = !loaded ? context.level.LastError() : std::string("it holds no map");
+    context.frontend.briefingError = "The mission could not be loaded";
+    if (!reason.empty()) context.frontend.briefingError += ": " + reason;
+    context.frontend.briefingError += ". Press Escape for the main menu.";
+  }
 }
 
 void StoryScreen::DrawWalker(ScreenContext& context, int32_t elapsedMs) {
@@ -79,7 +88,9 @@ void StoryScreen::DrawText(ScreenContext& context, int32_t textTop, int32_t elap
   const std::string_view mission = context.level.missionText;
   std::string_view text = kReceiving;
   int32_t letters = 0;  // all
-  if (context.host.ScreenTimer() < 0 && !mission.empty()) {
+  if (!context.frontend.briefingError.empty()) {
+    text = context.frontend.briefingError;
+  } else if (context.host.ScreenTimer() < 0 && !mission.empty()) {
     text = mission;
     if (Type(typewriter, elapsedMs, mission)) PlayEffect(context, "blip2.wav");
     letters = typewriter.shown;
@@ -157,4 +168,29 @@ void StoryScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   if (RunMenu(context, elapsed)) return;
   display.FlushTextLayer();
   display.Flip(true);
+}
+
+void StoryScreen::Enter(ScreenContext& context, ScreenId) {
+  FadeInFromBlack(context, 2000);
+  context.frontend.briefingWalkerY = 0.0f;
+  context.frontend.briefingError.clear();
+  context.display.Shake().Stop();
+  SetItems(context.menu, {{"Continue", "Continue"}});
+  context.menu.SetCursor(0);
+  context.menu.SetPhase(MenuPhase::Appearing);
+  context.host.ScreenTimer() = 2000;
+  context.frontend.typewriter = Typewriter{1, 1, 40};
+  if (context.resources.Slot(kPicStoryDeck) == -1) {
+    const bool newGame = context.world.gamePhase == GamePhase::NewGame;
+    AddPicture(context, kPicStoryDeck, "inStoryDeck", newGame ? "deckstart.bmp" : "decklift.bmp");
+    if (context.world.gamePhase == GamePhase::Playing) {
+      context.resources.Anim(kAnimBriefingWalker).Load("deckman.aff");
+    }
+  }
+}
+
+void StoryScreen::Leave(ScreenContext& context, ScreenId) {
+  ReleasePicture(context, kPicStoryDeck);
+  context.resources.Anim(kAnimBriefingWalker).Release();
+  context.menu.Resize(0);
 }

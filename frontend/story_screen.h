@@ -18,7 +18,9 @@ class StoryScreen final : public Screen {
   // the typing sound (not a space).
   static bool Type(Typewriter& typewriter, int32_t elapsedMs, std::string_view text);
 
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 
  private:
   void LoadLevel(ScreenContext& context);

@@ -4,12 +4,15 @@
 #include <array>
 #include <string>
 
+#include "audio/sound_manager.h"
+#include "core/global.h"
 #include "core/input.h"
 #include "core/variant.h"
 #include "display/display.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
+#include "frontend/screen_steps.h"
 #include "platform/key_codes.h"
 #include "world/game_context.h"
 #include "world/level.h"
@@ -62,6 +65,136 @@ void DrawTile(Display& display, AnimPicture& anim, int32_t tile, int32_t x, int3
   const auto& tiles = anim.Tiles();
   if (tile < 0 || tile >= static_cast<int32_t>(tiles.size())) return;
   display.DrawPictureRect(x, y, tiles[static_cast<size_t>(tile)], anim.PictureSlot(), true);
+}
+
+
+// ---- the preparation of the pages
+
+constexpr uint32_t kInfoPageRepeatMs = 50;
+constexpr int32_t kTerminalToolRows = 5;
+constexpr size_t kWeaponNameWidth = 16;
+
+const ToolsAndWeapons* WeaponTable() { return GlobalOrNull<ToolsAndWeapons>(); }
+const PlayerStats* FirstPlayer() {
+  const PlayerStatsPair* stats = GlobalOrNull<PlayerStatsPair>();
+  return stats ? &(*stats)[0] : nullptr;
+}
+
+void SetPageText(TerminalState& terminal, std::string text, bool withLength) {
+  terminal.pageText = std::move(text);
+  terminal.hasText = true;
+  if (withLength) terminal.textLength = static_cast<int32_t>(terminal.pageText.size());
+}
+
+// A page text from a file; a missing file gives an empty page, which its keys still leave.
+void LoadPageText(TerminalState& terminal, std::string_view path) {
+  if (!terminal.LoadText(path)) SetPageText(terminal, {}, true);
+}
+
+bool PrepareWeaponPage(ScreenContext& ctx) {
+  AnimPicture& pictures = ctx.resources.Anim(kAnimWeaponShop);
+  if (!pictures.IsLoaded() && !pictures.Load("allweaps.aff")) return false;
+  const ToolsAndWeapons* table = WeaponTable();
+  const int32_t shown = ctx.frontend.terminal.shownShopEntry;
+  const Weapon* weapon = table ? table->GetWeapon(shown) : nullptr;
+  if (weapon != nullptr && weapon->tileImage >= 0 && weapon->tileImage < pictures.FrameCount()) {
+    pictures.SetCurrentFrame(weapon->tileImage);
+  }
+  MenuList& menu = ctx.menu;
+  menu.Resize(2);
+  const PlayerStats* player = FirstPlayer();
+  if (player != nullptr && player->OwnsWeapon(shown)) {
+    menu.SetItem(0, "Already Purchased", "");
+  } else {
+    menu.SetItem(0, "Purchase", "buyWeapon");
+  }
+  menu.SetItem(1, "exit", "setGameMenu menu=gmsMain");
+  return true;
+}
+
+void PrepareToolPage(ScreenContext& ctx) {
+  MenuList& menu = ctx.menu;
+  menu.Resize(kTerminalToolRows + 1);
+  if (const ToolsAndWeapons* table = WeaponTable()) {
+    for (int32_t row = 0; row < kTerminalToolRows; ++row) {
+      if (const Tool* tool = table->GetTool(row)) menu.SetItem(row, tool->description, tool->name);
+    }
+  }
+  menu.SetItem(kTerminalToolRows, "                 exit", "setGameMenu menu=gmsMain");
+  menu.SetCursor(0);
+}
+
+void PrepareTerminal(ScreenContext& ctx) {
+  if (!ctx.resources.Anim(kAnimTerminalCursor).Load("menucursor.aff")) return;
+  AddPicture(ctx, kPicTerminalBackground, "inHalcorBG", "HalcorBG.bmp");
+  TerminalState& terminal = ctx.frontend.terminal;
+  terminal.redraw = true;
+  terminal.scrollFlag = 0;
+  ctx.host.ScreenTimer() = 0;
+  terminal.FreeText();
+  ctx.menu.Clear();
+
+  switch (terminal.page) {
+    case gmsIntro:
+      FadeInFromBlack(ctx, 2000);
+      if (ctx.sound != nullptr) ctx.sound->PlaySound("welcome.wav", false, false);
+      LoadPageText(terminal, "data\\gamemenuintro.txt");
+      ctx.host.ScreenTimer() = 4000;
+      terminal.shownShopEntry = 0;
+      break;
+    case gmsMain:
+      SetItems(ctx.menu, {{"halcor weapon supplies", "setGameMenu menu=gmsWeapons"},
+                          {"halcor tool supplies", "setGameMenu menu=gmsTools"},
+                          {"halcor radar service", "setGameMenu menu=gmsRadar"},
+                          {"mission objective", "setGameMenu menu=gmsMission"},
+                          {"halcor entertainment", "setGameMenu menu=gmsEntertainment"},
+                          {"game statistics", "setGameMenu menu=gmsStats"},
+                          {"information database", "setGameMenu menu=gmsInfo"},
+                          {"abort halcor network", "setGameMenu menu=gmsOutro"}});
+      ctx.menu.SetCursor(0);
+      break;
+    case gmsInfo:
+      LoadPageText(terminal, "data\\gamemenuinfo.txt");
+      terminal.scrollFlag = 1;
+      ctx.input.SetRepeatInterval(kInfoPageRepeatMs);
+      break;
+    case gmsEntertainment:
+      LoadPageText(terminal, "data\\gamemenuentertainment.txt");
+      break;
+    case gmsOutro:
+      LoadPageText(terminal, "data\\gamemenuoutro.txt");
+      ctx.host.ScreenTimer() = 2000;
+      ctx.display.StartFade(2000, kFadeToBlack);
+      break;
+    case gmsWeapons:
+      PrepareWeaponPage(ctx);
+      break;
+    case gmsTools:
+      PrepareToolPage(ctx);
+      break;
+    case gmsRadar: {
+      AnimPicture& tiles = ctx.resources.Anim(kAnimRadarTiles);
+      if (!tiles.IsLoaded()) tiles.Load("mapbits.aff");
+      // Shown as the page's mark, never drawn or scrolled: no length.
+      SetPageText(terminal, "        HALCOR MAPSYSTEMS V1.01", false);
+      break;
+    }
+    case gmsMission:
+      SetPageText(terminal,
+                  ctx.level.missionText.empty() ? std::string("No Mission Information Available")
+                                                : ctx.level.missionText,
+                  false);
+      break;
+    case gmsStats:
+      if (const PlayerStats* player = FirstPlayer()) {
+        SetPageText(terminal, BuildStatisticsText(*player, WeaponTable(), ctx.level, ctx.units), true);
+      } else {
+        SetPageText(terminal, {}, true);
+      }
+      break;
+    default:
+      break;  // an unknown page gets only the common steps
+  }
 }
 
 }  // namespace
@@ -165,10 +298,8 @@ void TerminalScreen::DrawTextPage(ScreenContext& context, Cursor& cursor, int32_
   }
   const size_t from = std::min(static_cast<size_t>(std::max(terminal.textScroll, 0)), terminal.pageText.size());
   const int32_t width = display.GetWidth(), height = display.GetHeight();
-  // The text keeps the same margin on the right as on the left; a wrap width
-  // of seven eighths from the left margin would run off the screen's edge.
-  display.DrawTextWrapped(width / 8, top, std::string_view(terminal.pageText).substr(from), kFont,
-                          (width / 8) * 6, (height / 8) * 6, limit, &cursor.x, &cursor.y);
+  display.DrawTextWrapped(TextLeft(width), top, std::string_view(terminal.pageText).substr(from), kFont,
+                          TextWrapWidth(width), (height / 8) * 6, limit, &cursor.x, &cursor.y);
 }
 
 // Items centred (leftX -1) or left-aligned at leftX; the cursor goes before the chosen one.
@@ -399,4 +530,67 @@ void TerminalScreen::AdvanceCursor(ScreenContext& context, int32_t elapsedMs) {
   const int32_t before = pointer.CurrentFrame();
   pointer.Tick(elapsedMs);
   if (pointer.CurrentFrame() != before) context.frontend.terminal.redraw = true;
+}
+
+std::string_view EnergyWord(int32_t health, int32_t maximum) {
+  const int32_t quarter = maximum / 4;
+  const int32_t half = maximum / 2;
+  if (health <= quarter) return "terrible";
+  if (health <= half) return "bad";
+  if (health >= 3 * quarter) return "excellent";
+  return "good";
+}
+
+std::string BuildStatisticsText(const PlayerStats& player, const ToolsAndWeapons* table,
+                                const Level& level, const UnitManager& units) {
+  int32_t money = 0;
+  int32_t ammo = 0;
+  std::string_view energy = "good";
+  if (const Unit* unit = units.GetUnit(level.SpecialUnitSlot(SpecialUnit::Player))) {
+    money = player.money;
+    ammo = player.ammo;
+    if (unit->type != nullptr) {
+      energy = EnergyWord(unit->Stat(UnitStat::Health), unit->type->defaultStats[static_cast<size_t>(UnitStat::Health)]);
+    }
+  }
+  const Weapon* current = table ? table->GetWeapon(player.currentWeapon) : nullptr;
+  const int64_t score = static_cast<int64_t>(player.kills) + player.shots + player.doors;
+
+  std::string text;
+  text += "           halcor statistics     \r";
+  text += std::string(31, ' ') + "\r";
+  text += "     player score:    " + std::to_string(score) + " pts\r";
+  text += "    aliens killed:    " + std::to_string(player.kills) + " aliens\r";
+  text += "      shots fired:    " + std::to_string(player.shots) + " bullets\r";
+  text += "     doors opened:    " + std::to_string(player.doors) + " doors\r";
+  text += "     credit limit:    " + std::to_string(money) + " cr\r";
+  text += "       ammo packs:    " + std::to_string(ammo) + " clip\r";
+  text += "     energy state:    " + std::string(energy) + "\r";
+  // A loaded game may name a weapon the table does not hold.
+  text += "   current weapon:    " + (current ? current->name : std::string("none")) + "\r";
+  text += "weapons available:\r";
+  for (int32_t i = 0; table != nullptr && i < table->WeaponCount(); ++i) {
+    const std::string& name = table->GetWeapon(i)->name;
+    text += "    " + name;
+    if (name.size() < kWeaponNameWidth) text.append(kWeaponNameWidth - name.size(), '.');
+    text += player.OwnsWeapon(i) ? "   yes\r" : "   no\r";
+  }
+  return text;
+}
+
+void TerminalScreen::Enter(ScreenContext& context, ScreenId) {
+  context.frontend.terminal.redraw = true;
+  PrepareTerminal(context);
+}
+
+void TerminalScreen::Leave(ScreenContext& context, ScreenId next) {
+  context.input.SetRepeatInterval(kDefaultRepeatIntervalMs);
+  if (next != ScreenId::Terminal) {
+    context.resources.Anim(kAnimRadarTiles).Release();
+    ReleasePicture(context, kPicTerminalBackground);
+    context.frontend.terminal.FreeText();  // the page text is the terminal's too
+  }
+  context.resources.Anim(kAnimTerminalCursor).Release();
+  context.resources.Anim(kAnimWeaponShop).Release();
+  context.menu.Clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "frontend/screen.h"
@@ -23,8 +24,14 @@ class TerminalScreen final : public Screen {
   // The radar dot (0 wall, 1 lift, 2 closed door, 3 computer) of a cell's
   // layer value, -1 for none.
   static int32_t RadarDot(const Map& map, int32_t layer, int32_t value);
+  // The text pages' left margin and wrap width: seven eighths of the screen
+  // from the margin, so a line may reach the right edge.
+  static int32_t TextLeft(int32_t screenWidth) { return screenWidth / 8; }
+  static int32_t TextWrapWidth(int32_t screenWidth) { return (screenWidth / 8) * 7; }
 
+  void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
+  void Leave(ScreenContext& context, ScreenId next) override;
 
  private:
   struct Cursor {
@@ -46,3 +53,15 @@ class TerminalScreen final : public Screen {
   void LeaveForGame(ScreenContext& context);
   void AdvanceCursor(ScreenContext& context, int32_t elapsedMs);
 };
+
+class Level;
+class UnitManager;
+class ToolsAndWeapons;
+struct PlayerStats;
+
+// The terminal's energy word for a player unit's health against its type's
+// default health.
+std::string_view EnergyWord(int32_t health, int32_t maximum);
+// The terminal's statistics page; `table` may be null (no weapon lines).
+std::string BuildStatisticsText(const PlayerStats& player, const ToolsAndWeapons* table,
+                                const Level& level, const UnitManager& units);

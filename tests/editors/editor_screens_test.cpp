@@ -435,7 +435,7 @@ TEST(GameSpeedTest, TenthsReachTheEndsExactly) {
   EXPECT_EQ(StepGameSpeed(speed, -1), 0.1f);
 }
 
-TEST_F(EditorTest, CheatsActByRowWithReadoutsBesideTheirItems) {
+TEST_F(EditorTest, CheatsActByRowWithTheCountersOneRowOff) {
   CheatsScreen screen;
   PlayerStats& player = rules_->Player();
   player = PlayerStats{};
@@ -443,20 +443,22 @@ TEST_F(EditorTest, CheatsActByRowWithReadoutsBesideTheirItems) {
     int32_t row;
     const int32_t* counter;
     int32_t gain;
+    int32_t readoutRow;  // the counters stand on rows 1 to 4 as lives, ammo, money, keys
     const char* readout;
   };
   const Case cases[] = {
-      {kCheatLife, &player.lives, 1, "lives 1"},
-      {kCheatMoney, &player.money, 100000, "money 100000"},
-      {kCheatKeys, &player.keys, 10, "keys 10"},  // its command says "givemoney"
-      {kCheatAmmo, &player.ammo, 50, "ammo 50"},
+      {kCheatLife, &player.lives, 1, kCheatMoney, "lives 1"},
+      {kCheatMoney, &player.money, 100000, kCheatAmmo, "money 100000"},
+      {kCheatKeys, &player.keys, 10, kCheatWeapons, "keys 10"},  // its command says "givemoney"
+      {kCheatAmmo, &player.ammo, 50, kCheatKeys, "ammo 50"},
   };
+  EXPECT_EQ(CheatsScreen::Readout(*context_, kCheatLife), "") << "no read-out beside the first item";
   menu_.Resize(9);
   for (const Case& c : cases) {
     menu_.SetCursor(c.row);
     Press(screen, DIK_RETURN);
     EXPECT_EQ(*c.counter, c.gain) << c.readout;
-    EXPECT_EQ(CheatsScreen::Readout(*context_, c.row), c.readout);
+    EXPECT_EQ(CheatsScreen::Readout(*context_, c.readoutRow), c.readout);
   }
   menu_.SetCursor(kCheatWalls);
   Press(screen, DIK_RETURN);

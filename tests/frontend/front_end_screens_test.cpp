@@ -213,13 +213,29 @@ TEST_F(FrontEndScreens, BriefingOfALevelThatFailedLeavesByEscape) {
   menu_.Resize(1);
   menu_.SetPhase(MenuPhase::Active);
   Run(screen, 16);
+  EXPECT_TRUE(frontend_.briefingError.empty());
   Run(screen, 16);
+  // The failure shows on the briefing in place of the mission text, with its reason.
+  EXPECT_NE(frontend_.briefingError.find("The mission could not be loaded: "), std::string::npos);
+  EXPECT_NE(frontend_.briefingError.find(level_->LastError()), std::string::npos);
+  EXPECT_FALSE(level_->LastError().empty());
   Run(screen, 16, {kFire});
   EXPECT_EQ(menu_.Phase(), MenuPhase::Active) << "Continue does nothing without a map";
   EXPECT_TRUE(host_.screens.empty());
   Run(screen, 16, {DIK_ESCAPE});
   ASSERT_EQ(host_.screens.size(), 1u);
   EXPECT_EQ(host_.screens[0], ScreenId::MainMenu);
+
+  // A file it reads without finding a map says so too.
+  Data("junk.lev", "junk\r\n");
+  ASSERT_TRUE(world_->Get().SetLevelFileName("data\\junk.lev"));
+  world_->Get().levelLoaded = false;
+  frontend_.briefingError.clear();
+  host_.timer = 2000;
+  Run(screen, 16);
+  Run(screen, 16);
+  ASSERT_FALSE(level_->IsMapLoaded());
+  EXPECT_EQ(frontend_.briefingError, "The mission could not be loaded: it holds no map. Press Escape for the main menu.");
 }
 
 TEST_F(FrontEndScreens, CreditsIgnoreFireUntilTheirTimerRanOut) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/data_files.h"
-#include "frontend/screen_preparation.h"
+#include "frontend/terminal_screen.h"
 #include "support/scratch_dir.h"
 #include "world/level.h"
 #include "world/object_type.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/variant.h"
+#include "display/font_set.h"
 #include "frontend/save_load_screen.h"
 #include "frontend/terminal_screen.h"
 #include "platform/files.h"
@@ -233,6 +234,51 @@ TEST_F(TerminalTest, RadarDotsOfAThreeByThreeCorner) {
   EXPECT_EQ(TerminalScreen::RadarDot(map, 2, 1), 2) << "and a closed door on the door layer";
 }
 
+TEST_F(TerminalTest, LeftAndRightBrowseTheWeaponsRoundTheTable) {
+  WeaponPage(0, true);
+  struct Step {
+    int key;
+    int32_t shown;
+  };
+  for (const Step step : {Step{DIK_RIGHT, 1}, Step{DIK_RIGHT, 0}, Step{DIK_LEFT, 1}, Step{DIK_LEFT, 0}}) {
+    host_.commands.clear();
+    Run(screen_, 16, {step.key});
+    EXPECT_EQ(frontend_.terminal.shownShopEntry, step.shown);
+    ASSERT_EQ(host_.commands.size(), 1u) << "the page is entered again for the weapon";
+    EXPECT_EQ(host_.commands[0], "setGameMenu menu=gmsWeapons");
+  }
+}
+
+TEST_F(TerminalTest, LeavingForTheGameFadesRedOnlyDuringARedCountdown) {
+  struct Case {
+    GameMode mode;
+    int32_t redFade;
+    int32_t fade;
+  };
+  const Case cases[] = {{GameMode::CountDown, 1, kFadeToRed},
+                        {GameMode::CountDown, 0, kFadeToNormal},
+                        {GameMode::Normal, 1, kFadeToNormal}};
+  for (const Case& c : cases) {
+    level_->gameMode = c.mode;
+    level_->countdownRedFade = c.redFade;
+    host_.screens.clear();
+    host_.previous = ScreenId::InGame;
+    TextPage(gmsMission, "Clear the deck");
+    Run(screen_, 16, {kFire});
+    ASSERT_EQ(host_.screens, std::vector<ScreenId>{ScreenId::InGame});
+    EXPECT_EQ(Screen().Fade().Kind(), c.fade) << static_cast<int>(c.mode) << " " << c.redFade;
+    Screen().StartFade(0, kFadeToNormal);
+  }
+}
+
+TEST(TerminalText, PagesWrapAtSevenEighthsOfTheWidthFromTheMargin) {
+  for (const int32_t width : {800, 400}) {
+    EXPECT_EQ(TerminalScreen::TextLeft(width), width / 8);
+    EXPECT_EQ(TerminalScreen::TextWrapWidth(width), width / 8 * 7) << width;
+    EXPECT_EQ(TerminalScreen::TextLeft(width) + TerminalScreen::TextWrapWidth(width), width) << "up to the edge, never past it";
+  }
+}
+
 TEST_F(TerminalTest, DrawsNothingWhenNothingChanged) {
   frontend_.terminal.page = gmsMain;
   menu_.Resize(2);
@@ -304,6 +350,71 @@ TEST_F(SaveSlots, SavingFailureShowsOnTheSlotAndLoadingAnEmptySlotDoesNothing) {
   Run(screen, 16, {kFire});  // slot 2 holds no save
   EXPECT_FALSE(menu_.Closing());
   EXPECT_EQ(menu_.Phase(), MenuPhase::Active);
+  EXPECT_TRUE(host_.screens.empty());
+}
+
+TEST(SaveSlotLabels, ALabelStaysOnTheScreen) {
+  FontSet fonts;
+  for (int32_t slot = 0; slot < FontSet::kFontCount; ++slot) {
+    Font& font = *fonts.GetMutable(slot);
+    font.loaded = true;
+    for (Glyph& glyph : font.glyphs) glyph = Glyph{0, 0, slot == FontSet::kMenuFont ? 10 : 5, 8};
+  }
+  struct Case {
+    int32_t room;
+    std::string_view label, name, date;
+  };
+  const Case cases[] = {
+      {200, " 1 Deck 12-01 10:00", " 1 Deck 12-01 10:00", ""},       // fits whole
+      {150, " 1 Deck 12-01 10:00", " 1 Deck", "12-01 10:00"},        // date in the small font
+      {120, " 1 Deck 12-01 10:00", " 1 De", "12-01 10:00"},          // and the name cut
+      {50, " 1 Deckname", " 1 De", ""},                              // no date to move
+  };
+  const std::string wide(70, 'a');  // longer than the font set measures at once
+  const SaveLoadScreen::SlotLabelParts cut = SaveLoadScreen::FitSlotLabel(fonts, 650, wide);
+  EXPECT_EQ(cut.name.size(), 65u);
+  for (const Case& c : cases) {
+    const SaveLoadScreen::SlotLabelParts parts = SaveLoadScreen::FitSlotLabel(fonts, c.room, c.label);
+    EXPECT_EQ(parts.name, c.name) << c.label << " in " << c.room;
+    EXPECT_EQ(parts.date, c.date) << c.label << " in " << c.room;
+  }
+}
+
+TEST_F(SaveSlots, TheLoadListsWayBackWaitsForItsFadeWhileTheSaveListsActsAtOnce) {
+  SaveLoadScreen screen;
+  for (const ScreenId id : {ScreenId::SaveGame, ScreenId::LoadGame}) {
+    const bool loading = id == ScreenId::LoadGame;
+    menu_.Resize(11);
+    menu_.SetItem(10, loading ? "Main Menu" : "Back", loading ? "displayMainMenu" : "displayGameMenu");
+    menu_.SetCursor(10);
+    menu_.SetPhase(MenuPhase::Active);
+    menu_.SetClosing(false);
+    host_.current = id;
+    host_.commands.clear();
+    host_.timer = 0;
+    Run(screen, 20, {kFire});
+    if (!loading) {
+      ASSERT_EQ(host_.commands, std::vector<std::string>{"displayGameMenu"}) << "at once";
+      continue;
+    }
+    RunFor(screen, 20, 960);
+    EXPECT_TRUE(host_.commands.empty()) << "the load list's fade runs first";
+    RunFor(screen, 20, 60);
+    ASSERT_FALSE(host_.commands.empty()) << "once the fade is over";
+    EXPECT_EQ(host_.commands.front(), "displayMainMenu");
+  }
+}
+
+TEST_F(SaveSlots, ASaveWhosePathIsTooLongSaysWhyOnTheStatusLine) {
+  SaveLoadScreen screen;
+  menu_.Resize(11);
+  menu_.SetItem(0, " 1 Long", "saves\\" + std::string(300, 'a') + ".sav");
+  menu_.SetItem(10, "Main Menu", "displayMainMenu");
+  menu_.SetPhase(MenuPhase::Active);
+  host_.current = ScreenId::LoadGame;
+  Run(screen, 16, {kFire});
+  EXPECT_EQ(host_.status, "This save's file name is too long to load");
+  EXPECT_FALSE(menu_.Closing());
   EXPECT_TRUE(host_.screens.empty());
 }
 

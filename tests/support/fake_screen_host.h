@@ -1,23 +1,34 @@
 #pragma once
 // The game's screen state machine as a screen sees it, for screen tests: it
 // switches at once and records the screens and menu commands it was given.
+// Given a screen table and a context, a switch runs the screens' real Leave
+// and Enter in the game's order.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "frontend/screen.h"
+#include "frontend/screen_table.h"
 
 class FakeScreenHost : public ScreenHost {
  public:
   explicit FakeScreenHost(ScreenId start = ScreenId::MainMenu, bool editorOn = false, bool cheatsOn = false)
       : current(start), previous(start), editor(editorOn), cheats(cheatsOn) {}
 
+  void Attach(const ScreenTable& table, ScreenContext& context) {
+    table_ = &table;
+    context_ = &context;
+  }
+
   void SetScreen(ScreenId id) override {
+    screens.push_back(id);
+    if (Screen* screen = Attached(current)) screen->Leave(*context_, id);
     previous = current;
     current = id;
     cursor = 0;
-    screens.push_back(id);
+    if (Screen* screen = Attached(id)) screen->Enter(*context_, id);
+    cursor = 0;
   }
   ScreenId CurrentScreen() const override { return current; }
   ScreenId PreviousScreen() const override { return previous; }
@@ -42,4 +53,10 @@ class FakeScreenHost : public ScreenHost {
   bool cheats;
   std::vector<ScreenId> screens;
   std::vector<std::string> commands;
+
+ private:
+  Screen* Attached(ScreenId id) const { return table_ != nullptr ? table_->Get(id) : nullptr; }
+
+  const ScreenTable* table_ = nullptr;
+  ScreenContext* context_ = nullptr;
 };

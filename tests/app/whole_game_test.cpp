@@ -23,6 +23,7 @@
 #include "audio/stream_output.h"
 #include "audio/xm_player.h"
 #include "core/app_error.h"
+#include "app/app_main.h"
 #include "app/application.h"
 #include "core/chat_connection.h"
 #include "core/data_files.h"
@@ -49,29 +50,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-using ProgramApplication = std::conditional_t<kDirectDrawProgram, DdApplication, Application>;
-
-template <bool kPresent, class T>
-using OptionalGlobal = std::conditional_t<kPresent, ScopedGlobal<T>, std::monostate>;
-
-// The program's long-lived objects in the program's own order.
-struct ProcessGlobals {
-  ScopedGlobal<World> world;
-  ScopedGlobal<Display> display;
-  ScopedGlobal<Game> game;
-  ScopedGlobal<MenuList> menuList;
-  ScopedGlobal<PlayerStatsPair> playerStats;
-  ScopedGlobal<ToolsAndWeapons> toolsAndWeapons;
-  OptionalGlobal<kHasChatConnection, SocketHolder> socketHolder;
-  ScopedGlobal<AppError> appError;
-  ScopedGlobal<DataFiles> dataFiles;
-  ScopedGlobal<Input> input;
-  ScopedGlobal<StreamOutput> streamOutput;
-  ScopedGlobal<XmPlayer> xmPlayer;
-  ScopedGlobal<SoundManager> soundManager;
-  OptionalGlobal<kHasChatConnection, ChatConnection> chatConnection;
-};
 
 // One frame as each program's message loop runs it.
 [[maybe_unused]] void RunProgramFrame(Application&, Game& game) { game.Frame(false); }
@@ -185,6 +163,8 @@ class WholeGame : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     system_ = std::make_unique<platform::SystemScope>();
     platform::GetMessagePump().Reset();
+    // The program's own start-up order: the seed, then its long-lived objects.
+    SeedRandomAtStartup();
     globals_ = std::make_unique<ProcessGlobals>();
     application_ = std::make_unique<ProgramApplication>(Program());
     StartupOptions options;
@@ -201,7 +181,7 @@ class WholeGame : public ::testing::Test {
 
   void TearDown() override {
     application_.reset();
-    if (globals_) Program().Shutdown();
+    if (globals_) ShutDownAfterLoop(Program(), true);
     globals_.reset();
     system_.reset();
     platform::GetMessagePump().Reset();
