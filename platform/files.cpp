@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/streamed_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -309,40 +311,9 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes) {
 }
 
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes) {
-  if (hostPath.empty() || hostPath.back() == '/') {
-    errno = EINVAL;
-    return false;
-  }
-  std::string temp = hostPath + std::string(kTemporaryMark) + "XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  ::fchmod(fd, 0644);  // mkstemp makes 0600; written files are readable like any other
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), hostPath.c_str()) != 0) ok = false;
-  if (!ok) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return false;
-  }
-  // Make the rename itself durable.
-  const size_t slash = hostPath.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  // The streamed writer with one block; its destructor removes the temporary file on failure.
+  StreamedFile file;
+  return file.Open(hostPath) && file.Write(bytes) && file.Commit(/*syncFolder=*/true);
 }
 
 bool WriteHostFileAtomically(const std::string& hostPath, std::string_view text) {

@@ -86,7 +86,8 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
 // Writes the bytes to a temporary file beside the target, flushes it to disk
 // and renames it over the target, so a failed write leaves the old file whole
 // and no temporary file behind. False with errno set on failure. Every file
-// the game and its tools write goes through here.
+// the game and its tools write goes through here or through StreamedFile
+// (streamed_file.h), which this writes with, one block and the folder synced.
 // The temporary file is named target + kTemporaryMark + six characters; one
 // left by a killed program can be recognised by it.
 inline constexpr std::string_view kTemporaryMark = ".tmp-";

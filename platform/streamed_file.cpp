@@ -1,5 +1,7 @@
 #include "platform/streamed_file.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@ bool StreamedFile::Open(const std::string& hostPath) {
     return false;
   }
   target_ = hostPath;
-  temp_ = hostPath + ".tmp-XXXXXX";
+  temp_ = hostPath + std::string(kTemporaryMark) + "XXXXXX";
   fd_ = ::mkstemp(temp_.data());
   if (fd_ < 0) return false;
   ::fchmod(fd_, 0644);  // mkstemp makes 0600; written files are readable like any other

@@ -2,7 +2,9 @@
 // A file written as it is made: the bytes go to a temporary file beside the
 // target, and Commit flushes it and renames it over the target. Until then the
 // old file stays whole; a writer dropped without Commit removes its temporary
-// file. For outputs too large to hold in memory first (the song tool's WAV).
+// file. For outputs too large to hold in memory first (the song tool's WAV);
+// WriteHostFileAtomically is this with one block. The temporary file is named
+// like the atomic writer's (target + kTemporaryMark + six characters).
 #include <cstdint>
 #include <span>
 #include <string>

@@ -1,5 +1,6 @@
 // The file layer under the loaders: game paths, listings, atomic writes.
 #include "platform/files.h"
+#include "platform/streamed_file.h"
 
 #include <sys/resource.h>
 
@@ -168,6 +169,48 @@ TEST(PlatformFilesTest, HostAtomicWriteFailsWithoutTouchingTheOldFile) {
   ASSERT_TRUE(platform::WriteHostFileAtomically("old.txt", big));
   EXPECT_EQ(ReadText("old.txt"), big);
   EXPECT_EQ(Tree().size(), before.size());
+}
+
+// The streamed writer shares the atomic writer's temporary file: named so the
+// save list's clean-up finds one a killed program left, gone when dropped
+// uncommitted or on a failed write, and the old file whole until Commit.
+TEST(PlatformFilesTest, StreamedFileKeepsTheOldFileUntilCommit) {
+  ScratchDir dir;
+  WriteText("old.txt", "old");
+  const auto before = Tree();
+  const auto bytes = [](std::string_view text) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  {
+    platform::StreamedFile file;
+    ASSERT_TRUE(file.Open("old.txt"));
+    ASSERT_TRUE(file.Write(bytes("new text")));
+    const auto open = Tree();
+    ASSERT_EQ(open.size(), 2u);
+    const auto& [tempName, tempText] = *std::next(open.begin());
+    EXPECT_EQ(tempName.rfind("./old.txt" + std::string(platform::kTemporaryMark), 0), 0u) << tempName;
+    EXPECT_EQ(tempName.size(), std::string("./old.txt").size() + platform::kTemporaryMark.size() + 6);
+    EXPECT_EQ(tempText, "new text");
+    EXPECT_EQ(ReadText("old.txt"), "old");
+  }
+  EXPECT_EQ(Tree(), before);  // dropped without Commit
+  {
+    platform::StreamedFile file;
+    ASSERT_TRUE(file.Open("old.txt"));
+    const std::string big(64 * 1024, 'n');
+    FileSizeLimit limit(1024);
+    errno = 0;
+    EXPECT_FALSE(file.Write(bytes(big)));
+    EXPECT_NE(errno, 0);
+    EXPECT_FALSE(file.Commit(false));
+  }
+  EXPECT_EQ(Tree(), before);  // the failed write left nothing behind
+  platform::StreamedFile file;
+  ASSERT_TRUE(file.Open("old.txt"));
+  ASSERT_TRUE(file.Write(bytes("new text")));
+  ASSERT_TRUE(file.WriteAt(0, bytes("N")));
+  ASSERT_TRUE(file.Commit(false));
+  EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{"./old.txt", "New text"}}));
 }
 
 }  // namespace
