@@ -298,9 +298,10 @@ bool QuadDisplay::DrawLayerPicture(int32_t x, int32_t y, const PictureRect& sour
   const int scale = supersize_ ? 1 : 2;
   const platform::DeviceRect src{clipped.left, clipped.top, clipped.right - clipped.left,
                                  clipped.bottom - clipped.top};
-  return device_.DrawQuad(*layerPicture_, src,
-                          platform::DeviceRect{x * scale, y * scale, src.w * scale, src.h * scale},
-                          fade_.tint);
+  // The picture's texels are opaque or clear black: over the cleared frame it is copied unblended.
+  return device_.DrawQuadOverCleared(*layerPicture_, src,
+                                     platform::DeviceRect{x * scale, y * scale, src.w * scale, src.h * scale},
+                                     fade_.tint);
 }
 
 bool QuadDisplay::TakeCapture(std::vector<uint32_t>& argb, int& width, int& height) {

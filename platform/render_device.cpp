@@ -73,6 +73,8 @@ void RenderDevice::Destroy() {
   renderer_ = nullptr;
   width_ = height_ = 0;
   vsync_ = false;
+  onOutput_ = true;
+  outputCleared_ = false;
   name_.clear();
 }
 
@@ -118,8 +120,12 @@ std::unique_ptr<RenderTexture> RenderDevice::CreateTargetTexture(int width, int 
 
 bool RenderDevice::SetTarget(const RenderTexture* target) {
   if (!renderer_) return false;
-  if (target == nullptr) return SDL_SetRenderTarget(renderer_, nullptr) == 0;
+  if (target == nullptr) {
+    onOutput_ = true;
+    return SDL_SetRenderTarget(renderer_, nullptr) == 0;
+  }
   if (!target->IsValid() || target->device_.lock() != alive_) return false;
+  onOutput_ = false;
   return SDL_SetRenderTarget(renderer_, target->texture_) == 0;
 }
 
@@ -127,6 +133,7 @@ bool RenderDevice::DrawQuad(const RenderTexture& texture, const DeviceRect& sour
                             const DeviceRect& dest, uint32_t argb) {
   if (!renderer_ || !texture.IsValid() || texture.device_.lock() != alive_) return false;
   if (quadLog_ != nullptr) quadLog_->push_back(LoggedQuad{&texture, source, dest, argb});
+  Touch();
   SDL_Texture* t = texture.texture_;
   if (SDL_SetTextureColorMod(t, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
                              static_cast<Uint8>(argb)) != 0 ||
@@ -138,8 +145,19 @@ bool RenderDevice::DrawQuad(const RenderTexture& texture, const DeviceRect& sour
   return SDL_RenderCopy(renderer_, t, &src, &dst) == 0;
 }
 
+bool RenderDevice::DrawQuadOverCleared(const RenderTexture& texture, const DeviceRect& source,
+                                       const DeviceRect& dest, uint32_t argb) {
+  const bool copy = renderer_ && onOutput_ && outputCleared_ && (argb >> 24) == 0xff &&
+                    texture.IsValid() && texture.device_.lock() == alive_;
+  if (copy) SDL_SetTextureBlendMode(texture.texture_, SDL_BLENDMODE_NONE);
+  const bool ok = DrawQuad(texture, source, dest, argb);
+  if (copy) SDL_SetTextureBlendMode(texture.texture_, SDL_BLENDMODE_BLEND);
+  return ok;
+}
+
 bool RenderDevice::DrawQuadsDirect(std::span<const LoggedQuad> quads) {
   if (!renderer_) return false;
+  Touch();
   bool ok = true;
   for (const LoggedQuad& q : quads) {
     SDL_Texture* t = q.texture->texture_;
@@ -155,12 +173,14 @@ bool RenderDevice::DrawQuadsDirect(std::span<const LoggedQuad> quads) {
 
 bool RenderDevice::FillOverlay(uint32_t argb) {
   if (!renderer_) return false;
+  Touch();
   SetDrawColour(renderer_, argb);
   return SDL_RenderFillRect(renderer_, nullptr) == 0;
 }
 
 bool RenderDevice::FillRect(const DeviceRect& dest, uint32_t argb) {
   if (!renderer_) return false;
+  Touch();
   SetDrawColour(renderer_, argb);
   const SDL_Rect rect{dest.x, dest.y, dest.w, dest.h};
   return SDL_RenderFillRect(renderer_, &rect) == 0;
@@ -168,6 +188,7 @@ bool RenderDevice::FillRect(const DeviceRect& dest, uint32_t argb) {
 
 bool RenderDevice::ReplaceRect(const DeviceRect& dest, uint32_t argb) {
   if (!renderer_) return false;
+  Touch();
   SetDrawColour(renderer_, argb);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   const SDL_Rect rect{dest.x, dest.y, dest.w, dest.h};
@@ -178,6 +199,7 @@ bool RenderDevice::ReplaceRect(const DeviceRect& dest, uint32_t argb) {
 
 bool RenderDevice::DrawPoint(int x, int y, uint32_t argb) {
   if (!renderer_) return false;
+  Touch();
   SetDrawColour(renderer_, argb);
   return SDL_RenderDrawPoint(renderer_, x, y) == 0;
 }
@@ -185,10 +207,13 @@ bool RenderDevice::DrawPoint(int x, int y, uint32_t argb) {
 bool RenderDevice::Clear() {
   if (!renderer_) return false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  return SDL_RenderClear(renderer_) == 0;
+  const bool ok = SDL_RenderClear(renderer_) == 0;
+  if (onOutput_) outputCleared_ = ok;
+  return ok;
 }
 
 void RenderDevice::Present() {
+  outputCleared_ = false;  // the next frame's output holds no known pixels until cleared
   if (renderer_) SDL_RenderPresent(renderer_);
 }
 

@@ -87,6 +87,11 @@ class RenderDevice {
   // Copies `source` (texels) to `dest` (device pixels) modulated by the ARGB colour.
   bool DrawQuad(const RenderTexture& texture, const DeviceRect& source, const DeviceRect& dest,
                 uint32_t argb);
+  // DrawQuad for a texture whose texels are opaque or clear black (0): while
+  // nothing lies on the output since Clear, an opaque colour copies without
+  // blending, the same pixels for less of the rasteriser's work.
+  bool DrawQuadOverCleared(const RenderTexture& texture, const DeviceRect& source,
+                           const DeviceRect& dest, uint32_t argb);
   // Alpha-blends one colour over the whole output.
   bool FillOverlay(uint32_t argb);
   bool FillRect(const DeviceRect& dest, uint32_t argb);
@@ -113,6 +118,9 @@ class RenderDevice {
   bool vsync_ = false;
   std::string name_;
   std::vector<LoggedQuad>* quadLog_ = nullptr;
+  bool onOutput_ = true;       // no target texture set
+  bool outputCleared_ = false; // nothing drawn on the output since Clear
+  void Touch() { outputCleared_ = outputCleared_ && !onOutput_; }
 };
 
 // Test oracle: SDL's own BMP decoder, giving rows of red, green, blue bytes,

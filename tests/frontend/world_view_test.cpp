@@ -17,6 +17,7 @@
 #include "world/world_services.h"
 #include "screen_fixture.h"
 #include "support/bmp_builder.h"
+#include "display/test_support.h"
 
 namespace {
 
@@ -43,6 +44,16 @@ void UseLayerPicture(D& display, bool on) {
   if constexpr (kCachesMapLayers) display.SetLayerPictureEnabled(on);
 }
 
+// A red block across the view's top-left, drawn before the map.
+template <class D>
+void DrawUnder(D& display) {
+  if constexpr (kDirectDrawProgram) {
+    display.FillRectRGB(0, 0, 120, 60, 200, 0, 0);
+  } else {
+    display.Device().FillRect(platform::DeviceRect{0, 0, 240, 120}, 0xffc80000u);
+  }
+}
+
 // The main program's fade tints pictures; the second program's acts at present.
 template <class D>
 void SetTint(D& display, uint32_t tint) {
@@ -66,6 +77,7 @@ class WorldViewTest : public frontend_test::ScreenFixture {
   std::vector<uint32_t> Frame(bool editor) {
     ScreenContext context = Context();
     Screen().Clear(0, 0, 0);
+    if (underMap_) underMap_();
     DrawMap(context, editor);
     Screen().CaptureNextFrame();
     Screen().Flip(false);
@@ -101,6 +113,7 @@ class WorldViewTest : public frontend_test::ScreenFixture {
     return frame[size_t(y * scale) * size_t(frameWidth_) + size_t(x * scale)];
   }
   int frameWidth_ = 0;
+  std::function<void()> underMap_;  // drawn before the map each frame
   Map& M() { return GameMap(); }
 };
 
@@ -122,6 +135,9 @@ TEST_F(WorldViewTest, LayerPictureDrawsExactlyWhatTheTilesDraw) {
       {"the editor hiding the overlays", [&] { keys_->SetKey(DIK_LSHIFT, true); input_.Update(nullptr, 10); }, true},
       {"back in play", [&] { keys_->SetKey(DIK_LSHIFT, false); input_.Update(nullptr, 10); }, false},
       {"a cell outside the tile set ends the map", [&] { M().SetCellLayer(0, 8, 3, 999); }, false},
+      // The picture is copied unblended only over the cleared frame: what lies under it must show.
+      {"something drawn under the map", [&] { underMap_ = [&] { DrawUnder(Screen()); }; }, false},
+      {"under the map, faded", [&] { SetTint(Screen(), 0xff808080u); }, false},
   };
   for (const Step& step : steps) {
     step.change();
@@ -216,6 +232,69 @@ TEST_F(WorldViewTest, UnitsByKindInvisibleBlinkAndTheErrorPicture) {
   units_->GetUnit(egg)->state = UnitState::Dying;  // egg.uni has it: still drawn
   units_->GetUnit(hero)->state = UnitState::Opening;  // hero.uni has no such animation
   EXPECT_EQ(unitsFrame(false), kGreen) << "the error picture at the unit";
+}
+
+// The error line at (0, 40) read back: each fault names its slot, a unit in
+// Remove draws nothing, and CountDown and Destruction levels skip a frame
+// that cannot be drawn quietly.
+TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
+  testsupport::WriteShapedFont(root_ / "data", "tinyfont", 4, 6, {255, 255, 0});
+  ASSERT_TRUE(Screen().Fonts().LoadFont(0, "tinyfont"));
+  DisplayPictureServices pictures(Screen());
+  ScopedWorldServices installed(pictures);
+  int32_t slot = -1;
+  ASSERT_TRUE(units_->CreateUnitAtPosition("egg.uni", 100, 100, false, slot));
+  Unit& unit = *units_->GetUnit(slot);
+  ObjectType* const type = unit.type;
+  M().viewX = 0;
+  M().viewY = 0;
+  // The rows of the error line, drawn by `draw`.
+  auto errorLine = [&](const std::function<void(ScreenContext&)>& draw) {
+    ScreenContext context = Context();
+    Screen().Clear(0, 0, 0);
+    draw(context);
+    Screen().CaptureNextFrame();
+    Screen().Flip(false);
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    EXPECT_TRUE(Screen().TakeCapture(argb, w, h));
+    frameWidth_ = w;
+    std::vector<uint32_t> rows;
+    for (int y = 40; y < 46; ++y)
+      for (int x = 0; x < Screen().GetWidth(); ++x) rows.push_back(At(argb, x, y) & 0xffffffu);
+    return rows;
+  };
+  const std::string n = std::to_string(slot);
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    std::string text;  // empty: no error line
+  } cases[] = {
+      {"no object type", [&] { unit.type = nullptr; }, "Unit's object doesnt exist:" + n + " "},
+      {"a state without an animation", [&] { unit.state = UnitState::Opening; },
+       "Error unit's " + std::string(UnitStateName(UnitState::Opening)) + " state doesnt exist:" + n},
+      {"a unit being removed", [&] { unit.state = UnitState::Remove; }, ""},
+      {"a frame past the animation", [&] { unit.currentFrame = 999; }, "Error drawing unit's object " + n},
+      {"the same on a CountDown level", [&] { unit.currentFrame = 999; level_->gameMode = GameMode::CountDown; }, ""},
+      {"the same on a Destruction level", [&] { unit.currentFrame = 999; level_->gameMode = GameMode::Destruction; }, ""},
+  };
+  const std::vector<uint32_t> blank = errorLine([](ScreenContext&) {});
+  for (const Case& c : cases) {
+    unit.type = type;
+    unit.state = UnitState::Idle;
+    unit.currentFrame = 0;
+    level_->gameMode = GameMode::Normal;
+    c.fault();
+    const std::vector<uint32_t> drawn = errorLine([](ScreenContext& context) { DrawUnits(context, false); });
+    const std::vector<uint32_t> expected = c.text.empty() ? blank : errorLine([&](ScreenContext&) {
+      Screen().DrawText(0, 40, c.text, Display::kWhite, 0);
+    });
+    EXPECT_EQ(drawn, expected) << c.what;
+    if (!c.text.empty()) {
+      EXPECT_NE(drawn, blank) << c.what;
+    }
+  }
+  unit.type = type;
 }
 
 // "AI Debug Info": the path marks show as the tiles they name (3 on the
