@@ -255,8 +255,7 @@ void Game::RunFrame(uint32_t raw, bool paint) {
 ScreenContext Game::MakeContext() {
   return ScreenContext{*this,          GetDisplay(), GetInput(),  GlobalOrNull<SoundManager>(),
                        GlobalOrNull<XmPlayer>(), GetWorld(), level_, units_,
-                       resources_,     frontend_,    editorState_, GetMenuList(),
-                       gameContext_.get()};
+                       resources_,     frontend_,    GetMenuList(), gameContext_.get()};
 }
 
 void Game::HandleEditorKeys() {

@@ -10,7 +10,6 @@
 #include "core/screen_id.h"
 #include "core/settings.h"
 #include "core/variant.h"
-#include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen.h"
@@ -96,7 +95,6 @@ class Game final : public ScreenHost {
   // The process's menu list (a long-lived object of its own).
   MenuList& Menu() { return GetMenuList(); }
   FrontendState& Frontend() { return frontend_; }
-  EditorState& Editor() { return editorState_; }
   Level& GetLevel() { return level_; }
   UnitManager& Units() { return units_; }
   AIController& AI() { return ai_; }
@@ -122,7 +120,6 @@ class Game final : public ScreenHost {
   ScreenTable screens_;
   ScreenResources resources_;
   FrontendState frontend_;
-  EditorState editorState_;
   // The services are declared before the units and the level, which release
   // their pictures through them when destroyed.
   std::unique_ptr<GameWorldServices> services_;

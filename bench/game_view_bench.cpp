@@ -14,7 +14,6 @@
 #include "bench_world.h"
 #include "core/input.h"
 #include "display/display.h"
-#include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/hud.h"
 #include "frontend/menu_list.h"
@@ -100,14 +99,13 @@ void BM_GameViewFrame(benchmark::State& state) {
   BenchHost host;
   ScreenResources resources;
   FrontendState frontend;
-  EditorState editor;
   PictureList& pictures = display->Pictures();
   pictures.Add(resources.Slot(kPicGameHud), "inGameHUD", "hud.bmp");
   pictures.Add(resources.Slot(kPicHudGoldbar), "inHudGoldbar", "hudgold.bmp");
   pictures.Add(resources.Slot(kPicHudPlus), "inHudPlus", "hudgoldplus.bmp");
   GameContext& ctx = level.Context();
   ScreenContext context{host, *display, input, nullptr, nullptr, level.GetWorld(), level.GetLevel(),
-                        level.Units(), resources, frontend, editor, *menu, &ctx};
+                        level.Units(), resources, frontend, *menu, &ctx};
   CentreCameraOnUnit(ctx, ctx.PlayerSlot());
 
   // The frame's quads, as the device received them (the first frame opens the scene).

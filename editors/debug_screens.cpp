@@ -10,7 +10,6 @@
 #include "core/strings.h"
 #include "display/display.h"
 #include "editors/editor_common.h"
-#include "editors/editor_state.h"
 #include "editors/level_editor.h"
 #include "editors/map_editor.h"
 #include "frontend/frontend_state.h"
@@ -73,7 +72,8 @@ float StepGameSpeed(float speed, int32_t step) {
 // Deliberate: the F4 status line names Page Up/Down, yet the viewer has no other data screen to turn to.
 void GameDataScreen::Enter(ScreenContext& context, ScreenId) { StopMusic(context); }
 
-void GameDataScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
+void GameDataScreen::Frame(ScreenContext& screenContext, uint32_t elapsedMs, bool) {
+  EditorContext context = Editing(screenContext);
   BeginFrame(context);
   Display& display = context.display;
   EditorState& state = context.editor;
@@ -141,7 +141,7 @@ void GameDataScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
 
 // ---- level and object lists
 
-void ListSelectScreen::ChooseLevel(ScreenContext& context, std::string_view path) {
+void ListSelectScreen::ChooseLevel(EditorContext& context, std::string_view path) {
   EditorState& state = context.editor;
   // The world's level file name has a fixed size: a longer path is refused.
   if (context.rules == nullptr || !context.world.SetLevelFileName(path)) {
@@ -163,7 +163,7 @@ void ListSelectScreen::ChooseLevel(ScreenContext& context, std::string_view path
   MapEditScreen::PaletteRow(context) = 0;
 }
 
-void ListSelectScreen::ChooseObject(ScreenContext& context, std::string_view file) {
+void ListSelectScreen::ChooseObject(EditorContext& context, std::string_view file) {
   EditorState& state = context.editor;
   const int32_t slot = context.frontend.selectedUnit;
   if (StrEqualNoCase(file, "Exit")) {
@@ -190,7 +190,8 @@ void ListSelectScreen::ChooseObject(ScreenContext& context, std::string_view fil
   context.host.SetScreen(ScreenId::LevelEdit);
 }
 
-void ListSelectScreen::Frame(ScreenContext& context, uint32_t, bool) {
+void ListSelectScreen::Frame(ScreenContext& screenContext, uint32_t, bool) {
+  EditorContext context = Editing(screenContext);
   BeginFrame(context);
   Display& display = context.display;
   MenuList& menu = context.menu;

@@ -4,6 +4,7 @@
 // cheats screen. The lists are put into the menu list when a screen is entered.
 #include <cstdint>
 
+#include "editors/editor_screen.h"
 #include "frontend/screen.h"
 
 inline constexpr int32_t kListWindowRows = 25;  // list items shown at once
@@ -23,20 +24,22 @@ ListWindow VisibleListWindow(int32_t itemCount, int32_t cursor);
 // that the ends are met exactly.
 float StepGameSpeed(float speed, int32_t step);
 
-class GameDataScreen final : public Screen {
+class GameDataScreen final : public EditorScreen {
  public:
+  using EditorScreen::EditorScreen;
   void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
 };
 
 // LevelSelect and ObjectSelect.
-class ListSelectScreen final : public Screen {
+class ListSelectScreen final : public EditorScreen {
  public:
+  using EditorScreen::EditorScreen;
   void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
   void Leave(ScreenContext& context, ScreenId next) override;
-  static void ChooseLevel(ScreenContext& context, std::string_view path);
-  static void ChooseObject(ScreenContext& context, std::string_view file);
+  static void ChooseLevel(EditorContext& context, std::string_view path);
+  static void ChooseObject(EditorContext& context, std::string_view file);
 };
 
 // The cheat items by row (their commands do not decide).

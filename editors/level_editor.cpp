@@ -6,10 +6,8 @@
 
 #include "core/input.h"
 #include "core/strings.h"
-#include "core/variant.h"
 #include "display/display.h"
 #include "editors/editor_common.h"
-#include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/screen_resources.h"
 #include "frontend/world_view.h"
@@ -26,19 +24,13 @@ using editor::DrawLine;
 namespace {
 
 // The view centred on a unit, as the level editor opens on its selected unit.
-void CentreCameraOnUnit(ScreenContext& context, int32_t slot) {
+void CentreCameraOnUnit(EditorContext& context, int32_t slot) {
   const Unit* unit = context.units.GetUnit(slot);
   if (unit == nullptr || unit->type == nullptr) return;
   const int32_t halfScreenW = context.display.GetWidth() / 2;
   const int32_t halfScreenH = context.display.GetHeight() / 2;
-  int32_t halfW = unit->type->tileWidth / 2;
-  int32_t halfH = unit->type->tileHeight / 2;
-  const int32_t mapTileW = context.world.map.TileWidth();
-  const int32_t mapTileH = context.world.map.TileHeight();
-  if (kCameraOffsetInWholeTiles && mapTileW > 0 && mapTileH > 0) {
-    halfW = unit->type->tileWidth / mapTileW / 2 * mapTileW;
-    halfH = unit->type->tileHeight / mapTileH / 2 * mapTileH;
-  }
+  const int32_t halfW = CameraHalfSize(unit->type->tileWidth, context.world.map.TileWidth());
+  const int32_t halfH = CameraHalfSize(unit->type->tileHeight, context.world.map.TileHeight());
   context.world.map.viewX = unit->x + static_cast<float>(halfW - halfScreenW);
   context.world.map.viewY = unit->y + static_cast<float>(halfH - halfScreenH);
 }
@@ -51,9 +43,9 @@ constexpr int32_t kDetailsFirstLine = 7;
 constexpr int32_t kPreviewY = 200;
 constexpr std::string_view kRoleNames[kSpecialUnitCount] = {"", "Player", "GunFire", "Boss"};
 
-Map& MapOf(ScreenContext& context) { return context.world.map; }
+Map& MapOf(EditorContext& context) { return context.world.map; }
 
-Unit* SelectedUnit(ScreenContext& context) {
+Unit* SelectedUnit(EditorContext& context) {
   const int32_t slot = context.frontend.selectedUnit;
   return IsUnitSlotInRange(slot) ? context.units.GetUnit(slot) : nullptr;
 }
@@ -64,11 +56,11 @@ void ForgetRoles(Level& level, int32_t slot) {
   }
 }
 
-void CentreOn(ScreenContext& context, int32_t slot) {
+void CentreOn(EditorContext& context, int32_t slot) {
   if (context.rules != nullptr) CentreCameraOnUnit(*context.rules, slot);
 }
 
-void RemoveUnit(ScreenContext& context, int32_t slot) {
+void RemoveUnit(EditorContext& context, int32_t slot) {
   if (context.rules != nullptr) context.rules->ai.RemoveUnit(slot);
   RemoveUnitFromGame(context.units, context.level, slot);
   if (context.editor.movingUnit == slot) context.editor.movingUnit = -1;
@@ -81,7 +73,7 @@ void SnapToGrid(const Map& map, float x, float y, Unit& unit) {
   unit.y = th > 0.0f ? std::floor(y / th) * th : y;
 }
 
-void SaveLevel(ScreenContext& context) {
+void SaveLevel(EditorContext& context) {
   Level& level = context.level;
   const Map& map = MapOf(context);
   // The map's names may have come from the level file: they are held to what may be typed.
@@ -98,7 +90,7 @@ void SaveLevel(ScreenContext& context) {
   }
 }
 
-void ClearAllUnits(ScreenContext& context) {
+void ClearAllUnits(EditorContext& context) {
   context.units.Clear();
   context.level.ClearSpecialUnits();
   if (context.rules != nullptr) context.rules->ai.ClearSlots();
@@ -115,7 +107,7 @@ int32_t HighestUnit(const UnitManager& units) {
   return -1;
 }
 
-void DrawRows(ScreenContext& context, int32_t rowCount) {
+void DrawRows(EditorContext& context, int32_t rowCount) {
   Display& display = context.display;
   const EditorState& state = context.editor;
   const Level& level = context.level;
@@ -151,7 +143,7 @@ void DrawRows(ScreenContext& context, int32_t rowCount) {
   DrawLine(display, kRowsX, y(kRowTriggerable), "Triggerable:%d", unit->Stat(UnitStat::Triggerable));
 }
 
-void DrawDetails(ScreenContext& context) {
+void DrawDetails(EditorContext& context) {
   Display& display = context.display;
   const Unit* unit = SelectedUnit(context);
   const int32_t step = editor::RowStep(display);
@@ -174,7 +166,7 @@ void DrawDetails(ScreenContext& context) {
   if (!unit->ActionText().empty()) DrawLine(display, kRowsX, y(), "Action:%s", unit->ActionText().c_str());
 }
 
-void DrawPreview(ScreenContext& context) {
+void DrawPreview(EditorContext& context) {
   Display& display = context.display;
   const EditorState& state = context.editor;
   const ObjectType* type = state.currentType;
@@ -190,7 +182,7 @@ void DrawPreview(ScreenContext& context) {
 
 }  // namespace
 
-int32_t LevelEditScreen::UnitAt(ScreenContext& context, float x, float y) {
+int32_t LevelEditScreen::UnitAt(EditorContext& context, float x, float y) {
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     const Unit* unit = context.units.GetUnit(slot);
     // A unit without a type has no box (the object list's empty unit).
@@ -203,7 +195,7 @@ int32_t LevelEditScreen::UnitAt(ScreenContext& context, float x, float y) {
   return -1;
 }
 
-void LevelEditScreen::ClampIntoMap(ScreenContext& context, Unit& unit) {
+void LevelEditScreen::ClampIntoMap(EditorContext& context, Unit& unit) {
   const Map& map = MapOf(context);
   const int32_t typeWidth = unit.type != nullptr ? unit.type->tileWidth : 0;
   const int32_t typeHeight = unit.type != nullptr ? unit.type->tileHeight : 0;
@@ -218,7 +210,7 @@ void LevelEditScreen::ClampIntoMap(ScreenContext& context, Unit& unit) {
   unit.lastY = std::clamp(unit.lastY, 0.0f, maxY);
 }
 
-void LevelEditScreen::CheckNaming(ScreenContext& context) {
+void LevelEditScreen::CheckNaming(EditorContext& context) {
   EditorState& state = context.editor;
   if (state.textTarget != TextTarget::UnitName) return;
   if (state.namingSlot != context.frontend.selectedUnit || context.units.GetUnit(state.namingSlot) == nullptr) {
@@ -226,7 +218,7 @@ void LevelEditScreen::CheckNaming(ScreenContext& context) {
   }
 }
 
-bool LevelEditScreen::RightClick(ScreenContext& context) {
+bool LevelEditScreen::RightClick(EditorContext& context) {
   EditorState& state = context.editor;
   const Input& input = context.input;
   if (!input.RightButton()) {
@@ -270,7 +262,7 @@ bool LevelEditScreen::RightClick(ScreenContext& context) {
   return true;
 }
 
-void LevelEditScreen::PickAndDrag(ScreenContext& context) {
+void LevelEditScreen::PickAndDrag(EditorContext& context) {
   EditorState& state = context.editor;
   const Input& input = context.input;
   const MouseMapPosition& mouse = context.frontend.mouse;
@@ -311,7 +303,7 @@ void LevelEditScreen::PickAndDrag(ScreenContext& context) {
   ClampIntoMap(context, *held);
 }
 
-void LevelEditScreen::AssignSpecial(ScreenContext& context) {
+void LevelEditScreen::AssignSpecial(EditorContext& context) {
   EditorState& state = context.editor;
   Level& level = context.level;
   Unit* unit = SelectedUnit(context);
@@ -338,7 +330,7 @@ void LevelEditScreen::AssignSpecial(ScreenContext& context) {
   unit->SetName(kRoleNames[role]);
 }
 
-void LevelEditScreen::ToggleNaming(ScreenContext& context) {
+void LevelEditScreen::ToggleNaming(EditorContext& context) {
   EditorState& state = context.editor;
   Unit* unit = SelectedUnit(context);
   if (!state.TextEntryActive()) {
@@ -359,7 +351,7 @@ void LevelEditScreen::ToggleNaming(ScreenContext& context) {
   unit->SetName(name);
 }
 
-void LevelEditScreen::RunRow(ScreenContext& context, int32_t row) {
+void LevelEditScreen::RunRow(EditorContext& context, int32_t row) {
   EditorState& state = context.editor;
   Level& level = context.level;
   const Input& input = context.input;
@@ -433,14 +425,16 @@ void LevelEditScreen::RunRow(ScreenContext& context, int32_t row) {
   }
 }
 
-void LevelEditScreen::Enter(ScreenContext& context, ScreenId) {
+void LevelEditScreen::Enter(ScreenContext& screenContext, ScreenId) {
+  EditorContext context = Editing(screenContext);
   StopMusic(context);
   CentreCameraOnUnit(context, context.frontend.selectedUnit);
   context.editor.movingUnit = -1;
   context.editor.rightLatch = context.input.RightButton();
 }
 
-void LevelEditScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
+void LevelEditScreen::Frame(ScreenContext& screenContext, uint32_t elapsedMs, bool) {
+  EditorContext context = Editing(screenContext);
   Display& display = context.display;
   display.Clear(0, 0, 0);
   if (!context.level.IsMapLoaded()) {
@@ -480,6 +474,6 @@ void LevelEditScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
 }
 
 void LevelEditScreen::Leave(ScreenContext& context, ScreenId) {
-  editor::EndTextEntry(context.input, context.editor);
-  context.editor.movingUnit = -1;
+  editor::EndTextEntry(context.input, State());
+  State().movingUnit = -1;
 }

@@ -4,7 +4,7 @@
 // triggerable stat and the level's state, and saves the level file.
 #include <cstdint>
 
-#include "frontend/screen.h"
+#include "editors/editor_screen.h"
 
 inline constexpr int32_t kMaxEditorUnits = 480;  // live units the editor places up to
 inline constexpr int32_t kLevelEditorRows = 6;
@@ -17,23 +17,24 @@ enum LevelEditorRow : int32_t {
 
 class Unit;
 
-class LevelEditScreen final : public Screen {
+class LevelEditScreen final : public EditorScreen {
  public:
+  using EditorScreen::EditorScreen;
   void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
   void Leave(ScreenContext& context, ScreenId next) override;
 
   // The parts of a frame, each usable on its own. RightClick is false when
   // the frame ends there (the object list was opened).
-  static bool RightClick(ScreenContext& context);
-  static void PickAndDrag(ScreenContext& context);
-  static void RunRow(ScreenContext& context, int32_t row);
-  static void AssignSpecial(ScreenContext& context);
-  static void ToggleNaming(ScreenContext& context);
+  static bool RightClick(EditorContext& context);
+  static void PickAndDrag(EditorContext& context);
+  static void RunRow(EditorContext& context, int32_t row);
+  static void AssignSpecial(EditorContext& context);
+  static void ToggleNaming(EditorContext& context);
   // The slot of the first unit with a type whose box holds the map position, or -1.
-  static int32_t UnitAt(ScreenContext& context, float x, float y);
+  static int32_t UnitAt(EditorContext& context, float x, float y);
   // Keeps a unit of its type's size inside the map's pixels.
-  static void ClampIntoMap(ScreenContext& context, Unit& unit);
+  static void ClampIntoMap(EditorContext& context, Unit& unit);
   // A unit name typed for a slot that is no longer the selected unit is dropped.
-  static void CheckNaming(ScreenContext& context);
+  static void CheckNaming(EditorContext& context);
 };

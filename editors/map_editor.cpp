@@ -8,7 +8,6 @@
 #include "core/variant.h"
 #include "display/display.h"
 #include "editors/editor_common.h"
-#include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/world_view.h"
 #include "world/game_context.h"
@@ -46,9 +45,9 @@ struct FrequencyKey {
 constexpr FrequencyKey kFrequencyKeys[] = {
     {DIK_1, TileFrequency::None}, {DIK_2, TileFrequency::Often}, {DIK_3, TileFrequency::Irregular}};
 
-Map& GetMapOf(ScreenContext& context) { return context.world.map; }
+Map& GetMapOf(EditorContext& context) { return context.world.map; }
 
-bool MapLoaded(ScreenContext& context) { return context.level.IsMapLoaded(); }
+bool MapLoaded(EditorContext& context) { return context.level.IsMapLoaded(); }
 
 std::string_view TypeName(const Map& map, int32_t tile) {
   const TileDef* def = map.GetTileDef(tile);
@@ -62,7 +61,7 @@ std::string_view FrequencyName(const Map& map, int32_t tile) {
   return TileFrequencyName(def->frequency);
 }
 
-bool DrawTile(ScreenContext& context, int32_t tile, int32_t x, int32_t y) {
+bool DrawTile(EditorContext& context, int32_t tile, int32_t x, int32_t y) {
   const TileDef* def = GetMapOf(context).GetTileDef(tile);
   if (def == nullptr) return false;
   return context.display.DrawPictureRect(x, y, PictureRect{def->left, def->top, def->right, def->bottom},
@@ -70,7 +69,7 @@ bool DrawTile(ScreenContext& context, int32_t tile, int32_t x, int32_t y) {
 }
 
 // The palette keys change the selected tile's type or frequency.
-void PaletteKeys(ScreenContext& context) {
+void PaletteKeys(EditorContext& context) {
   Map& map = GetMapOf(context);
   EditorState& state = context.editor;
   const TileDef* def = map.GetTileDef(state.selectedTile);
@@ -88,7 +87,7 @@ void PaletteKeys(ScreenContext& context) {
 }
 
 // The middle button selects a block; with the left button it pastes the brush.
-void SelectAndPaste(ScreenContext& context, int32_t cx, int32_t cy) {
+void SelectAndPaste(EditorContext& context, int32_t cx, int32_t cy) {
   Map& map = GetMapOf(context);
   EditorState& state = context.editor;
   const Input& input = context.input;
@@ -134,7 +133,7 @@ void SelectAndPaste(ScreenContext& context, int32_t cx, int32_t cy) {
   }
 }
 
-void Paint(ScreenContext& context, int32_t cx, int32_t cy) {
+void Paint(EditorContext& context, int32_t cx, int32_t cy) {
   Map& map = GetMapOf(context);
   EditorState& state = context.editor;
   const Input& input = context.input;
@@ -151,7 +150,7 @@ void Paint(ScreenContext& context, int32_t cx, int32_t cy) {
 
 // Typing a name into a row's buffer: Return starts it, the next Return ends it.
 // True when the entry has just ended (the row may then use the name).
-bool ToggleTyping(ScreenContext& context, TextTarget target) {
+bool ToggleTyping(EditorContext& context, TextTarget target) {
   EditorState& state = context.editor;
   if (!state.TextEntryActive()) {
     if (editor::BeginTextEntry(context.input, state, target, false)) {
@@ -173,7 +172,7 @@ std::string DefaultCellFile(const Map& map) {
   return name + kCellFileExtension;
 }
 
-void SaveMap(ScreenContext& context) {
+void SaveMap(EditorContext& context) {
   Map& map = GetMapOf(context);
   context.host.SetStatusLine("map saved");
   // The names may come from a level file: they are held to what may be typed.
@@ -185,7 +184,7 @@ void SaveMap(ScreenContext& context) {
   }
 }
 
-void LoadMap(ScreenContext& context) {
+void LoadMap(EditorContext& context) {
   Map& map = GetMapOf(context);
   const std::string file = map.CellFile().empty() ? DefaultCellFile(map) : map.CellFile();
   context.host.SetStatusLine("map loaded");
@@ -204,7 +203,7 @@ void LoadMap(ScreenContext& context) {
   context.host.SetStatusLine("Err. map not loaded");
 }
 
-void EndMapFileName(ScreenContext& context) {
+void EndMapFileName(EditorContext& context) {
   Map& map = GetMapOf(context);
   const std::string_view typed = editor::BufferText(context.editor.mapFileName);
   if (typed.empty() || editor::IsSafeDataName(typed, kMapFileNameMax)) {
@@ -214,7 +213,7 @@ void EndMapFileName(ScreenContext& context) {
   }
 }
 
-void RunOperation(ScreenContext& context, int32_t row) {
+void RunOperation(EditorContext& context, int32_t row) {
   Map& map = GetMapOf(context);
   EditorState& state = context.editor;
   const TextTarget target = row == kRowConvertBmp ? TextTarget::BmpMapFile : TextTarget::MatchFile;
@@ -230,7 +229,7 @@ void RunOperation(ScreenContext& context, int32_t row) {
   }
 }
 
-void SelectedTileRows(ScreenContext& context, int32_t row, int32_t step) {
+void SelectedTileRows(EditorContext& context, int32_t row, int32_t step) {
   Map& map = GetMapOf(context);
   EditorState& state = context.editor;
   const int32_t last = map.TileCount() - 1;
@@ -255,7 +254,7 @@ void SelectedTileRows(ScreenContext& context, int32_t row, int32_t step) {
   }
 }
 
-void DrawRows(ScreenContext& context) {
+void DrawRows(EditorContext& context) {
   Display& display = context.display;
   const Map& map = GetMapOf(context);
   const EditorState& state = context.editor;
@@ -291,7 +290,7 @@ void DrawRows(ScreenContext& context) {
   DrawLine(display, kRowsX, y(kRowGenerateWalls), "[Generate Walls]");
 }
 
-void EndOfFrame(ScreenContext& context, uint32_t elapsedMs, bool scroll) {
+void EndOfFrame(EditorContext& context, uint32_t elapsedMs, bool scroll) {
   Display& display = context.display;
   const Map& map = GetMapOf(context);
   const EditorState& state = context.editor;
@@ -319,16 +318,16 @@ void EndOfFrame(ScreenContext& context, uint32_t elapsedMs, bool scroll) {
 
 }  // namespace
 
-int32_t& MapEditScreen::PaletteRow(ScreenContext& context) {
+int32_t& MapEditScreen::PaletteRow(EditorContext& context) {
   return context.rules != nullptr ? context.rules->rules.paletteRow : context.editor.paletteRowFallback;
 }
 
-bool MapEditScreen::PaletteShown(ScreenContext& context) {
+bool MapEditScreen::PaletteShown(EditorContext& context) {
   return context.input.RightButton() && context.level.HasBackground() &&
          !context.editor.TextEntryActive() && MapLoaded(context);
 }
 
-void MapEditScreen::ScrollTilePalette(ScreenContext& context, int32_t delta, bool wheel) {
+void MapEditScreen::ScrollTilePalette(EditorContext& context, int32_t delta, bool wheel) {
   if (context.host.CurrentScreen() != ScreenId::MapEdit || delta == 0 || !PaletteShown(context)) return;
   const Map& map = GetMapOf(context);
   const int32_t notches = delta / kWheelNotch;
@@ -343,7 +342,7 @@ void MapEditScreen::ScrollTilePalette(ScreenContext& context, int32_t delta, boo
   row = std::max(row, 0);
 }
 
-void MapEditScreen::PaletteFrame(ScreenContext& context) {
+void MapEditScreen::PaletteFrame(EditorContext& context) {
   Map& map = GetMapOf(context);
   Display& display = context.display;
   EditorState& state = context.editor;
@@ -375,7 +374,7 @@ void MapEditScreen::PaletteFrame(ScreenContext& context) {
   DrawLine(display, 250, 153, "Tile Frequency:%s", std::string(FrequencyName(map, state.selectedTile)).c_str());
 }
 
-void MapEditScreen::MapViewFrame(ScreenContext& context) {
+void MapEditScreen::MapViewFrame(EditorContext& context) {
   UpdateMouseMapPosition(context);
   DrawMap(context, true);
   // Floored, so a mouse left of or above the map never names a cell.
@@ -385,7 +384,7 @@ void MapEditScreen::MapViewFrame(ScreenContext& context) {
   Paint(context, cx, cy);
 }
 
-void MapEditScreen::RunRow(ScreenContext& context, int32_t row) {
+void MapEditScreen::RunRow(EditorContext& context, int32_t row) {
   Map& map = GetMapOf(context);
   EditorState& state = context.editor;
   const Input& input = context.input;
@@ -458,7 +457,7 @@ void MapEditScreen::RunRow(ScreenContext& context, int32_t row) {
   }
 }
 
-void MapEditScreen::CommandRows(ScreenContext& context) {
+void MapEditScreen::CommandRows(EditorContext& context) {
   Display& display = context.display;
   DrawRows(context);
   const Input& input = context.input;
@@ -477,7 +476,8 @@ void MapEditScreen::CommandRows(ScreenContext& context) {
   RunRow(context, row);
 }
 
-void MapEditScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
+void MapEditScreen::Frame(ScreenContext& screenContext, uint32_t elapsedMs, bool) {
+  EditorContext context = Editing(screenContext);
   Display& display = context.display;
   display.Clear(0, 0, 0);
   display.LockTextLayer();
@@ -496,5 +496,5 @@ void MapEditScreen::Enter(ScreenContext& context, ScreenId) { StopMusic(context)
 
 void MapEditScreen::Leave(ScreenContext& context, ScreenId) {
   // A name being typed is dropped with the screen.
-  editor::EndTextEntry(context.input, context.editor);
+  editor::EndTextEntry(context.input, State());
 }

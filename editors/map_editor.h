@@ -5,7 +5,7 @@
 // of command rows.
 #include <cstdint>
 
-#include "frontend/screen.h"
+#include "editors/editor_screen.h"
 
 inline constexpr int32_t kMapEditorRowCount = 19;
 inline constexpr int32_t kPalettePageDelta = 1920;  // 16 wheel notches: one palette page
@@ -19,21 +19,22 @@ enum MapEditorRow : int32_t {
   kRowMatchFile, kRowGenerateWalls,
 };
 
-class MapEditScreen final : public Screen {
+class MapEditScreen final : public EditorScreen {
  public:
+  using EditorScreen::EditorScreen;
   void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
   void Leave(ScreenContext& context, ScreenId next) override;
 
   // Moves the palette: delta in wheel units (120 a notch); with wheel set a
   // notch turns a whole page against its sign. Only while the palette shows.
-  static void ScrollTilePalette(ScreenContext& context, int32_t delta, bool wheel);
-  static int32_t& PaletteRow(ScreenContext& context);
-  static bool PaletteShown(ScreenContext& context);
+  static void ScrollTilePalette(EditorContext& context, int32_t delta, bool wheel);
+  static int32_t& PaletteRow(EditorContext& context);
+  static bool PaletteShown(EditorContext& context);
 
   // The parts of a frame, each usable on its own.
-  static void PaletteFrame(ScreenContext& context);
-  static void MapViewFrame(ScreenContext& context);
-  static void CommandRows(ScreenContext& context);
-  static void RunRow(ScreenContext& context, int32_t row);
+  static void PaletteFrame(EditorContext& context);
+  static void MapViewFrame(EditorContext& context);
+  static void CommandRows(EditorContext& context);
+  static void RunRow(EditorContext& context, int32_t row);
 };

@@ -17,7 +17,6 @@ class Level;
 class UnitManager;
 struct ScreenResources;
 struct FrontendState;
-struct EditorState;
 struct GameContext;
 class MenuList;
 
@@ -56,7 +55,6 @@ struct ScreenContext {
   UnitManager& units;
   ScreenResources& resources;
   FrontendState& frontend;
-  EditorState& editor;
   MenuList& menu;      // the one menu list of every menu screen
   GameContext* rules;  // the game rules' context; null before start-up built it
 };

@@ -11,13 +11,17 @@
 #include "display/display.h"
 #include "editors/debug_screens.h"
 #include "editors/editor_common.h"
+#include "editors/editor_screen.h"
+#include "editors/editor_screens.h"
 #include "editors/editor_state.h"
 #include "editors/level_editor.h"
 #include "editors/map_editor.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
+#include "frontend/placeholder_screen.h"
 #include "frontend/screen.h"
 #include "frontend/screen_resources.h"
+#include "frontend/screen_table.h"
 #include "platform/scripted_input_device.h"
 #include "world/ai_hooks.h"
 #include "world/game_context.h"
@@ -47,9 +51,10 @@ class EditorTest : public world_test::WorldFixture {
     ai_ = std::make_unique<SlotOnlyAI>(*units_);
     rules_ = std::make_unique<GameContext>(GameContext{*units_, GameMap(), *level_, world_->Get(), stats_->Get(),
                                                        table_->Get(), services_, *ai_});
-    context_ = std::make_unique<ScreenContext>(ScreenContext{host_, display_, input_, nullptr, nullptr,
-                                                             world_->Get(), *level_, *units_, resources_,
-                                                             frontend_, editor_, menu_, rules_.get()});
+    context_ = std::make_unique<EditorContext>(
+        EditorContext{ScreenContext{host_, display_, input_, nullptr, nullptr, world_->Get(), *level_, *units_,
+                                    resources_, frontend_, menu_, rules_.get()},
+                      editor_});
   }
 
   bool LoadLevel() {
@@ -98,15 +103,17 @@ class EditorTest : public world_test::WorldFixture {
   std::unique_ptr<GameContext> rules_;
   ScreenResources resources_;
   FrontendState frontend_;
-  EditorState editor_;
+  // The state the editor screens under test share.
+  std::shared_ptr<EditorState> editorState_ = std::make_shared<EditorState>();
+  EditorState& editor_ = *editorState_;
   MenuList menu_;
-  std::unique_ptr<ScreenContext> context_;
+  std::unique_ptr<EditorContext> context_;  // the editor screens' parts take it whole
 };
 
 // ---- map editor
 
 TEST_F(EditorTest, MapEditorValuesStayInTheirRanges) {
-  MapEditScreen screen;
+  MapEditScreen screen{editorState_};
   // No map loaded: the size rows act, from 0 to 100.
   GameMap().SetMapWidth(1);
   GoToRow(screen, kRowMapWidth);
@@ -160,14 +167,14 @@ TEST_F(EditorTest, MapEditorValuesStayInTheirRanges) {
 }
 
 TEST_F(EditorTest, CursorRowsWrap) {
-  MapEditScreen mapEditor;
+  MapEditScreen mapEditor{editorState_};
   Press(mapEditor, DIK_UP);
   EXPECT_EQ(host_.cursor, kRowGenerateWalls);
   Press(mapEditor, DIK_DOWN);
   EXPECT_EQ(host_.cursor, 0);
 
   ASSERT_TRUE(LoadLevel());
-  LevelEditScreen levelEditor;
+  LevelEditScreen levelEditor{editorState_};
   frontend_.selectedUnit = -1;
   Press(levelEditor, DIK_UP);
   EXPECT_EQ(host_.cursor, kRowLevelState);
@@ -179,7 +186,7 @@ TEST_F(EditorTest, CursorRowsWrap) {
 
 TEST_F(EditorTest, MiddleDragCopiesABlockThatPastesOncePerLeftPress) {
   ASSERT_TRUE(LoadLevel());
-  MapEditScreen screen;
+  MapEditScreen screen{editorState_};
   for (int32_t y = 0; y < 10; ++y) {
     for (int32_t x = 0; x < 20; ++x) GameMap().SetCellLayer(0, x, y, 2);
   }
@@ -218,7 +225,7 @@ TEST_F(EditorTest, MiddleDragCopiesABlockThatPastesOncePerLeftPress) {
 
 TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheMap) {
   ASSERT_TRUE(LoadLevel());
-  MapEditScreen screen;
+  MapEditScreen screen{editorState_};
   editor_.selectedTile = 9;
   struct Case {
     int key;  // modifier held, 0 none
@@ -258,7 +265,7 @@ TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheMap) {
 
 TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapStartsEmpty) {
   ASSERT_TRUE(LoadLevel());
-  MapEditScreen screen;
+  MapEditScreen screen{editorState_};
   GoToRow(screen, kRowSaveMap);
   Press(screen, DIK_RETURN);
   EXPECT_EQ(host_.status, "map saved");
@@ -278,7 +285,7 @@ TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapStartsEmpty) {
 
 TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
   ASSERT_TRUE(LoadLevel());
-  MapEditScreen screen;
+  MapEditScreen screen{editorState_};
   Button(1, true);
   // Two tile rows and ScreenRows screen rows: the palette cannot move down.
   device_->TurnWheel(-kWheelNotch);
@@ -299,7 +306,7 @@ TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
 
 TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
   ASSERT_TRUE(LoadLevel());
-  LevelEditScreen screen;
+  LevelEditScreen screen{editorState_};
   host_.current = ScreenId::LevelEdit;
   const int32_t player = units_->FindUnit("Player");
   ASSERT_GE(player, 0);
@@ -371,7 +378,7 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
 
 TEST_F(EditorTest, LevelEditorStopsAt480Units) {
   ASSERT_TRUE(LoadLevel());
-  LevelEditScreen screen;
+  LevelEditScreen screen{editorState_};
   editor_.currentType = units_->GetUnit(0)->type;
   for (int32_t slot = units_->FirstFreeSlot(); units_->CountUnits() < kMaxEditorUnits;
        slot = units_->FirstFreeSlot()) {
@@ -387,7 +394,7 @@ TEST_F(EditorTest, LevelEditorStopsAt480Units) {
 
 TEST_F(EditorTest, ALevelTheEditorMadeLoadsAgain) {
   ASSERT_TRUE(LoadLevel());
-  LevelEditScreen screen;
+  LevelEditScreen screen{editorState_};
   editor_.currentType = units_->GetUnit(units_->FindUnit("Player"))->type;
   RightClick(screen, 7 * 16 + 2, 2 * 16 + 2);
   Frame(screen);
@@ -474,7 +481,7 @@ TEST_F(EditorTest, CheatsActByRowWithTheCountersOneRowOff) {
 }
 
 TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
-  ListSelectScreen screen;
+  ListSelectScreen screen{editorState_};
   ListSelectScreen::ChooseLevel(*context_, std::string(60, 'a') + ".lev");
   EXPECT_EQ(host_.status, "Error: Level not loaded");
   ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
@@ -485,7 +492,7 @@ TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
 
 TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {
   ASSERT_TRUE(LoadLevel());
-  LevelEditScreen levelEditor;
+  LevelEditScreen levelEditor{editorState_};
   host_.current = ScreenId::LevelEdit;
   editor_.currentType = nullptr;
   RightClick(levelEditor, 9 * 16 + 2, 8 * 16 + 2);
@@ -494,14 +501,14 @@ TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {
   ASSERT_NE(units_->GetUnit(slot), nullptr);
   EXPECT_EQ(units_->GetUnit(slot)->type, nullptr);
   // An F key leaves the list: the empty unit goes with it.
-  ListSelectScreen lists;
+  ListSelectScreen lists{editorState_};
   lists.Leave(*context_, ScreenId::MapEdit);
   EXPECT_EQ(units_->GetUnit(slot), nullptr);
 }
 
 TEST_F(EditorTest, AnObjectThatFailsToLoadKeepsTheClickedPlaceForTheNextChoice) {
   ASSERT_TRUE(LoadLevel());
-  LevelEditScreen levelEditor;
+  LevelEditScreen levelEditor{editorState_};
   host_.current = ScreenId::LevelEdit;
   editor_.currentType = nullptr;
   RightClick(levelEditor, 9 * 16 + 2, 8 * 16 + 2);
@@ -517,6 +524,20 @@ TEST_F(EditorTest, AnObjectThatFailsToLoadKeepsTheClickedPlaceForTheNextChoice) 
   EXPECT_EQ(made->x, 9.0f * 16);
   EXPECT_EQ(made->y, 8.0f * 16);
   EXPECT_EQ(editor_.currentType, made->type);
+}
+
+// The object list hands its type to the level editor and the viewer, the
+// editors keep their typed names: the registered screens share one state.
+TEST(EditorScreens, TheRegisteredScreensShareOneState) {
+  ScreenTable table(std::make_unique<PlaceholderScreen>());
+  RegisterEditorScreens(table);
+  const auto* levelEditor = dynamic_cast<const EditorScreen*>(table.Get(ScreenId::LevelEdit));
+  ASSERT_NE(levelEditor, nullptr);
+  for (ScreenId id : {ScreenId::MapEdit, ScreenId::GameData, ScreenId::LevelSelect, ScreenId::ObjectSelect}) {
+    const auto* screen = dynamic_cast<const EditorScreen*>(table.Get(id));
+    ASSERT_NE(screen, nullptr) << static_cast<int>(id);
+    EXPECT_EQ(&screen->State(), &levelEditor->State()) << static_cast<int>(id);
+  }
 }
 
 TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {

@@ -11,7 +11,6 @@
 
 #include "core/input.h"
 #include "display/display.h"
-#include "editors/editor_state.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen.h"
@@ -61,7 +60,7 @@ class ScreenFixture : public world_test::WorldFixture {
   Display& Screen() { return display_->Get(); }
   ScreenContext Context() {
     return ScreenContext{host_,      Screen(),   input_,  nullptr, nullptr,       world_->Get(), *level_,
-                         *units_,    resources_, frontend_, editor_, menu_, rules_.get()};
+                         *units_,    resources_, frontend_, menu_, rules_.get()};
   }
   // One frame of a screen with these keys held (pressed in this frame).
   void Run(::Screen& screen, uint32_t ms, std::initializer_list<int> keys = {}) {
@@ -86,7 +85,6 @@ class ScreenFixture : public world_test::WorldFixture {
   RecordingHost host_;
   ScreenResources resources_;
   FrontendState frontend_;
-  EditorState editor_;
   MenuList menu_;
   std::unique_ptr<HeadlessWorldServices> services_;
   AIController ai_;

@@ -13,6 +13,7 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "editors/debug_screens.h"
+#include "editors/editor_screen.h"
 #include "editors/editor_state.h"
 #include "editors/level_editor.h"
 #include "editors/map_editor.h"
@@ -84,9 +85,10 @@ class EditorRoundTripTest : public world_test::WorldFixture {
     links.runAction = [this](std::string_view line, int32_t unit) { return ScriptRunner(*rules_).Run(line, unit); };
     level_->SetContext(links);
     ai_.Init();
-    context_ = std::make_unique<ScreenContext>(ScreenContext{host_, display_, input_, nullptr, nullptr,
-                                                             world_->Get(), *level_, *units_, resources_,
-                                                             frontend_, editor_, menu_, rules_.get()});
+    context_ = std::make_unique<EditorContext>(
+        EditorContext{ScreenContext{host_, display_, input_, nullptr, nullptr, world_->Get(), *level_, *units_,
+                                    resources_, frontend_, menu_, rules_.get()},
+                      editor_});
   }
 
   void SetEditorSwitch(bool on) {
@@ -198,9 +200,11 @@ class EditorRoundTripTest : public world_test::WorldFixture {
   std::unique_ptr<GameContext> rules_;
   ScreenResources resources_;
   FrontendState frontend_;
-  EditorState editor_;
+  // The state the editor screens under test share.
+  std::shared_ptr<EditorState> editorState_ = std::make_shared<EditorState>();
+  EditorState& editor_ = *editorState_;
   MenuList menu_;
-  std::unique_ptr<ScreenContext> context_;
+  std::unique_ptr<EditorContext> context_;  // the editor screens' parts take it whole
 };
 
 TEST_F(EditorRoundTripTest, ADeckEditedAndSavedPlaysInTheRunnerAndOpensAgain) {
@@ -214,7 +218,7 @@ TEST_F(EditorRoundTripTest, ADeckEditedAndSavedPlaysInTheRunnerAndOpensAgain) {
 
   // ---- map editor: a 2 x 2 block of wall painted on open floor below the
   // player, then the wall pieces generated over the whole deck.
-  MapEditScreen mapEditor;
+  MapEditScreen mapEditor{editorState_};
   host_.current = ScreenId::MapEdit;
   host_.cursor = 0;
   const int32_t wallTile = FirstTileOf(TileType::Obstruction);
@@ -244,7 +248,7 @@ TEST_F(EditorRoundTripTest, ADeckEditedAndSavedPlaysInTheRunnerAndOpensAgain) {
   mapEditor.Leave(*context_, ScreenId::LevelEdit);
 
   // ---- level editor: a pickup and an alien placed on the player's way, saved.
-  LevelEditScreen levelEditor;
+  LevelEditScreen levelEditor{editorState_};
   levelEditor.Enter(*context_, ScreenId::LevelEdit);
   const int32_t unitsBefore = units_->CountUnits();
   const int32_t pickup = PlaceUnit(levelEditor, pickupCell, "ammoclip.uni");
@@ -314,7 +318,7 @@ TEST_F(EditorRoundTripTest, AnEditedDeckKeepsItsAISlots) {
   ASSERT_NE(doomed, -1);
   const int32_t unitsBefore = units_->CountUnits();
 
-  LevelEditScreen levelEditor;
+  LevelEditScreen levelEditor{editorState_};
   levelEditor.Enter(*context_, ScreenId::LevelEdit);
   host_.current = ScreenId::LevelEdit;
   frontend_.selectedUnit = doomed;
