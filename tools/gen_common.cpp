@@ -88,6 +88,16 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+size_t CommentStart(std::string_view line) {
+  // A ';' inside a quoted text (a mission, a script) is part of the text.
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ';' && !quoted) return i;
+  }
+  return std::string_view::npos;
+}
+
 std::vector<SourceLine> SplitLines(std::string_view text) {
   std::vector<SourceLine> lines;
   int number = 0;
@@ -97,7 +107,7 @@ std::vector<SourceLine> SplitLines(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     ++number;
-    const size_t comment = line.find(';');
+    const size_t comment = CommentStart(line);
     if (comment != std::string_view::npos) line = line.substr(0, comment);
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
     lines.push_back({number, std::string(line)});

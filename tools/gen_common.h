@@ -56,12 +56,15 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
 // or when the name leaves the tree.
 bool ReadSource(const BuildContext& ctx, std::string_view name, std::string& text);
 
-// Source lines without ';' comments and trailing blanks; empty lines are kept
+// Source lines without ";" comments (a ";" inside double quotes is text) and
+// trailing blanks; empty lines are kept
 // so pictures drawn as text keep their shape. Number is 1-based.
 struct SourceLine {
   int number;
   std::string text;
 };
+// Where a line's comment starts (a ';' outside double quotes), npos when none.
+size_t CommentStart(std::string_view line);
 std::vector<SourceLine> SplitLines(std::string_view text);
 std::vector<std::string> SplitWords(std::string_view text);
 std::string_view Trim(std::string_view text);

@@ -48,6 +48,24 @@ class GenWorldTest : public world_test::WorldFixture {
   }
 };
 
+TEST(GenSourceLines, CommentsStartAtASemicolonOutsideQuotes) {
+  const struct {
+    const char* line;
+    const char* kept;
+  } cases[] = {
+      {"unit a.uni look=a ; a comment", "unit a.uni look=a"},
+      {"; a whole comment line \"quoted\"", ""},
+      {"mission \"Mines kill at a touch; a shot sets them off.\"", "mission \"Mines kill at a touch; a shot sets them off.\""},
+      {"mark 2 action=\"A; B\" ; the pad", "mark 2 action=\"A; B\""},
+      {"no comment at all", "no comment at all"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<gen::SourceLine> lines = gen::SplitLines(c.line);
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_EQ(lines[0].text, c.kept) << c.line;
+  }
+}
+
 TEST_F(GenWorldTest, SameSourcesGiveTheSameBytes) {
   ASSERT_TRUE(Build(root_ / "a"));
   ASSERT_TRUE(Build(root_ / "b"));
@@ -102,6 +120,15 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
   EXPECT_TRUE(level_->IsMapLoaded());
   EXPECT_FALSE(level_->name.empty());
   EXPECT_FALSE(level_->missionText.empty());
+  // The briefing gets the source's whole mission text, a ';' in it included.
+  {
+    const std::string source = ReadText(fs::path(SKARNWAR_SOURCE_DIR) / "data" / "world" / "levels" /
+                                        fs::path(c.file).replace_extension(".txt"));
+    const size_t line = source.find("\nmission \"");
+    ASSERT_NE(line, std::string::npos);
+    const size_t open = source.find('"', line), close = source.find('"', open + 1);
+    EXPECT_EQ(level_->missionText, source.substr(open + 1, close - open - 1));
+  }
   EXPECT_GE(level_->SpecialUnitSlot(SpecialUnit::Player), 0);
   EXPECT_GE(level_->SpecialUnitSlot(SpecialUnit::GunFire), 0);
   EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss) >= 0, c.boss);
