@@ -12,6 +12,7 @@
 #include "core/variant.h"
 #include "frontend/world_view.h"
 #include "world/ai_controller.h"
+#include "support/display_picture_services.h"
 #include "world/headless_world_services.h"
 #include "world/unit.h"
 #include "world/world_services.h"
@@ -166,26 +167,6 @@ TEST_F(WorldViewTest, TileFiveIsHiddenInPlayAndShownInTheEditor) {
   EXPECT_NE(At(editor, x, y), 0xff000000u);
   EXPECT_EQ(At(play, 2 * 16 + 5, y), At(editor, 2 * 16 + 5, y)) << "floor the same in both";
 }
-
-// The level's pictures go into the display's registry, where the view draws them from.
-class DisplayPictureServices final : public HeadlessWorldServices {
- public:
-  explicit DisplayPictureServices(Display& display) : display_(display) {}
-  int32_t AddPicture(std::string_view name, std::string_view file, bool keepPixels) override {
-    return display_.Pictures().Add(name, file, keepPixels);
-  }
-  void ReleasePicture(int32_t& slot) override {
-    display_.Pictures().Release(slot);
-    slot = -1;
-  }
-  bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override {
-    return display_.Pictures().GetSize(slot, width, height);
-  }
-  bool PicturePixelsOf(int32_t, PicturePixels&) override { return false; }
-
- private:
-  Display& display_;
-};
 
 // Units read back: later kinds lie on top, invisible units show only in the
 // editors, the player blinks in 80 ms phases while invulnerable, and a unit
