@@ -78,6 +78,19 @@ void RenderDevice::Destroy() {
   name_.clear();
 }
 
+// A new texture blends and scales to the nearest texel; the device owns its lifetime.
+std::unique_ptr<RenderTexture> RenderDevice::WrapTexture(SDL_Texture* texture, int width, int height) {
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  auto result = std::make_unique<RenderTexture>();
+  result->texture_ = texture;
+  result->device_ = alive_;
+  result->width_ = width;
+  result->height_ = height;
+  result->serial_ = NextTextureSerial();
+  return result;
+}
+
 std::unique_ptr<RenderTexture> RenderDevice::CreateTexture(std::span<const uint32_t> argb,
                                                            int width, int height) {
   if (!renderer_ || width <= 0 || height <= 0 ||
@@ -91,15 +104,7 @@ std::unique_ptr<RenderTexture> RenderDevice::CreateTexture(std::span<const uint3
     SDL_DestroyTexture(texture);
     return nullptr;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  auto result = std::make_unique<RenderTexture>();
-  result->texture_ = texture;
-  result->device_ = alive_;
-  result->width_ = width;
-  result->height_ = height;
-  result->serial_ = NextTextureSerial();
-  return result;
+  return WrapTexture(texture, width, height);
 }
 
 std::unique_ptr<RenderTexture> RenderDevice::CreateTargetTexture(int width, int height) {
@@ -107,15 +112,7 @@ std::unique_ptr<RenderTexture> RenderDevice::CreateTargetTexture(int width, int 
   SDL_Texture* texture =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!texture) return nullptr;
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  auto result = std::make_unique<RenderTexture>();
-  result->texture_ = texture;
-  result->device_ = alive_;
-  result->width_ = width;
-  result->height_ = height;
-  result->serial_ = NextTextureSerial();
-  return result;
+  return WrapTexture(texture, width, height);
 }
 
 bool RenderDevice::SetTarget(const RenderTexture* target) {

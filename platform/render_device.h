@@ -111,6 +111,7 @@ class RenderDevice {
   bool DrawQuadsDirect(std::span<const LoggedQuad> quads);
 
  private:
+  std::unique_ptr<RenderTexture> WrapTexture(SDL_Texture* texture, int width, int height);
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<int> alive_;
   int width_ = 0;
