@@ -2,6 +2,8 @@
 // full-screen 800 x 600 texture a frame through the same renderer set-up and
 // the same frame pacing as the game, for the given seconds (default 10).
 // Run it beside the game under the same X server and compare their CPU time.
+// Where OpenGL runs on the CPU the device picks the software renderer, as the
+// game does; SDL_RENDER_DRIVER=opengl measures the OpenGL path instead.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

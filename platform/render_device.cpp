@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 
 #include "platform/debug_output.h"
@@ -31,13 +32,60 @@ RenderTexture::~RenderTexture() {
 
 bool RenderTexture::IsValid() const { return texture_ && !device_.expired(); }
 
+bool IsCpuRasterizer(std::string_view glRenderer) {
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const std::string_view name : {"llvmpipe", "softpipe", "software rasterizer", "swrast"}) {
+    if (lower.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The GL_RENDERER string of an OpenGL renderer just made (its context is
+// current), or empty for any other kind of renderer.
+std::string GlRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return {};
+  if (std::string_view(info.name).find("opengl") == std::string_view::npos) return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+  return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* native) {
+  // Straight to the window's own (shared-memory) picture, not through a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(native, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
 SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name) {
+  // Decided once per process: a renderer made again after a device reset or a
+  // full-screen switch need not try OpenGL again.
+  static bool cpuGl = false;
   vsync = false;
   SDL_Window* native = window.Native();
   if (!native) return nullptr;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_Renderer* renderer = SDL_CreateRenderer(native, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(native, -1, SDL_RENDERER_SOFTWARE);
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool userChose = chosen && *chosen;
+  SDL_Renderer* renderer = nullptr;
+  if (!cpuGl || userChose) {
+    renderer = SDL_CreateRenderer(native, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer && !userChose && IsCpuRasterizer(GlRendererName(renderer))) {
+      DebugOutput("OpenGL rasterises on the CPU here: drawing with the software renderer\n");
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      cpuGl = true;
+    }
+  }
+  if (!renderer) renderer = CreateSoftwareRenderer(native);
   if (!renderer) {
     DebugOutput(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
     return nullptr;

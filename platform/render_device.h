@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SDL_Renderer;
@@ -40,9 +41,16 @@ class RenderTexture {
 
 // The renderer both displays present through: nearest-neighbour scaling (the
 // game's pixels are enlarged, never smoothed), accelerated with vsync where it
-// can be, else the software renderer. `vsync` says whether presents wait for
-// the refresh; `name` (may be null) receives the renderer's name. Null on failure.
+// can be, else the software renderer. Where the only OpenGL is one that
+// rasterises on the CPU, the software renderer is used too (unless
+// SDL_RENDER_DRIVER names a renderer): it draws the same pixels for a fraction
+// of the cost. `vsync` says whether presents wait for the refresh; `name` (may
+// be null) receives the renderer's name. Null on failure.
 SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name);
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs
+// on the CPU: Mesa's llvmpipe and softpipe, the classic swrast.
+bool IsCpuRasterizer(std::string_view glRenderer);
 
 struct DeviceRect {
   int x = 0, y = 0, w = 0, h = 0;
