@@ -55,7 +55,7 @@ void PrintSummary(const Level& level, const Map& map, const UnitManager& units,
     const PlayerStats& s = stats[p];
     std::printf("player %zu:", p);
     for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
-      std::printf(" %s=%d", std::string(PlayerVariableName(i)).c_str(), *s.Counter(i));
+      std::printf(" %s=%d", std::string(PlayerCounterName(i)).c_str(), *s.Counter(i));
     }
     std::printf("\n  weapons:");
     for (int32_t w = 0; w < table.WeaponCount(); ++w) {

@@ -163,7 +163,7 @@ void EnterInGame(GameContext& ctx, RunnerServices& services) {
 void PrintCounters(std::string& out, std::string_view title, GameContext& ctx) {
   out += title;
   for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
-    out += " " + std::string(PlayerVariableName(i)) + "=" + std::to_string(*ctx.Player().Counter(i));
+    out += " " + std::string(PlayerCounterName(i)) + "=" + std::to_string(*ctx.Player().Counter(i));
   }
   out += "\n";
 }

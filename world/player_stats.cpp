@@ -13,7 +13,14 @@ constexpr EnumNames<int32_t, kPlayerVariableCount> kPlayerVariableNames({
     "IsFiring",       "HasFired",       "CurrentWeapon",
     "FireTimer",      "Passes",         "RetreatFiring",
 });
+constexpr EnumNames<int32_t, kPlayerCounterCount> kPlayerCounterNames({
+    "Ammo",  "Keys",  "Money",  "Lives",  "Score",  "Kills",
+    "Shots", "Doors", "HasScanner", "InvulnerableTimer", "FirstAidWarningGiven", "KeysWarningGiven",
+    "IsFiring", "HasFired", "CurrentWeapon", "FireTimer", "Passes", "RetreatFiring",
+});
 }  // namespace
+
+std::string_view PlayerCounterName(int32_t index) { return kPlayerCounterNames.Name(index); }
 
 std::string_view PlayerVariableName(int32_t index) { return kPlayerVariableNames.Name(index); }
 

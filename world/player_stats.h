@@ -15,6 +15,8 @@ inline constexpr int32_t kPlayerVariableCount = 21;
 // order with the counters of PlayerStats (from the tenth on the key is not the
 // counter's own name: stored games depend on this pairing).
 std::string_view PlayerVariableName(int32_t index);  // empty outside 0..20
+// The counter's own name, for summaries people read; empty outside 0..17.
+std::string_view PlayerCounterName(int32_t index);
 
 struct PlayerStats {
   std::vector<int32_t> ownedWeapons;  // one flag per weapon of the table

@@ -187,6 +187,26 @@ TEST_F(LevelTest, SaveGameRoundTrip) {
 
 // The two programs' save games are not interchangeable: the second program
 // encodes its saves (and only them) and reads only encoded saves back.
+// Summaries (the data tool, the runner) print each counter under its own name,
+// not under the save file's shifted key.
+TEST(PlayerCounterNames, NameTheCountersBehindThem) {
+  PlayerStats p;
+  p.invulnerableTimer = 11;
+  p.keysWarningGiven = 12;
+  p.currentWeapon = 13;
+  p.retreatFiring = 14;
+  const std::pair<std::string_view, int32_t> expected[] = {
+      {"InvulnerableTimer", 11}, {"KeysWarningGiven", 12}, {"CurrentWeapon", 13}, {"RetreatFiring", 14}};
+  for (const auto& [name, value] : expected) {
+    int32_t found = -1;
+    for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
+      if (PlayerCounterName(i) == name) found = *p.Counter(i);
+    }
+    EXPECT_EQ(found, value) << name;
+  }
+  EXPECT_TRUE(PlayerCounterName(kPlayerCounterCount).empty());
+}
+
 TEST_F(LevelTest, SaveGamesAreEncodedOnlyInTheSecondProgram) {
   ASSERT_TRUE(level_->Load("data\\test.lev"));
   ASSERT_TRUE(level_->Save("saves\\ 2 Deck.sav", true));
