@@ -325,6 +325,9 @@ TEST_F(WorldViewTest, UnitsByKindInvisibleBlinkAndTheErrorPicture) {
 TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
   testsupport::WriteShapedFont(root_ / "data", "tinyfont", 4, 6, {255, 255, 0});
   ASSERT_TRUE(Screen().Fonts().LoadFont(0, "tinyfont"));
+  // Without its picture a font draws the picture of slot 0 for every letter.
+  Screen().Fonts().SetPicture(0, Screen().Pictures().Add("tinyfont", "tinyfont.bmp"));
+  ASSERT_GT(Screen().Fonts().GetPicture(0), 0);
   DisplayPictureServices pictures(Screen());
   ScopedWorldServices installed(pictures);
   int32_t slot = -1;
