@@ -134,17 +134,6 @@ TEST_F(InGameTest, TheWorldStandsStillWhileTheMenuIsOpen) {
   EXPECT_EQ(level_->countdownTime, 14989) << "half speed: one game millisecond in two frames";
 }
 
-// The second program's display in the game's own 400 x 300 mode, the size
-// the world's view is cut for; the main program's shows 400 x 300 already.
-template <class D>
-bool UseTheGamesMode(D& display) {
-  if constexpr (kSoftwareSurfaceDisplay) {
-    return display.SetScreenMode(400, 300, 32);
-  } else {
-    return display.GetWidth() == 400;
-  }
-}
-
 // Frames of the screen as they are shown: the fade at rest, the first scene
 // open, and the tiny and menu fonts with their pictures. A font's glyphs
 // alone draw nothing: its picture is registered apart, in a slot above 0.
@@ -153,7 +142,7 @@ class InGameFramesTest : public ScreenFixture {
   static constexpr testsupport::Rgb kTinyInk{255, 255, 0}, kMenuInk{0, 255, 255};
   void SetUp() override {
     ScreenFixture::SetUp();
-    ASSERT_TRUE(UseTheGamesMode(Screen()));
+    ASSERT_TRUE(frontend_test::UseGameMode(Screen()));
     const auto data = root_ / "data";
     WriteBytes(data / "errorimage.bmp", testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {255, 0, 0})));
     testsupport::WriteShapedFont(data, "tinyfont", 4, 6, kTinyInk);
@@ -166,26 +155,7 @@ class InGameFramesTest : public ScreenFixture {
     Screen().Fonts().SetPicture(kMenuFont, pictures.Add("skarnfont", "skarnfont.bmp"));
     ASSERT_GT(Screen().Fonts().GetPicture(kTinyFont), 0);
     ASSERT_GT(Screen().Fonts().GetPicture(kMenuFont), 0);
-    Screen().StartFade(0, kFadeToNormal);  // the display starts behind an opaque white veil
-    Screen().Flip(false);                  // opens the first scene
-  }
-  // The logical screen of the frame `present` presents, as 0xRRGGBB.
-  std::vector<uint32_t> Shown(const std::function<void()>& present) {
-    Screen().CaptureNextFrame();
-    present();
-    std::vector<uint32_t> argb;
-    int w = 0, h = 0;
-    EXPECT_TRUE(Screen().TakeCapture(argb, w, h)) << "nothing was presented";
-    const int width = Screen().GetWidth(), height = Screen().GetHeight();
-    std::vector<uint32_t> logical(size_t(width) * size_t(height), 0);
-    if (argb.empty()) return logical;
-    const int scale = w / width;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        logical[size_t(y) * width + x] = argb[size_t(y * scale) * size_t(w) + size_t(x * scale)] & 0xffffffu;
-      }
-    }
-    return logical;
+    OpenFirstScene();
   }
   static uint32_t Value(testsupport::Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
   // The bounding box of the pixels where `want` holds; their count.
