@@ -110,8 +110,9 @@ inline constexpr bool kCameraOffsetInWholeTiles = kDirectDrawProgram;
 // buffer: every byte of a star's pixel is its brightness (the fourth byte
 // 255 at 4 bytes per pixel). At 4 bytes per pixel its stars are grey; at 16
 // bits the two equal bytes split unevenly over the 5-6-5 channels (red from
-// the top five bits, blue from the low five, hardly any green), so they come
-// out red and purple. The main program's are tinted blue.
+// the top five bits, blue from the low five, green from the low three and
+// the top three), so the dimmest come out purple and the rest in scattered
+// hues. The main program's are (b, b, 255 - b): bluish far, yellowish near.
 inline constexpr bool kStarsWrittenIntoBackBuffer = kDirectDrawProgram;
 // The main program draws the map's still layers from a cached picture (a
 // render target) where the second program blits every tile.

@@ -449,6 +449,39 @@ TEST_F(WholeGame, FromTheSplashThroughALevelSavingLoadingAndGameOverToQuitting) 
 
 }  // namespace
 
+// Activation through the program's own application object (the second
+// program's keeps its own tick clock): while inactive the effects are
+// silent, and the time spent inactive never reaches a frame.
+TEST_F(WholeGame, DeactivationSilencesTheEffectsAndTheInactiveTimeNeverReachesAFrame) {
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown() && GetDisplay().Fade().IsIdle(); }, 600)) << At("main menu");
+  SoundManager& sound = *globals_->soundManager;
+  platform::SoundDevice* device = sound.GetDevice();
+  ASSERT_NE(device, nullptr);
+  const auto heard = [&] {
+    const std::vector<int16_t> mixed = device->Mix(441);
+    return std::any_of(mixed.begin(), mixed.end(), [](int16_t s) { return s != 0; });
+  };
+  globals_->streamOutput->Stop();  // only the effects are listened to
+  ASSERT_FALSE(heard());
+  ASSERT_GE(sound.PlaySound("siren.wav", true, false), 0);
+  ASSERT_TRUE(heard());
+  Frame(16);
+  const int32_t idle = Program().Frontend().demo.pageTime;
+  clock_.AdvanceMs(7);
+  application_->SetActive(false);
+  EXPECT_FALSE(application_->IsActive());
+  EXPECT_FALSE(heard()) << "suspended";
+  clock_.AdvanceMs(5000);
+  application_->SetActive(true);
+  EXPECT_TRUE(application_->IsActive());
+  EXPECT_TRUE(heard()) << "restored";
+  // The menu counts its idle time in frames of at most 20 ms.
+  Frame(10);
+  EXPECT_EQ(Program().Frontend().demo.pageTime, idle + 10) << "the frame's own 10 ms, not the 5 s inactive";
+  Frame(16);
+  EXPECT_EQ(Program().Frontend().demo.pageTime, idle + 26);
+}
+
 // One frame of each main screen as a player sees it, once its fade-in is
 // over: read back from the renderer, it shows more than the black it is
 // cleared to and the menu background's stars.

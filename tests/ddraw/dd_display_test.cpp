@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "core/data_files.h"
 #include "core/global.h"
@@ -200,6 +203,134 @@ TEST(DdDisplayWindowTest, FramesShowThroughTheGammaTable) {
   EXPECT_EQ(shot[0], 0xffcc0000u);
   display.UpdateFrame(0);  // a frame of 0 ms does nothing
   EXPECT_EQ(display.Fade().Remaining(), 80);
+}
+
+// The display with its window on the dummy driver: the 400 x 300 mode shown
+// doubled in an 800 x 600 window, a 2 x 2 yellow picture.
+class DdWindowedDisplayTest : public ::testing::Test {
+ protected:
+  void Start(int32_t bitDepth) {
+    WriteBytes(scratch_.Path() / "data" / "dot.bmp",
+               testsupport::MakeBmp24(2, 2, testsupport::Solid(2, 2, {255, 255, 0})));
+    ASSERT_TRUE(D().Init("Skarnwar", "skarnwar-dd test", 102, 400, 300, bitDepth, "")) << D().LastError();
+    slot_ = D().Pictures().Add("dot", "dot");
+    ASSERT_GE(slot_, 0);
+  }
+  DdDisplay& D() { return scope_.Get(); }
+  // The presented frame at logical pixels, as 0xRRGGBB (empty when nothing was presented).
+  std::vector<uint32_t> Shown() {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> out = scope_.FlipAndCapture(w, h);
+    std::vector<uint32_t> logical;
+    if (out.empty() || w < 400 || h < 300) return logical;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        // The middle of the logical pixel, whatever the window's scale.
+        logical.push_back(out[size_t((2 * y + 1) * h / 600) * size_t(w) + size_t((2 * x + 1) * w / 800)] & 0xffffffu);
+      }
+    }
+    return logical;
+  }
+  // A frame of the picture at (10, 20) over blue.
+  std::vector<uint32_t> PictureFrame() {
+    EXPECT_TRUE(D().Clear(0, 0, 255));
+    EXPECT_TRUE(D().DrawPicture(10, 20, slot_));
+    return Shown();
+  }
+  static uint32_t At(const std::vector<uint32_t>& frame, int x, int y) { return frame[size_t(y) * 400 + size_t(x)]; }
+
+  ScratchDir scratch_{"data"};
+  testsupport::DisplayScope scope_{false, /*init=*/false};
+  int32_t slot_ = -1;
+};
+
+// Alt+Enter there and back: the mode, the pictures and the window's size and
+// place survive, and each frame still draws (on the dummy driver the full
+// screen is the window at the desktop's size).
+TEST_F(DdWindowedDisplayTest, FullScreenAndBackKeepsTheModeThePicturesAndTheWindow) {
+  Start(16);
+  platform::Window& window = D().GetWindow();
+  window.SetPosition(37, 45);  // moved since start-up
+  int width = 0, height = 0, left = 0, top = 0;
+  window.GetClientSize(width, height);
+  window.GetPosition(left, top);
+  ASSERT_EQ(width, 800);
+  ASSERT_EQ(left, 37);
+  const std::vector<uint32_t> windowed = PictureFrame();
+  ASSERT_EQ(windowed.size(), 400u * 300u);
+  ASSERT_EQ(At(windowed, 10, 20), 0xffff00u);
+  ASSERT_EQ(At(windowed, 12, 20), 0x0000ffu);
+
+  ASSERT_TRUE(D().ToggleFullscreen());
+  EXPECT_TRUE(D().IsFullscreen());
+  EXPECT_TRUE(window.IsFullscreen());
+  EXPECT_EQ(D().GetWidth(), 400);
+  EXPECT_EQ(D().GetHeight(), 300);
+  EXPECT_EQ(D().GetBytesPerPixel(), 2);
+  EXPECT_EQ(D().GetWindowLeft(), left) << "the window's place, kept for the way back";
+  EXPECT_EQ(D().GetWindowTop(), top);
+  EXPECT_EQ(PictureFrame(), windowed) << "the picture drawn from its surface made again";
+
+  ASSERT_TRUE(D().ToggleFullscreen());
+  EXPECT_FALSE(D().IsFullscreen());
+  EXPECT_FALSE(window.IsFullscreen());
+  int widthBack = 0, heightBack = 0, leftBack = 0, topBack = 0;
+  window.GetClientSize(widthBack, heightBack);
+  window.GetPosition(leftBack, topBack);
+  EXPECT_EQ(widthBack, width);
+  EXPECT_EQ(heightBack, height);
+  EXPECT_EQ(leftBack, left);
+  EXPECT_EQ(topBack, top);
+  EXPECT_EQ(PictureFrame(), windowed);
+}
+
+// The back buffer locked for direct writes (the menu's stars): the lock hands
+// out its pixels, fills and blits are refused until it is unlocked, and the
+// next frame shows what was written.
+TEST_F(DdWindowedDisplayTest, TheLockedBackBufferGivesItsPixelsRefusesDrawingAndShowsTheWrites) {
+  Start(16);
+  for (const int32_t depth : {16, 32}) {
+    SCOPED_TRACE(depth);
+    ASSERT_TRUE(D().SetScreenMode(400, 300, depth));
+    platform::Surface& back = D().BackBuffer();
+    ASSERT_TRUE(D().Clear(0, 0, 255));
+    platform::SurfaceLock lock;
+    ASSERT_TRUE(D().LockSurface(back, lock));
+    ASSERT_NE(lock.pixels, nullptr);
+    EXPECT_EQ(lock.width, 400);
+    EXPECT_EQ(lock.height, 300);
+    ASSERT_EQ(lock.bytesPerPixel, depth / 8);
+    ASSERT_GE(lock.pitch, 400 * lock.bytesPerPixel);
+    auto read = [&](int x, int y) {
+      uint32_t v = 0;
+      std::memcpy(&v, lock.pixels + size_t(y) * size_t(lock.pitch) + size_t(x) * size_t(lock.bytesPerPixel),
+                  size_t(lock.bytesPerPixel));
+      return v;
+    };
+    auto write = [&](int x, int y, uint32_t v) {
+      std::memcpy(lock.pixels + size_t(y) * size_t(lock.pitch) + size_t(x) * size_t(lock.bytesPerPixel), &v,
+                  size_t(lock.bytesPerPixel));
+    };
+    EXPECT_EQ(read(0, 0), back.MapRgb(0, 0, 255)) << "the lock shows what was drawn";
+    EXPECT_EQ(read(399, 299), back.MapRgb(0, 0, 255));
+    platform::SurfaceLock second;
+    EXPECT_FALSE(D().LockSurface(back, second)) << "one lock at a time";
+    EXPECT_FALSE(D().Clear(255, 0, 0));
+    EXPECT_FALSE(D().FillRectRGB(0, 0, 50, 50, 255, 0, 0));
+    EXPECT_FALSE(D().DrawPicture(0, 0, slot_));
+    EXPECT_EQ(read(0, 0), back.MapRgb(0, 0, 255)) << "nothing drawn while locked";
+    write(7, 3, back.MapRgb(255, 0, 0));
+    write(399, 299, back.MapRgb(0, 255, 0));
+    ASSERT_TRUE(D().UnlockSurface(back));
+    EXPECT_FALSE(D().UnlockSurface(back));
+    const std::vector<uint32_t> shown = Shown();
+    ASSERT_EQ(shown.size(), 400u * 300u);
+    EXPECT_EQ(At(shown, 7, 3), 0xff0000u);
+    EXPECT_EQ(At(shown, 399, 299), 0x00ff00u);
+    EXPECT_EQ(At(shown, 8, 3), 0x0000ffu);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 0x0000ffu), 400 * 300 - 2);
+    EXPECT_TRUE(D().DrawPicture(0, 0, slot_)) << "drawing again once unlocked";
+  }
 }
 
 }  // namespace

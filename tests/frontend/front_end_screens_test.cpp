@@ -2,8 +2,12 @@
 // switch, the slideshow, the briefing, game over, the ending and the credits.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/variant.h"
 #include "frontend/credits_screen.h"
 #include "frontend/demo_screen.h"
 #include "frontend/ending_screen.h"
@@ -11,6 +15,7 @@
 #include "frontend/ingame_screen.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/story_screen.h"
+#include "platform/surface.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -112,6 +117,55 @@ TEST_F(FrontEndScreens, MainMenuOpensInStepsAndFallsIntoTheSlideshowWhenLeftAlon
   ASSERT_EQ(host_.screens.size(), 1u);
   EXPECT_EQ(host_.screens[0], ScreenId::Demo);
   EXPECT_TRUE(host_.commands.empty());
+}
+
+// The main menu's stars read back frame by frame: one lit pixel at each
+// star of the field, in the program's colours, moving from frame to frame.
+// The main program draws (b, b, 255 - b) points; the second writes the
+// brightness b into every byte of the pixel, so its stars are grey at 32 bits
+// and at 16 bits take the colour those two equal bytes make in 5-6-5.
+TEST_F(FrontEndScreens, MainMenuStarsDriftInTheProgramsColours) {
+  MainMenuScreen screen;
+  for (const int32_t depth : kDirectDrawProgram ? std::vector<int32_t>{16, 32} : std::vector<int32_t>{32}) {
+    SCOPED_TRACE(depth);
+    ASSERT_TRUE(frontend_test::UseGameMode(Screen(), depth));
+    OpenFirstScene();
+    const int width = Screen().GetWidth(), height = Screen().GetHeight();
+    frontend_.menuBackground = MenuBackground{};
+    frontend_.menuBackground.InitStarField(height, width);
+    // The colours a star may have, for each brightness from the dimmest.
+    std::set<uint32_t> colours;
+    for (uint32_t b = 120; b < 256; ++b) {
+      if (!kStarsWrittenIntoBackBuffer) {
+        colours.insert(b << 16 | b << 8 | (255 - b));
+      } else if (depth == 32) {
+        colours.insert(b << 16 | b << 8 | b);
+      } else {
+        uint8_t r = 0, g = 0, bl = 0;
+        platform::Surface::UnmapRgb(platform::SurfaceFormat::kRgb565, b << 8 | b, r, g, bl);
+        colours.insert(uint32_t(r) << 16 | uint32_t(g) << 8 | bl);
+      }
+    }
+    std::set<std::pair<int, int>> before;
+    int moved = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+      const std::vector<uint32_t> shown = Shown([&] { Run(screen, 20); });
+      std::set<std::pair<int, int>> lit, stars;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == 0) continue;
+        lit.emplace(int(i % size_t(width)), int(i / size_t(width)));
+        EXPECT_EQ(colours.count(shown[i]), 1u) << std::hex << shown[i] << " at " << std::dec << i % size_t(width)
+                                                << "," << i / size_t(width);
+      }
+      for (const StarPoint& star : frontend_.menuBackground.stars) stars.emplace(int(star.x), int(star.y));
+      stars.erase({0, 0});  // the second program's first byte takes no star
+      EXPECT_EQ(lit, stars) << "frame " << frame;
+      EXPECT_GE(lit.size(), size_t(kStarPoints) - 4) << "frame " << frame;
+      if (frame > 0 && lit != before) ++moved;
+      before = lit;
+    }
+    EXPECT_EQ(moved, 9) << "the field moves every frame";
+  }
 }
 
 TEST_F(FrontEndScreens, MainMenuFireRunsTheItemAfterItsFade) {

@@ -1,10 +1,18 @@
 // The gameplay screen's keys: the cheat keys, the radar key, the in-game
-// menu's keys, and the world standing still while the menu is open.
+// menu's keys, and the world standing still while the menu is open; and its
+// frames read back: the line shown without a level, the menu over the view.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "core/variant.h"
 #include "frontend/ingame_screen.h"
+#include "frontend/screen_drawing.h"
 #include "screen_fixture.h"
+#include "display/test_support.h"
 #include "world/level.h"
 #include "world/player_stats.h"
 #include "world/unit.h"
@@ -124,6 +132,116 @@ TEST_F(InGameTest, TheWorldStandsStillWhileTheMenuIsOpen) {
   Run(screen_, 1);
   Run(screen_, 1);
   EXPECT_EQ(level_->countdownTime, 14989) << "half speed: one game millisecond in two frames";
+}
+
+// Frames of the screen as they are shown: the fade at rest, the first scene
+// open, and the tiny and menu fonts with their pictures. A font's glyphs
+// alone draw nothing: its picture is registered apart, in a slot above 0.
+class InGameFramesTest : public ScreenFixture {
+ protected:
+  static constexpr testsupport::Rgb kTinyInk{255, 255, 0}, kMenuInk{0, 255, 255};
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    ASSERT_TRUE(frontend_test::UseGameMode(Screen()));
+    const auto data = root_ / "data";
+    WriteBytes(data / "errorimage.bmp", testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {255, 0, 0})));
+    testsupport::WriteShapedFont(data, "tinyfont", 4, 6, kTinyInk);
+    testsupport::WriteShapedFont(data, "skarnfont", 8, 12, kMenuInk);
+    PictureList& pictures = Screen().Pictures();
+    ASSERT_EQ(pictures.Add("errorImage", "errorimage.bmp"), 0);
+    ASSERT_TRUE(Screen().Fonts().LoadFont(kTinyFont, "tinyfont"));
+    ASSERT_TRUE(Screen().Fonts().LoadFont(kMenuFont, "skarnfont"));
+    Screen().Fonts().SetPicture(kTinyFont, pictures.Add("tinyfont", "tinyfont.bmp"));
+    Screen().Fonts().SetPicture(kMenuFont, pictures.Add("skarnfont", "skarnfont.bmp"));
+    ASSERT_GT(Screen().Fonts().GetPicture(kTinyFont), 0);
+    ASSERT_GT(Screen().Fonts().GetPicture(kMenuFont), 0);
+    OpenFirstScene();
+  }
+  static uint32_t Value(testsupport::Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+  // The bounding box of the pixels where `want` holds; their count.
+  size_t Box(const std::vector<uint32_t>& frame, const std::function<bool(size_t)>& want, int& left, int& top,
+             int& right, int& bottom) {
+    const int width = Screen().GetWidth();
+    size_t n = 0;
+    left = top = 1 << 20;
+    right = bottom = -1;
+    for (size_t i = 0; i < frame.size(); ++i) {
+      if (!want(i)) continue;
+      ++n;
+      const int x = int(i % size_t(width)), y = int(i / size_t(width));
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+    return n;
+  }
+  InGameScreen screen_;
+};
+
+// Without a level the screen presents one line in the tiny font at (100, 100).
+TEST_F(InGameFramesTest, WithoutALevelTheScreenSaysNoLevelLoaded) {
+  ASSERT_FALSE(level_->IsMapLoaded());
+  const std::vector<uint32_t> shown = Shown([&] { Run(screen_, 10); });
+  constexpr std::string_view kLine = "No Level Loaded - press F1";
+  const std::vector<uint32_t> line = Shown([&] {
+    Screen().Clear(0, 0, 0);
+    Screen().DrawText(100, 100, kLine, Display::kWhite, kTinyFont);
+    Screen().Flip(false);
+  });
+  EXPECT_EQ(shown, line);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  const size_t ink = Box(shown, [&](size_t i) { return shown[i] == Value(kTinyInk); }, left, top, right, bottom);
+  EXPECT_GT(ink, 100u);
+  EXPECT_EQ(Box(shown, [&](size_t i) { return shown[i] != 0 && shown[i] != Value(kTinyInk); }, left, top, right,
+                bottom),
+            0u)
+      << "ink on black, nothing else";
+  Box(shown, [&](size_t i) { return shown[i] != 0; }, left, top, right, bottom);
+  EXPECT_EQ(left, 100);
+  EXPECT_EQ(top, 100);
+  EXPECT_LT(bottom, 106) << "one line of the 6-pixel font";
+  EXPECT_LT(right, 100 + int(kLine.size()) * 4);
+}
+
+// The in-game menu over the world view: its labels in the menu font centred
+// from the middle of the screen, the map showing all round and under them.
+TEST_F(InGameFramesTest, TheMenuIsDrawnOverTheWorldView) {
+  ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+  level_->backgroundPicture = Screen().Pictures().Add("tiles", "tiles.bmp");
+  ASSERT_GT(level_->backgroundPicture, 0);
+  host_.current = ScreenId::InGame;
+  level_->gameMode = GameMode::Normal;
+  // The 320 x 160 map held centred on the screen, under the menu's rows.
+  frontend_.view.cameraTarget = kCameraNothing;
+  GameMap().viewX = -40.0f;
+  GameMap().viewY = -70.0f;
+  // The same open menu (the world stands still) without and with labels.
+  ASSERT_TRUE(menu_.Resize(2));
+  menu_.SetPhase(MenuPhase::Active);
+  const std::vector<uint32_t> plain = Shown([&] { Run(screen_, 10); });
+  menu_.SetItem(0, "continue", "continueGame");
+  menu_.SetItem(1, "exit", "displayQueryQuit");
+  const std::vector<uint32_t> withMenu = Shown([&] { Run(screen_, 10); });
+  ASSERT_EQ(plain.size(), withMenu.size());
+  const size_t lit = size_t(std::count_if(plain.begin(), plain.end(), [](uint32_t p) { return p != 0; }));
+  EXPECT_GT(lit, 320u * 160u / 2u) << "the view shows the map";
+  int left = 0, top = 0, right = 0, bottom = 0;
+  const size_t changed = Box(withMenu, [&](size_t i) { return withMenu[i] != plain[i]; }, left, top, right, bottom);
+  EXPECT_GT(changed, 100u);
+  const int middle = Screen().GetHeight() / 2, rows = 2 * (12 + 4);
+  EXPECT_GE(top, middle);
+  EXPECT_LT(bottom, middle + rows);
+  EXPECT_LT(left, Screen().GetWidth() / 2);
+  EXPECT_GT(right, Screen().GetWidth() / 2);
+  EXPECT_EQ(Box(withMenu, [&](size_t i) { return withMenu[i] != plain[i] && withMenu[i] != Value(kMenuInk); },
+                left, top, right, bottom),
+            0u)
+      << "only the labels' ink changed";
+  EXPECT_EQ(Box(withMenu, [&](size_t i) { return withMenu[i] != plain[i] && plain[i] == 0; }, left, top, right,
+                bottom),
+            0u)
+      << "the map lies under every letter";
 }
 
 }  // namespace

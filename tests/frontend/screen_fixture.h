@@ -5,11 +5,13 @@
 // commands instead of acting on them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/input.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "frontend/frontend_state.h"
 #include "frontend/menu_list.h"
@@ -77,6 +79,30 @@ class ScreenFixture : public world_test::WorldFixture {
     for (uint32_t t = 0; t < total; t += ms) Run(screen, ms);
   }
   int32_t Presented() { return Screen().GetFramesThisPeriod(); }
+  // What frames read back need: the fade at rest (the main program's display
+  // starts behind an opaque white veil) and the first scene open.
+  void OpenFirstScene() {
+    Screen().StartFade(0, kFadeToNormal);
+    Screen().Flip(false);
+  }
+  // The logical screen of the frame `present` presents, as 0xRRGGBB.
+  std::vector<uint32_t> Shown(const std::function<void()>& present) {
+    Screen().CaptureNextFrame();
+    present();
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    EXPECT_TRUE(Screen().TakeCapture(argb, w, h)) << "nothing was presented";
+    const int width = Screen().GetWidth(), height = Screen().GetHeight();
+    std::vector<uint32_t> logical(size_t(width) * size_t(height), 0);
+    if (argb.empty()) return logical;
+    const int scale = w / width;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        logical[size_t(y) * width + x] = argb[size_t(y * scale) * size_t(w) + size_t(x * scale)] & 0xffffffu;
+      }
+    }
+    return logical;
+  }
 
   std::unique_ptr<platform::SystemScope> system_;
   std::unique_ptr<ScopedGlobal<Display>> display_;
@@ -92,5 +118,17 @@ class ScreenFixture : public world_test::WorldFixture {
 };
 
 inline constexpr int kFire = DIK_RCONTROL;
+
+// The second program's display in the game's own 400 x 300 mode of
+// `bitDepth` (the fixture's is 800 x 600), the size the world's view is cut
+// for; the main program's display shows 400 x 300 at any depth already.
+template <class D>
+bool UseGameMode(D& display, int32_t bitDepth = 32) {
+  if constexpr (kSoftwareSurfaceDisplay) {
+    return display.SetScreenMode(400, 300, bitDepth);
+  } else {
+    return display.GetWidth() == 400 && display.GetHeight() == 300;
+  }
+}
 
 }  // namespace frontend_test

@@ -3,6 +3,7 @@
 // same frames drawn tile by tile), tile 5, and the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "core/variant.h"
 #include "frontend/world_view.h"
 #include "world/ai_controller.h"
+#include "world/game_step.h"
 #include "support/display_picture_services.h"
 #include "world/headless_world_services.h"
 #include "world/unit.h"
@@ -76,10 +78,16 @@ class WorldViewTest : public frontend_test::ScreenFixture {
 
   // One frame of the map view read back.
   std::vector<uint32_t> Frame(bool editor) {
+    return Drawn([&](ScreenContext& context) {
+      if (underMap_) underMap_();
+      DrawMap(context, editor);
+    });
+  }
+  // One frame of what `draw` draws over the cleared screen, read back.
+  std::vector<uint32_t> Drawn(const std::function<void(ScreenContext&)>& draw) {
     ScreenContext context = Context();
     Screen().Clear(0, 0, 0);
-    if (underMap_) underMap_();
-    DrawMap(context, editor);
+    draw(context);
     Screen().CaptureNextFrame();
     Screen().Flip(false);
     std::vector<uint32_t> argb;
@@ -168,6 +176,102 @@ TEST_F(WorldViewTest, TileFiveIsHiddenInPlayAndShownInTheEditor) {
   EXPECT_EQ(At(play, 2 * 16 + 5, y), At(editor, 2 * 16 + 5, y)) << "floor the same in both";
 }
 
+// The camera read back: the view moved by (dx, dy) shows each pixel of the
+// first view dx, dy further left and up, and no shift a pixel off fits.
+TEST_F(WorldViewTest, TheMapMovesByExactlyTheCameraDifference) {
+  // A tile of its own in most cells, so that any wrong shift shows.
+  for (int row = 0; row < M().MapHeight(); ++row) {
+    for (int column = 0; column < M().MapWidth(); ++column) {
+      const int tile = 1 + (column * 7 + row * 3) % 15;
+      M().SetCellLayer(0, column, row, tile == 5 ? 4 : tile);
+    }
+  }
+  const int w = Screen().GetWidth(), h = Screen().GetHeight();
+  // Pixels of `moved` that differ from `first` shifted by (sx, sy); `lit`
+  // counts the compared pixels that show the map.
+  auto differing = [&](const std::vector<uint32_t>& first, const std::vector<uint32_t>& moved, int sx, int sy,
+                       size_t& lit) {
+    size_t n = 0;
+    lit = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (x + sx < 0 || x + sx >= w || y + sy < 0 || y + sy >= h) continue;
+        const uint32_t p = At(moved, x, y);
+        n += p != At(first, x + sx, y + sy);
+        lit += p != 0xff000000u;
+      }
+    }
+    return n;
+  };
+  struct Case {
+    int x0, y0, x1, y1;
+  } cases[] = {{0, 0, 37, 21}, {37, 21, 5, -30}, {-40, -25, -7, 3}, {100, 50, 84, 82}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1);
+    M().viewX = float(c.x0);
+    M().viewY = float(c.y0);
+    const std::vector<uint32_t> first = Frame(false);
+    M().viewX = float(c.x1);
+    M().viewY = float(c.y1);
+    const std::vector<uint32_t> moved = Frame(false);
+    const int dx = c.x1 - c.x0, dy = c.y1 - c.y0;
+    size_t lit = 0, litOff = 0;
+    EXPECT_EQ(differing(first, moved, dx, dy, lit), 0u);
+    EXPECT_GT(lit, 5000u) << "the compared part shows the map";
+    EXPECT_GT(differing(first, moved, dx + 1, dy, litOff), 100u);
+    EXPECT_GT(differing(first, moved, dx, dy - 1, litOff), 100u);
+  }
+}
+
+// The gameplay camera centred on a unit, read back: the unit's top-left at
+// the screen centre less half its size, which the second program counts in
+// whole 16-pixel map tiles. Moving the unit moves the map, not the unit.
+TEST_F(WorldViewTest, TheCentredCameraShowsTheUnitWhereTheProgramsRulePutsIt) {
+  WriteBytes(root_ / "data" / "green.bmp", testsupport::MakeBmp24(48, 32, testsupport::Solid(48, 32, {0, 230, 0})));
+  for (const auto& [name, size] : {std::pair{"one.uni", "tilewidth=16 tileheight=16"},
+                                   std::pair{"wide.uni", "tilewidth=48 tileheight=32"}}) {
+    Data(name, std::string("BITMAP file=green.bmp ") + size +
+                   "\nOBJECTTYPE type=friendly aitype=none\nSTATS health=10\n"
+                   "ANIMATION state=idle numframes=1\nFRAME tile=0 time=100\n");
+  }
+  DisplayPictureServices pictures(Screen());
+  ScopedWorldServices installed(pictures);
+  struct Case {
+    const char* file;
+    float x, y;
+    int mainLeft, mainTop, secondLeft, secondTop;  // where the unit shows
+  } cases[] = {{"one.uni", 100, 100, 192, 142, 200, 150},
+               {"one.uni", 181, 67, 192, 142, 200, 150},
+               {"wide.uni", 100, 100, 176, 134, 184, 134},
+               {"wide.uni", 243, 40, 176, 134, 184, 134}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " at " << c.x << "," << c.y);
+    units_->Clear();
+    int32_t slot = -1;
+    ASSERT_TRUE(units_->CreateUnitAtPosition(c.file, c.x, c.y, false, slot));
+    CentreCameraOnUnit(*rules_, slot);
+    const std::vector<uint32_t> frame = Drawn([](ScreenContext& context) {
+      DrawMap(context, false);
+      DrawUnits(context, false);
+    });
+    int left = Screen().GetWidth(), top = Screen().GetHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < Screen().GetHeight(); ++y) {
+      for (int x = 0; x < Screen().GetWidth(); ++x) {
+        if ((At(frame, x, y) & 0xffffffu) != 0x00e600u) continue;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+    const int width = units_->GetUnit(slot)->type->tileWidth, height = units_->GetUnit(slot)->type->tileHeight;
+    EXPECT_EQ(left, kDirectDrawProgram ? c.secondLeft : c.mainLeft);
+    EXPECT_EQ(top, kDirectDrawProgram ? c.secondTop : c.mainTop);
+    EXPECT_EQ(right - left + 1, width) << "the whole unit shows";
+    EXPECT_EQ(bottom - top + 1, height);
+  }
+}
+
 // Units read back: later kinds lie on top, invisible units show only in the
 // editors, the player blinks in 80 ms phases while invulnerable, and a unit
 // in a state without an animation shows the error picture.
@@ -221,6 +325,9 @@ TEST_F(WorldViewTest, UnitsByKindInvisibleBlinkAndTheErrorPicture) {
 TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
   testsupport::WriteShapedFont(root_ / "data", "tinyfont", 4, 6, {255, 255, 0});
   ASSERT_TRUE(Screen().Fonts().LoadFont(0, "tinyfont"));
+  // Without its picture a font draws the picture of slot 0 for every letter.
+  Screen().Fonts().SetPicture(0, Screen().Pictures().Add("tinyfont", "tinyfont.bmp"));
+  ASSERT_GT(Screen().Fonts().GetPicture(0), 0);
   DisplayPictureServices pictures(Screen());
   ScopedWorldServices installed(pictures);
   int32_t slot = -1;
