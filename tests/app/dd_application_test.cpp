@@ -13,6 +13,7 @@
 #include "core/data_files.h"
 #include "app/dd_application.h"
 #include "app/game.h"
+#include "app/game_globals.h"
 #include "frontend/menu_list.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-class DdApplicationTest : public ::testing::Test {
+class DdApplicationTest : public ::testing::Test, protected GameGlobals {
  protected:
   void SetUp() override {
     clock_.SetMilliseconds(0x3fff0);  // the tick count is 0xfff0
@@ -33,13 +34,6 @@ class DdApplicationTest : public ::testing::Test {
 
   platform::FakeClock clock_;
   platform::ScopedClock scopedClock_{clock_};
-  ScopedGlobal<World> world_;
-  ScopedGlobal<Display> display_;
-  ScopedGlobal<Game> game_;
-  ScopedGlobal<MenuList> menuList_;
-  ScopedGlobal<AppError> appError_;
-  ScopedGlobal<DataFiles> dataFiles_;
-  ScopedGlobal<Input> input_;
   DdApplication application_{game_.Get()};
 };
 

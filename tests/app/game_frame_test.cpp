@@ -6,6 +6,7 @@
 #include "core/app_error.h"
 #include "core/data_files.h"
 #include "app/game.h"
+#include "app/game_globals.h"
 #include "app/game_services.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -25,7 +26,7 @@ namespace {
 [[maybe_unused]] void GiveDisplayAMode(QuadDisplay&) {}
 [[maybe_unused]] void GiveDisplayAMode(DdDisplay& display) { ASSERT_TRUE(display.InitSurfaces(400, 300, 16)); }
 
-class GameFrameTest : public ::testing::Test {
+class GameFrameTest : public ::testing::Test, protected GameGlobals {
  protected:
   void SetUp() override {
     auto device = std::make_unique<platform::ScriptedInputDevice>();
@@ -55,13 +56,6 @@ class GameFrameTest : public ::testing::Test {
   }
 
   platform::FakeClock clock_{1'000'000};
-  ScopedGlobal<World> world_;
-  ScopedGlobal<Display> display_;
-  ScopedGlobal<Game> game_;
-  ScopedGlobal<MenuList> menuList_;
-  ScopedGlobal<AppError> appError_;
-  ScopedGlobal<DataFiles> dataFiles_;
-  ScopedGlobal<Input> input_;
   platform::ScriptedInputDevice* keys_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "app/dd_application.h"
 #include "core/data_files.h"
 #include "app/game.h"
+#include "app/game_globals.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "display/test_support.h"
@@ -57,7 +58,7 @@ const std::string kFixedPictures[] = {"errorimage.bmp", "mouse.bmp",   "greenfon
                                       "tinyfont.bmp",   "skarnfont.bmp", "alienhead.bmp",
                                       "hud.bmp",        "hudgold.bmp", "hudgoldplus.bmp"};
 
-class GameScreensTest : public ::testing::Test {
+class GameScreensTest : public ::testing::Test, protected GameGlobals {
  protected:
   void SetUp() override {
     auto device = std::make_unique<platform::ScriptedInputDevice>();
@@ -108,13 +109,6 @@ class GameScreensTest : public ::testing::Test {
 
   ScratchDir scratch_{"data", "data/sound"};
   platform::FakeClock clock_{1'000'000};
-  ScopedGlobal<World> world_;
-  ScopedGlobal<Display> display_;
-  ScopedGlobal<Game> game_;
-  ScopedGlobal<MenuList> menuList_;
-  ScopedGlobal<AppError> appError_;
-  ScopedGlobal<DataFiles> dataFiles_;
-  ScopedGlobal<Input> input_;
   ScopedGlobal<ToolsAndWeapons> weapons_;
   ScopedGlobal<PlayerStatsPair> stats_;
   std::vector<std::string> log_;
