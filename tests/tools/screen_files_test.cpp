@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/bitmap.h"
 #include "core/data_files.h"
 #include "display/display.h"
 #include "display/test_support.h"
@@ -103,9 +105,40 @@ const char* const kAnimations[] = {"tinymenuselector.aff", "smallmenuselector.af
 constexpr int32_t kScreenW = 400, kScreenH = 300;
 constexpr int32_t kPageX = kScreenW / 8, kPageTop = kScreenH / 10;
 constexpr int32_t kPageWrap = kScreenW / 8 * 7, kPageHeight = kScreenH / 8 * 6;
-constexpr int32_t kTerminalFont = 1, kMenuFont = 3;
-// The ending's "Main Menu" selector sits at this height.
+constexpr int32_t kTerminalFont = 1, kBriefingFont = 2, kMenuFont = 3;
+// The ending's "Main Menu" and the briefing's "Continue" selector sit at this height.
 constexpr int32_t kEndingSelectorY = kScreenH - kScreenH / 8 - 2;
+constexpr int32_t kContinueSelectorY = kEndingSelectorY;
+// The briefing types its mission text from x = width / 8 on a new game's deck
+// and from width / 4 on the between-levels lift picture, right of the shaft.
+constexpr int32_t kNewGameTextX = kScreenW / 8, kBetweenLevelsTextX = kScreenW / 4;
+// The ending text starts this far down.
+constexpr int32_t kEndingTextTop = 10;
+
+// A pixel of a 24-bit top-down picture (blue, green, red).
+struct Rgb {
+  int r, g, b;
+};
+Rgb PixelAt(const Bitmap& picture, int32_t x, int32_t y) {
+  const std::span<const uint8_t> row = picture.Row(y);
+  const auto at = static_cast<size_t>(x) * 3;
+  return {row[at + 2], row[at + 1], row[at]};
+}
+bool IsHazardYellow(Rgb c) { return c.r > 150 && c.g > 110 && c.b < 90; }
+bool IsAlienSkin(Rgb c) { return c.g > 120 && c.g > c.r + 40 && c.g > c.b + 30; }
+
+// The first (or, from the right, last) column of a picture holding a pixel
+// that matches; -1 when none does.
+template <class Match>
+int32_t EdgeColumn(const Bitmap& picture, bool fromRight, Match match) {
+  for (int32_t i = 0; i < picture.Width(); ++i) {
+    const int32_t x = fromRight ? picture.Width() - 1 - i : i;
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+      if (match(PixelAt(picture, x, y))) return x;
+    }
+  }
+  return -1;
+}
 
 int RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -142,6 +175,37 @@ class PackedDataSet : public ::testing::Test {
     d.Fonts().SetPicture(kTerminalFont, d.Pictures().Add("inFontGreen", "greenfont.bmp"));
     d.Flip(false);  // a frame must be open to draw into
     return d.Fonts().IsLoaded(kTerminalFont) && d.Fonts().GetPicture(kTerminalFont) > 0;
+  }
+
+  // A picture of the archive as 24-bit top-down rows.
+  static bool LoadPicture(std::string_view name, Bitmap& picture) {
+    return picture.LoadBmp("data", name) && picture.ConvertTo24Bit() && picture.FlipRows();
+  }
+
+  // How far right the glyphs of a wrapped text reach and the top of its last
+  // line with a glyph on it (spaces show nothing and are left out).
+  struct Extent {
+    int32_t right = 0;
+    int32_t lastLineY = 0;
+  };
+  bool Measure(std::string_view text, int32_t font, int32_t x, int32_t y, int32_t wrap, Extent& extent) {
+    Display& display = scope_.Get();
+    const Font* glyphs = display.Fonts().Get(font);
+    if (glyphs == nullptr || !glyphs->loaded) return false;
+    int32_t penX = x, penY = y;
+    extent = {x, y};
+    for (size_t shown = 1; shown <= text.size(); ++shown) {
+      // The pen stands where the prefix before this character left it.
+      const auto c = static_cast<unsigned char>(text[shown - 1]);
+      if (Font::IsPrintable(c) && c != ' ') {
+        extent.right = std::max(extent.right, penX + glyphs->GlyphOf(c).width);
+        extent.lastLineY = std::max(extent.lastLineY, penY);
+      }
+      if (!display.DrawTextWrapped(x, y, text, font, wrap, 0, static_cast<int32_t>(shown), &penX, &penY)) {
+        return false;
+      }
+    }
+    return true;
   }
 
   std::string Text(std::string_view path) {
@@ -263,8 +327,80 @@ TEST_F(PackedDataSet, PageTextsEndTheirLinesWithCrLfAndFitWhereTheyAreShown) {
   EXPECT_LE(ending.size(), 1024u);
   const int32_t margin = scope_.Get().Fonts().SpaceWidth(kMenuFont);
   int32_t endY = 0;
-  ASSERT_TRUE(LayOut(ending, margin, 10, kScreenW - margin, kScreenH, endY));
+  ASSERT_TRUE(LayOut(ending, margin, kEndingTextTop, kScreenW - margin, kScreenH, endY));
   EXPECT_LE(endY + scope_.Get().Fonts().LineHeight(kTerminalFont), kEndingSelectorY);
+
+  // ... and it stays left of the alien head that ending.bmp shows on the right.
+  Bitmap picture;
+  ASSERT_TRUE(LoadPicture("ending.bmp", picture));
+  ASSERT_EQ(picture.Width(), kScreenW);
+  const int32_t headLeft = EdgeColumn(picture, false, IsAlienSkin);
+  ASSERT_GT(headLeft, 0) << "ending.bmp shows no alien head";
+  Extent extent;
+  ASSERT_TRUE(Measure(ending, kTerminalFont, margin, kEndingTextTop, kScreenW - margin, extent));
+  EXPECT_LT(extent.right, headLeft) << "the ending text runs into the alien head";
+}
+
+// Every deck's mission text, as the packed level holds it, fits its briefing
+// in both programs' fonts (font 2 in the main program, the menu font 3 in the
+// second, which has no font 2) and in both layouts (a save game's level is
+// briefed between levels whatever deck it is): on the screen, above the
+// "Continue" selector, and between levels right of the lift shaft's stripe.
+TEST_F(PackedDataSet, MissionTextsFitTheBriefingInBothProgramsFonts) {
+  ASSERT_TRUE(InitDisplay());
+  Display& display = scope_.Get();
+  ASSERT_TRUE(display.Fonts().IsLoaded(kBriefingFont));
+  ASSERT_TRUE(display.Fonts().IsLoaded(kMenuFont));
+  // Font 2 shares font 3's picture.
+  const int32_t menuFontPicture = display.Pictures().Add("inFontMenu", "skarnfont.bmp");
+  display.Fonts().SetPicture(kMenuFont, menuFontPicture);
+  display.Fonts().SetPicture(kBriefingFont, menuFontPicture);
+
+  Bitmap lift;
+  ASSERT_TRUE(LoadPicture("decklift.bmp", lift));
+  const int32_t stripeRight = EdgeColumn(lift, true, IsHazardYellow);
+  ASSERT_GT(stripeRight, 0) << "decklift.bmp shows no hazard stripe";
+  EXPECT_LT(stripeRight, kBetweenLevelsTextX) << "the lift shaft's stripe reaches under the mission text";
+
+  // The text's first line stands one menu line below the deck picture's top.
+  Bitmap start;
+  ASSERT_TRUE(LoadPicture("deckstart.bmp", start));
+  struct Layout {
+    const char* name;
+    int32_t deckHeight;
+    int32_t x;
+  };
+  const Layout kLayouts[] = {{"new game", start.Height(), kNewGameTextX},
+                             {"between levels", lift.Height(), kBetweenLevelsTextX}};
+  const int32_t kFonts[] = {kBriefingFont, kMenuFont};
+
+  std::vector<std::string> levels;
+  for (const auto& entry : fs::directory_iterator(SKARNWAR_SOURCE_DIR "/data/world/levels")) {
+    if (entry.path().extension() == ".txt") levels.push_back(entry.path().stem().string());
+  }
+  std::sort(levels.begin(), levels.end());
+  ASSERT_GE(levels.size(), 10u);
+  for (const std::string& level : levels) {
+    const std::string file = Text("data\\" + level + ".lev");
+    const std::string_view kOpen = "MISSION text=\"";
+    const size_t open = file.find(kOpen);
+    ASSERT_NE(open, std::string::npos) << level << ".lev has no mission text";
+    const size_t from = open + kOpen.size();
+    const std::string mission = file.substr(from, file.find('"', from) - from);
+    ASSERT_FALSE(mission.empty()) << level;
+    for (const Layout& layout : kLayouts) {
+      const int32_t textTop = kScreenH / 2 - layout.deckHeight / 2 + display.Fonts().LineHeight(kMenuFont);
+      const int32_t wrap = kScreenW - layout.x - display.Fonts().SpaceWidth(kMenuFont);
+      for (const int32_t font : kFonts) {
+        Extent extent;
+        ASSERT_TRUE(Measure(mission, font, layout.x, textTop, wrap, extent)) << level;
+        const std::string where = level + ", " + layout.name + ", font " + std::to_string(font);
+        EXPECT_LE(extent.right, kScreenW) << where << ": runs off the right of the screen";
+        EXPECT_LE(extent.lastLineY + display.Fonts().LineHeight(font), kContinueSelectorY)
+            << where << ": runs into \"Continue\"";
+      }
+    }
+  }
 }
 
 }  // namespace
