@@ -338,15 +338,7 @@ TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
   M().viewY = 0;
   // The rows of the error line, drawn by `draw`.
   auto errorLine = [&](const std::function<void(ScreenContext&)>& draw) {
-    ScreenContext context = Context();
-    Screen().Clear(0, 0, 0);
-    draw(context);
-    Screen().CaptureNextFrame();
-    Screen().Flip(false);
-    std::vector<uint32_t> argb;
-    int w = 0, h = 0;
-    EXPECT_TRUE(Screen().TakeCapture(argb, w, h));
-    frameWidth_ = w;
+    const std::vector<uint32_t> argb = Drawn(draw);
     std::vector<uint32_t> rows;
     for (int y = 40; y < 46; ++y)
       for (int x = 0; x < Screen().GetWidth(); ++x) rows.push_back(At(argb, x, y) & 0xffffffu);
