@@ -35,32 +35,25 @@ bool StreamedFile::Open(const std::string& hostPath) {
   return true;
 }
 
-bool StreamedFile::Write(std::span<const uint8_t> bytes) {
-  if (fd_ < 0) {
-    errno = EBADF;
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Abandon();
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+bool StreamedFile::Write(std::span<const uint8_t> bytes) { return WriteAll(bytes, -1); }
 
 bool StreamedFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
+  return WriteAll(bytes, static_cast<int64_t>(offset));
+}
+
+// Every byte, at the end (offset -1) or from offset on: a short write goes on,
+// an interrupted one is retried, any failure abandons the file.
+bool StreamedFile::WriteAll(std::span<const uint8_t> bytes, int64_t offset) {
   if (fd_ < 0) {
     errno = EBADF;
     return false;
   }
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    const uint8_t* data = bytes.data() + done;
+    const size_t size = bytes.size() - done;
+    const ssize_t n = offset < 0 ? ::write(fd_, data, size)
+                                 : ::pwrite(fd_, data, size, static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       Abandon();

@@ -29,6 +29,7 @@ class StreamedFile {
 
  private:
   void Abandon();
+  bool WriteAll(std::span<const uint8_t> bytes, int64_t offset);
 
   int fd_ = -1;
   std::string target_;
