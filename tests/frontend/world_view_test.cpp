@@ -293,15 +293,7 @@ TEST_F(WorldViewTest, UnitsByKindInvisibleBlinkAndTheErrorPicture) {
   M().viewX = 0;
   M().viewY = 0;
   auto unitsFrame = [&](bool editor) {
-    ScreenContext context = Context();
-    Screen().Clear(0, 0, 0);
-    DrawUnits(context, editor);
-    Screen().CaptureNextFrame();
-    Screen().Flip(false);
-    std::vector<uint32_t> argb;
-    int w = 0, h = 0;
-    EXPECT_TRUE(Screen().TakeCapture(argb, w, h));
-    frameWidth_ = w;
+    const std::vector<uint32_t> argb = Drawn([&](ScreenContext& context) { DrawUnits(context, editor); });
     return At(argb, 105, 105) & 0xffffffu;
   };
   constexpr uint32_t kRed = 0xdc0000, kBlue = 0x0000dc, kGreen = 0x00e600;
