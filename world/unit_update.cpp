@@ -237,17 +237,17 @@ bool PushOutDiagonal(Unit& u, const WallTest& wall, UnitState dir, int32_t tw, i
   return slid;
 }
 
+// A diagonal bounce is fixed; only a straight one draws a random number.
 UnitState Ricochet(UnitState s) {
-  const bool one = RandomBelow(2) == 1;
   switch (s) {
     case UnitState::MoveUpLeft: return UnitState::MoveUpRight;
     case UnitState::MoveUpRight: return UnitState::MoveUpLeft;
     case UnitState::MoveDownLeft: return UnitState::MoveDownRight;
     case UnitState::MoveDownRight: return UnitState::MoveDownLeft;
-    case UnitState::MoveUp: return one ? UnitState::MoveDownLeft : UnitState::MoveDownRight;
-    case UnitState::MoveDown: return one ? UnitState::MoveUpLeft : UnitState::MoveUpRight;
-    case UnitState::MoveLeft: return one ? UnitState::MoveUpRight : UnitState::MoveDownRight;
-    case UnitState::MoveRight: return one ? UnitState::MoveUpLeft : UnitState::MoveDownLeft;
+    case UnitState::MoveUp: return RandomBelow(2) == 1 ? UnitState::MoveDownLeft : UnitState::MoveDownRight;
+    case UnitState::MoveDown: return RandomBelow(2) == 1 ? UnitState::MoveUpLeft : UnitState::MoveUpRight;
+    case UnitState::MoveLeft: return RandomBelow(2) == 1 ? UnitState::MoveUpRight : UnitState::MoveDownRight;
+    case UnitState::MoveRight: return RandomBelow(2) == 1 ? UnitState::MoveUpLeft : UnitState::MoveDownLeft;
     default: return s;
   }
 }
@@ -450,7 +450,8 @@ void StepUnit(GameContext& ctx, int32_t slot, Unit& u, int32_t e) {
     }
   }
   if (plan.moving && plan.testWalls && !HitWalls(ctx, slot, u, e, plan)) return;
-  if (isPlayer && !ctx.units.IsUnitDying(slot) && !worldEnded) Shoot(ctx, slot, u, plan.moving, e);
+  // Deliberate: only the plain dying state stops the gun; the facing die states still fire.
+  if (isPlayer && u.state != UnitState::Dying && !worldEnded) Shoot(ctx, slot, u, plan.moving, e);
 }
 
 }  // namespace

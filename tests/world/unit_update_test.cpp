@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "rules_fixture.h"
 #include "world/game_rules.h"
 #include "world/unit_update.h"
@@ -215,6 +218,53 @@ TEST_F(UnitUpdateTest, GunFlashAndEmptyGun) {
   Step();
   EXPECT_EQ(P().ammo, 5) << "no gun fire unit: no shot and no ammunition used";
   EXPECT_TRUE(services_.events.empty());
+}
+
+// Only the plain dying state stops the gun: a marine in a facing die state
+// (the shipped deaths last 640 ms) or dead still fires.
+TEST_F(UnitUpdateTest, ADyingMarineFiresOutsideThePlainDyingState) {
+  for (const auto& [state, fires] :
+       {std::pair{UnitState::Dying, false}, std::pair{UnitState::DieLeft, true},
+        std::pair{UnitState::DieUp, true}, std::pair{UnitState::Dead, true},
+        std::pair{UnitState::MoveLeft, true}}) {
+    SCOPED_TRACE(UnitStateName(state));
+    units_->Clear();
+    ResetAllPlayerStats(stats_->Get());
+    P().ammo = 3;
+    MakeGun();
+    const int32_t player = MakePlayer(160, 80);
+    U(player).state = state;
+    Hold({kActionFire});
+    Step();
+    EXPECT_EQ(P().shots, fires ? 1 : 0);
+    EXPECT_EQ(P().ammo, fires ? 2 : 3);
+  }
+}
+
+// A bounce off a wall going straight picks one of two diagonals at random; a
+// diagonal bounce is fixed and leaves the random sequence alone.
+TEST_F(UnitUpdateTest, OnlyStraightRicochetsDrawARandomNumber) {
+  for (int32_t column = 4; column <= 6; ++column) {
+    for (int32_t row = 4; row <= 6; ++row) {
+      if (column != 5 || row != 5) Wall(column, row);
+    }
+  }
+  const UnitState diagonals[] = {UnitState::MoveUpLeft, UnitState::MoveUpRight, UnitState::MoveDownLeft,
+                                 UnitState::MoveDownRight};
+  for (const UnitState state : {UnitState::MoveUp, UnitState::MoveDown, UnitState::MoveLeft,
+                                UnitState::MoveRight, UnitState::MoveUpLeft, UnitState::MoveUpRight,
+                                UnitState::MoveDownLeft, UnitState::MoveDownRight}) {
+    SCOPED_TRACE(UnitStateName(state));
+    units_->Clear();
+    const int32_t bouncer = Make("bouncer.uni", 80, 80);
+    U(bouncer).state = state;
+    platform::Srand(1);
+    Step();
+    ASSERT_EQ(U(bouncer).Stat(UnitStat::Ricochets), 0) << "it bounced";
+    const bool straight = std::find(std::begin(diagonals), std::end(diagonals), state) == std::end(diagonals);
+    // Seed 1 gives 41, 18467, 6334: a straight bounce used the first two.
+    EXPECT_EQ(platform::Rand(), straight ? 6334 : 41);
+  }
 }
 
 TEST_F(UnitUpdateTest, DriftCountsBelowOneHundred) {
