@@ -215,8 +215,8 @@ void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& 
     // player on a trigger pad is still reached by aliens and shots in higher slots.
     return;
   }
+  // Both are served even when the first one's death left the game screen.
   Receive(ctx, aSlot, bSlot);
-  if (ctx.rules.screenLeftInGame) return;
   Receive(ctx, bSlot, aSlot);
 }
 
@@ -360,6 +360,7 @@ void UpdateContacts(GameContext& ctx, int32_t elapsed) {
       }
     }
   }
+  // Deliberate: the last slot's trigger re-arms too, or it would stay spent for good.
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     Unit* unit = ctx.units.GetUnit(slot);
     if (unit == nullptr || unit->type == nullptr || unit->type->kind != ObjectKind::Trigger) continue;

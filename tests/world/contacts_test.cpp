@@ -241,6 +241,18 @@ TEST_F(ContactTest, LastSlotReArmsAndALevelChangeEndsThePass) {
   (void)player;
 }
 
+// The alien's death loads the next level in the middle of the contact; the
+// player on the other side of it still takes the alien's hit.
+TEST_F(ContactTest, ALevelChangeByTheFirstDeathStillServesTheSecondUnit) {
+  const int32_t alien = Make("alien.uni", 108, 100);
+  U(alien).SetAction("LOADNEXTLEVEL next.lev");
+  const int32_t player = MakePlayer(100, 100);
+  ASSERT_LT(alien, player);
+  Contacts();
+  EXPECT_EQ(services_.screen, ScreenId::Story);
+  EXPECT_EQ(U(player).Stat(UnitStat::Health), 90);
+}
+
 TEST_F(ContactTest, LevelChangeByADeathStopsTheUnitPass) {
   const int32_t alien = Make("alien.uni", 100, 100);
   U(alien).SetAction("LOADNEXTLEVEL next.lev");
