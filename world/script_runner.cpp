@@ -323,9 +323,6 @@ void ScriptRunner::ApplyDamage(Action action, int32_t unit, int32_t attacker) {
   if (type == nullptr || !CanBeHurt(ctx, unit, attacker)) return;
   const int32_t defaultHealth = type->defaultStats[static_cast<size_t>(UnitStat::Health)];
   if (defaultHealth == 0) return;
-  const Animation* hitAnimation = type->GetAnimation(target->state);
-  const bool flashes = type->kind == ObjectKind::Character && hitAnimation != nullptr &&
-                       hitAnimation->fireTile != 0;
   int32_t& health = target->Stat(UnitStat::Health);
   health -= amount;
   if (health <= 0) {
@@ -340,5 +337,9 @@ void ScriptRunner::ApplyDamage(Action action, int32_t unit, int32_t attacker) {
       ctx.PlaySound("voc_aid.wav");
     }
   }
-  if (flashes) target->Stat(UnitStat::FireFlash) = kHitFlashMs;
+  // The hit flash asks the state the hit left, so a kill shows its dying frames.
+  const Animation* hitAnimation = type->GetAnimation(target->state);
+  if (type->kind == ObjectKind::Character && hitAnimation != nullptr && hitAnimation->fireTile != 0) {
+    target->Stat(UnitStat::FireFlash) = kHitFlashMs;
+  }
 }

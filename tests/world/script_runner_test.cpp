@@ -296,6 +296,12 @@ TEST_F(ScriptTest, HitFlashOnCharactersWithAFireTile) {
   const int32_t big = Make("bigalien.uni", 50, 0);
   Apply(Action::Hurt5, big);
   EXPECT_EQ(U(big).Stat(UnitStat::FireFlash), 0);
+  // A blast that kills asks the state the kill left: the dying frames show, not a walk frame.
+  const int32_t victim = Make("alien.uni", 100, 0);
+  U(victim).Stat(UnitStat::Health) = 5;
+  Apply(Action::Hurt10, victim);
+  ASSERT_EQ(U(victim).state, UnitState::DieLeft);
+  EXPECT_EQ(U(victim).Stat(UnitStat::FireFlash), 0);
 }
 
 }  // namespace
