@@ -218,13 +218,6 @@ void AIController::AlertAll() {
   }
 }
 
-int32_t AIController::StartBossMode() {
-  if (level_ == nullptr) return -1;
-  // Deliberate: the boss fight drops every other unit's AI slot, as the game always did.
-  ClearSlots();
-  return AddUnit(level_->SpecialUnitSlot(SpecialUnit::Boss));
-}
-
 // ---- Geometry on units ----
 
 UnitState AIController::DirectionFromUnit(int32_t unitSlot, float x, float y) const {

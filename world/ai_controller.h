@@ -80,9 +80,6 @@ class AIController final : public AIHooks {
   void OnAIContact(int32_t unitA, int32_t unitB) override;
   void UpdateBoss(int32_t elapsedMs, int32_t aiSlot);
 
-  // Boss mode start: all slots cleared, then the level's Boss gets one; its
-  // slot or -1.
-  int32_t StartBossMode();
 
   // Geometry, as the game's other rules call it.
   static int32_t ChebyshevDistance(GridPoint a, GridPoint b) { return ::ChebyshevDistance(a, b); }

@@ -7,8 +7,13 @@
 #include "fake_clock_services.h"
 #include "platform/random.h"
 #include "world/ai_controller.h"
+#include "world/game_context.h"
 #include "world/level.h"
 #include "world/map.h"
+#include "world/player_stats.h"
+#include "world/script_runner.h"
+#include "world/tools_and_weapons.h"
+#include "world/world.h"
 #include "world_fixture.h"
 
 namespace {
@@ -107,11 +112,21 @@ class AITest : public WorldFixture {
     return count;
   }
 
+  // The fight starts as in the game: a script line switches to the Boss mode.
+  void StartBossFight() {
+    GameContext ctx{units_, map_, *level_, world_, stats_, weapons_, *clock_.Get(), ai_};
+    ASSERT_TRUE(ScriptRunner(ctx).Run("SETGAMEMODE Boss", -1));
+    ASSERT_EQ(level_->gameMode, GameMode::Boss);
+  }
+
   Map map_;
   UnitManager units_;
   std::unique_ptr<Level> level_;
   world_test::FakeClockServices clock_;
   AIController ai_;
+  World world_;
+  PlayerStatsPair stats_;
+  ToolsAndWeapons weapons_;
 };
 
 TEST_F(AITest, SlotUpkeep) {
@@ -308,10 +323,8 @@ TEST_F(AITest, BossPhasesFollowTheirTimes) {
   const int32_t player = SpawnPlayer(50 * kTile, 50 * kTile);
   const int32_t boss = Spawn("boss4.uni", 10 * kTile, 10 * kTile);
   level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
-  ASSERT_EQ(ai_.StartBossMode(), 0);
-  AIData* ai = Slot(boss);
-
-  // Outside the Boss mode the Boss's slot is never updated.
+  // Outside the Boss mode the Boss's slot (a saved game gives it one) is never updated.
+  AIData* ai = Slot(boss, true);
   ai->aiState = AIState::DumbTraveling;
   ai->aiHighState = AIHighState::Charge;
   U(boss).state = UnitState::MoveUp;
@@ -319,8 +332,9 @@ TEST_F(AITest, BossPhasesFollowTheirTimes) {
   EXPECT_EQ(U(boss).state, UnitState::MoveUp);
   EXPECT_EQ(ai->timeInState, 0);
 
-  level_->gameMode = GameMode::Boss;
-  ai->aiHighState = AIHighState::Dormant;
+  StartBossFight();
+  ASSERT_EQ(Slot(boss), ai);
+  EXPECT_EQ(ai->aiHighState, AIHighState::Dormant) << "the fight starts dormant";
   Step(20, 50);
   EXPECT_EQ(ai->aiHighState, AIHighState::Dormant) << "1000 ms are not more than 1000";
   Step(20);
@@ -371,8 +385,7 @@ TEST_F(AITest, Boss1WithOneFreeSlotCallsOneMinion) {
   SpawnPlayer(50 * kTile, 50 * kTile);
   const int32_t boss = Spawn("boss1.uni", 10 * kTile, 10 * kTile);
   level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
-  level_->gameMode = GameMode::Boss;
-  ASSERT_EQ(ai_.StartBossMode(), 0);
+  StartBossFight();
   for (int i = 0; i < 6; ++i) SpawnAlien(30 * kTile, 30 * kTile, AIState::DumbTraveling);
   AIData* ai = Slot(boss);
   ai->aiHighState = AIHighState::Charge;
@@ -397,8 +410,7 @@ TEST_F(AITest, Boss3FiresSixteenWormsClockwise) {
   SpawnPlayer(50 * kTile, 50 * kTile);
   const int32_t boss = Spawn("boss3.uni", 10 * kTile, 10 * kTile);
   level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
-  level_->gameMode = GameMode::Boss;
-  ASSERT_EQ(ai_.StartBossMode(), 0);
+  StartBossFight();
   AIData* ai = Slot(boss);
   ai->aiHighState = AIHighState::Charge;
   ai->timeInState = 5000;
@@ -438,8 +450,7 @@ TEST_F(AITest, Boss2FiresTwoVolleysOfFour) {
   SpawnPlayer(50 * kTile, 50 * kTile);
   const int32_t boss = Spawn("boss2.uni", 10 * kTile, 10 * kTile);
   level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
-  level_->gameMode = GameMode::Boss;
-  ASSERT_EQ(ai_.StartBossMode(), 0);
+  StartBossFight();
   AIData* ai = Slot(boss);
   ai->aiHighState = AIHighState::Charge;
   ai->timeInState = 5000;
