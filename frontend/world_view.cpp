@@ -337,11 +337,9 @@ bool DrawUnitFrame(Display& display, int32_t x, int32_t y, UnitState state, int3
                    const ObjectType* type, bool hitFlash) {
   if (type == nullptr) return false;
   const Animation* animation = type->GetAnimation(state);
-  if (animation == nullptr || frame < 0 || frame >= animation->numFrames ||
-      frame >= static_cast<int32_t>(animation->frames.size())) {
-    return false;
-  }
-  const int32_t tile = hitFlash ? animation->fireTile : animation->frames[static_cast<size_t>(frame)].tile;
+  const AnimFrame* shown = animation != nullptr ? animation->Frame(frame) : nullptr;
+  if (shown == nullptr) return false;
+  const int32_t tile = hitFlash ? animation->fireTile : shown->tile;
   const TileRect* rect = type->GetTileRect(tile);
   if (rect == nullptr) return false;
   // Explosions keep their colours through a fade.

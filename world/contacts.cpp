@@ -42,9 +42,9 @@ bool CurrentFrame(WorldServices& services, const Unit& u, Frame& out) {
   const ObjectType& type = *u.type;
   const Animation* animation = type.GetAnimation(u.state);
   if (animation == nullptr) return false;
-  const int32_t count = std::min(animation->numFrames, static_cast<int32_t>(animation->frames.size()));
-  if (u.currentFrame < 0 || u.currentFrame >= count) return false;
-  const TileRect* rect = type.GetTileRect(animation->frames[static_cast<size_t>(u.currentFrame)].tile);
+  const AnimFrame* frame = animation->Frame(u.currentFrame);
+  if (frame == nullptr) return false;
+  const TileRect* rect = type.GetTileRect(frame->tile);
   if (rect == nullptr || type.picture < 0 || !services.PicturePixelsOf(type.picture, out.pixels)) {
     return false;
   }

@@ -153,29 +153,16 @@ UnitState ObjectType::RandomAnimatedState() const {
   return UnitState::None;
 }
 
+const AnimFrame* Animation::Frame(int32_t i) const {
+  static const AnimFrame kUnfilled{};
+  if (i < 0 || i >= numFrames) return nullptr;
+  return i < static_cast<int32_t>(frames.size()) ? &frames[static_cast<size_t>(i)] : &kUnfilled;
+}
+
 const TileRect* ObjectType::GetTileRect(int32_t tile) const {
   if (tile < 0 || tile >= static_cast<int32_t>(tileRects.size())) return nullptr;
   return &tileRects[static_cast<size_t>(tile)];
 }
-
-namespace {
-
-// Every frame tile and fire tile must name one of the type's tile rectangles
-// (a type without a picture may only use tile 0).
-bool TilesInRange(const ObjectType& type) {
-  const auto rects = static_cast<int32_t>(type.tileRects.size());
-  auto ok = [rects](int32_t tile) { return tile >= 0 && (tile < rects || (rects == 0 && tile == 0)); };
-  for (const auto& animation : type.animations) {
-    if (!animation) continue;
-    if (animation->fireTile != 0 && !ok(animation->fireTile)) return false;
-    for (const AnimFrame& frame : animation->frames) {
-      if (!ok(frame.tile)) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 bool ObjectType::Load(std::string_view name) {
   error_.Clear();
@@ -202,7 +189,7 @@ bool ObjectType::Load(std::string_view name) {
       int32_t width = 0, height = 0;
       if (!GetWorldServices().PictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
       if (tileWidth < 1 || tileHeight < 1) return error_.Fail("tile size below 1");
-      if (tileWidth > width || tileHeight > height) return error_.Fail("tile larger than the picture");
+      // A tile larger than the picture leaves no rectangles; its frames fail to draw.
       tilesAcross = width / tileWidth;
       tilesDown = height / tileHeight;
       tileRects.assign(static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown), TileRect{});
@@ -222,9 +209,6 @@ bool ObjectType::Load(std::string_view name) {
       if (!reader.GetInt("numframes", animation->numFrames) || animation->numFrames < 1) {
         return error_.Fail("animation without frames");
       }
-      // Frames are 16-bit tile numbers of a sheet of at most a few thousand tiles.
-      constexpr int32_t kMaxAnimationFrames = 32767;
-      if (animation->numFrames > kMaxAnimationFrames) return error_.Fail("too many frames");
       if (reader.GetString("finishstate", text)) {
         UnitState finish = UnitState::None;
         if (UnitStateFromName(text, finish)) animation->finishState = finish;
@@ -232,11 +216,14 @@ bool ObjectType::Load(std::string_view name) {
       reader.GetInt("firetile", animation->fireTile);
       reader.GetInt("firex", animation->fireX);
       reader.GetInt("firey", animation->fireY);
-      animation->frames.resize(static_cast<size_t>(animation->numFrames));
       animations[static_cast<size_t>(state)] = std::move(animation);
     } else if (reader.IsRecord("FRAME")) {
       if (current == UnitState::None) continue;
       Animation& animation = *animations[static_cast<size_t>(current)];
+      // Frames are stored as records fill them, so memory follows the file, not numframes.
+      if (cursor >= static_cast<int32_t>(animation.frames.size())) {
+        animation.frames.resize(static_cast<size_t>(cursor) + 1);
+      }
       AnimFrame& frame = animation.frames[static_cast<size_t>(cursor)];
       reader.GetShort("tile", frame.tile);
       reader.GetShort("time", frame.time);
@@ -265,7 +252,6 @@ bool ObjectType::Load(std::string_view name) {
     }
   }
   if (reader.StoppedOnError()) return error_.Fail("syntax error");
-  if (!TilesInRange(*this)) return error_.Fail("frame tile outside the picture");
 
   if (spawnState == UnitState::None) {
     for (int32_t i = 0; i < kUnitStateCount; ++i) {

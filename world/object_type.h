@@ -99,12 +99,17 @@ struct AnimFrame {
 };
 
 struct Animation {
+  // The frames FRAME records filled; those past them are all zero, so a huge
+  // frame count costs no memory.
   std::vector<AnimFrame> frames;
   UnitState finishState = UnitState::None;  // none loops
   int32_t numFrames = 0;
   int32_t fireTile = 0;
   int32_t fireX = 0;
   int32_t fireY = 0;
+
+  // Frame i of numFrames (a zero frame past the filled ones); null outside.
+  const AnimFrame* Frame(int32_t i) const;
 };
 
 struct TileRect {

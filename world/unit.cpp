@@ -42,8 +42,7 @@ void Unit::EnterState(UnitState next) {
   const Animation* animation = nullptr;
   if (!GetStateAnimation(animation, type, next) || animation == nullptr) return;
   // Deliberate: a frame the new animation does not have would be drawn past its end.
-  const int32_t count = std::min(animation->numFrames, static_cast<int32_t>(animation->frames.size()));
-  if (currentFrame < 0 || currentFrame >= count) currentFrame = frameTime = 0;
+  if (animation->Frame(currentFrame) == nullptr) currentFrame = frameTime = 0;
 }
 
 void Unit::SetAction(std::string_view text) { action_ = std::string(text); }

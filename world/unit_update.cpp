@@ -460,13 +460,13 @@ bool AnimateUnit(UnitState& state, int32_t& frame, const ObjectType* type, int32
                  int32_t elapsed, WorldServices* sounds) {
   const Animation* animation = nullptr;
   if (!GetStateAnimation(animation, type, state) || animation == nullptr) return false;
-  const int32_t count = std::min(animation->numFrames, static_cast<int32_t>(animation->frames.size()));
+  const int32_t count = animation->numFrames;
   if (count < 1) return true;
   // Deliberate: the frame is brought into range before a still picture returns.
   if (frame < 0 || frame >= count) frame = 0;
-  if (count == 1 && animation->frames[0].time < 1) return true;  // a still picture
+  const AnimFrame& current = *animation->Frame(frame);
+  if (count == 1 && current.time < 1) return true;  // a still picture
   frameTime += elapsed;
-  const AnimFrame& current = animation->frames[static_cast<size_t>(frame)];
   if (frameTime <= current.time) return true;
   frameTime -= current.time;
   if (current.randomTime != 0) frameTime += RandomBelow(current.randomTime);
@@ -476,7 +476,7 @@ bool AnimateUnit(UnitState& state, int32_t& frame, const ObjectType* type, int32
     frame = 0;  // the frame time carries on
     return true;
   }
-  const std::string& sound = animation->frames[static_cast<size_t>(frame)].sound;
+  const std::string& sound = animation->Frame(frame)->sound;
   if (!sound.empty() && sounds != nullptr) sounds->PlaySound(sound, false, true);
   return true;
 }

@@ -337,6 +337,9 @@ TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
     return rows;
   };
   const std::string n = std::to_string(slot);
+  const auto idle = static_cast<size_t>(UnitState::Idle);
+  ASSERT_NE(type->animations[idle], nullptr);
+  ASSERT_FALSE(type->animations[idle]->frames.empty());
   struct Case {
     const char* what;
     std::function<void()> fault;
@@ -347,11 +350,15 @@ TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
        "Error unit's " + std::string(UnitStateName(UnitState::Opening)) + " state doesnt exist:" + n},
       {"a unit being removed", [&] { unit.state = UnitState::Remove; }, ""},
       {"a frame past the animation", [&] { unit.currentFrame = 999; }, "Error drawing unit's object " + n},
+      {"a frame tile the picture lacks", [&] { type->animations[idle]->frames[0].tile = 999; },
+       "Error drawing unit's object " + n},
       {"the same on a CountDown level", [&] { unit.currentFrame = 999; level_->gameMode = GameMode::CountDown; }, ""},
       {"the same on a Destruction level", [&] { unit.currentFrame = 999; level_->gameMode = GameMode::Destruction; }, ""},
   };
   const std::vector<uint32_t> blank = errorLine([](ScreenContext&) {});
+  const int16_t firstTile = type->animations[idle]->frames[0].tile;
   for (const Case& c : cases) {
+    type->animations[idle]->frames[0].tile = firstTile;
     unit.type = type;
     unit.state = UnitState::Idle;
     unit.currentFrame = 0;
@@ -366,6 +373,7 @@ TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
       EXPECT_NE(drawn, blank) << c.what;
     }
   }
+  type->animations[idle]->frames[0].tile = firstTile;
   unit.type = type;
 }
 

@@ -57,20 +57,46 @@ TEST_F(ObjectTypeTest, RefusedFiles) {
       "ANIMATION state=idle\n",                                          // no numframes
       "ANIMATION state=idle numframes=0\n",
       "BITMAP file=sprites.bmp tileheight=16 tilewidth=0\n",
-      "BITMAP file=sprites.bmp tileheight=16 tilewidth=64\n",            // wider than the picture
       "BITMAP file=missing.bmp tileheight=16 tilewidth=16\n",
       "BITMAP tileheight=16 tilewidth=16\n",                              // no picture at all
-      "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
-      "ANIMATION state=idle numframes=1\nFRAME tile=2\n",                 // only tiles 0 and 1
-      "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
-      "ANIMATION state=idle numframes=1 firetile=5\n",
-      "ANIMATION state=idle numframes=1\nFRAME tile=1\n",                 // no picture: tile 0 only
   };
   for (const char* text : cases) {
     EXPECT_EQ(Load("bad.uni", text), nullptr) << text;
     EXPECT_EQ(list_.Find("bad.uni"), nullptr) << text;
   }
   EXPECT_NE(Load("empty.uni", ""), nullptr) << "a file without records is an empty type";
+}
+
+// Tiles the picture does not have load (they fail only when drawn), and a
+// huge frame count costs only the frames the file fills.
+TEST_F(ObjectTypeTest, FramesOutsideThePictureAndHugeFrameCountsLoad) {
+  const ObjectType* wide = Load("wide.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=64\n"
+                                            "ANIMATION state=idle numframes=1\nFRAME tile=0 time=5\n");
+  ASSERT_NE(wide, nullptr) << "a tile wider than the picture";
+  EXPECT_EQ(wide->tilesAcross, 0);
+  EXPECT_EQ(wide->GetTileRect(0), nullptr);
+
+  const ObjectType* t = Load("far.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                                        "ANIMATION state=idle numframes=1 firetile=5\nFRAME tile=2 time=5\n"
+                                        "ANIMATION state=moveup numframes=2000000000\nFRAME tile=1 time=7\n"
+                                        "ANIMATION state=movedown numframes=40000\n");
+  ASSERT_NE(t, nullptr);
+  const Animation* idle = t->GetAnimation(UnitState::Idle);
+  EXPECT_EQ(idle->frames[0].tile, 2);
+  EXPECT_EQ(idle->fireTile, 5);
+  EXPECT_EQ(t->GetTileRect(2), nullptr) << "only tiles 0 and 1";
+  const Animation* up = t->GetAnimation(UnitState::MoveUp);
+  EXPECT_EQ(up->numFrames, 2000000000);
+  EXPECT_EQ(up->frames.size(), 1u);
+  EXPECT_EQ(up->Frame(0)->time, 7);
+  ASSERT_NE(up->Frame(1999999999), nullptr);
+  EXPECT_EQ(up->Frame(1999999999)->time, 0) << "unfilled frames are all zero";
+  EXPECT_EQ(up->Frame(2000000000), nullptr);
+  EXPECT_EQ(up->Frame(-1), nullptr);
+  EXPECT_EQ(t->GetAnimation(UnitState::MoveDown)->numFrames, 40000);
+
+  EXPECT_NE(Load("bare.uni", "ANIMATION state=idle numframes=1\nFRAME tile=1\n"), nullptr)
+      << "no picture, tile 1";
 }
 
 TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
