@@ -324,8 +324,8 @@ bool TextReader::NextRecord() {
 }
 
 // The value of the last item named key: found false when there is no such
-// item, null for an item whose "=" has nothing behind it. Only item names are
-// keys: the record name and the values are never matched.
+// item, null for an item whose "=" has nothing behind it.
+// Deliberate: only item names are keys, so a value spelled like an earlier key never hides it.
 const char* TextReader::Impl::FindValue(std::string_view key, bool& found) const {
   found = false;
   if (!Loaded() || !HasRecord() || key.empty()) return nullptr;

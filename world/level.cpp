@@ -152,6 +152,7 @@ bool Level::PreloadAssets() {
   int32_t& gunFire = specialUnits[static_cast<size_t>(SpecialUnit::GunFire)];
   if (const ObjectType* gun = types.Find("gunfire.uni"); gun == nullptr) {
     int32_t slot = -1;
+    // Deliberate: the GunFire role goes only to a unit that was really created.
     if (context_.units->CreateUnit("gunfire.uni", slot)) {
       gunFire = slot;
       context_.units->GetUnit(slot)->SetName("GunFire");

@@ -326,7 +326,7 @@ void Map::SetCellTile(int32_t tile, int32_t x, int32_t y, int32_t layer) {
 }
 
 bool Map::SetCellLayer(int32_t layer, int32_t x, int32_t y, int32_t value) {
-  // Each axis is checked, so a column past the edge does not wrap into the next row.
+  // Deliberate: each axis is checked, so column 100 does not wrap into the next row.
   if (layer < 0 || layer >= kMapLayers || x < 0 || x >= kMapCells || y < 0 || y >= kMapCells) {
     return false;
   }

@@ -207,7 +207,7 @@ bool IsSolid(const Map& map, int32_t x, int32_t y) {
   return IsOneOf(FloorType(map, x, y), {TileType::Obstruction, TileType::Computer});
 }
 
-// A shade piece the range lacks (0) leaves the tile as it was, never an empty cell.
+// Deliberate: a shade piece the range lacks (0) leaves the floor tile alone, never an empty cell.
 void ShadeWith(int32_t& tile, int32_t shade) {
   if (shade != 0) tile = shade;
 }

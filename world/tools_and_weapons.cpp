@@ -82,7 +82,7 @@ bool ToolsAndWeapons::Load(std::string_view file) {
     }
   }
   if (reader.StoppedOnError()) return error_.Fail("syntax error");
-  // Every player owns weapon 0, so a table without weapons cannot be played.
+  // Deliberate: every player owns weapon 0, so a table without weapons is refused.
   if (weapons.empty()) return error_.Fail("no weapons");
   weapons_ = std::move(weapons);
   tools_ = std::move(tools);

@@ -151,8 +151,7 @@ bool UnitManager::CreateUnitAtPosition(std::string_view file, float x, float y, 
   }
   unit.x = x;
   unit.y = y;
-  // A new unit has not moved yet: its last position is where it stands, so a
-  // push-back in its first step does not throw it to the map's corner.
+  // Deliberate: a new unit's last position is where it stands, so a first-step push-back keeps it there.
   unit.lastX = x;
   unit.lastY = y;
   return true;
