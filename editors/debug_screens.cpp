@@ -186,7 +186,6 @@ void ListSelectScreen::ChooseObject(EditorContext& context, std::string_view fil
   state.currentType = made.type;
   made.x = made.lastX = state.objectListX;
   made.y = made.lastY = state.objectListY;
-  LevelEditScreen::ClampIntoMap(context, made);
   context.host.SetScreen(ScreenId::LevelEdit);
 }
 

@@ -195,21 +195,6 @@ int32_t LevelEditScreen::UnitAt(EditorContext& context, float x, float y) {
   return -1;
 }
 
-void LevelEditScreen::ClampIntoMap(EditorContext& context, Unit& unit) {
-  const Map& map = MapOf(context);
-  const int32_t typeWidth = unit.type != nullptr ? unit.type->tileWidth : 0;
-  const int32_t typeHeight = unit.type != nullptr ? unit.type->tileHeight : 0;
-  const int32_t width = std::min(map.MapWidth() * map.TileWidth(), map.WorldWidth());
-  const int32_t height = std::min(map.MapHeight() * map.TileHeight(), map.WorldHeight());
-  // The world refuses a position at its far edge: the last whole pixel inside is the limit.
-  const auto maxX = static_cast<float>(std::max(std::min(width - typeWidth, width - 1), 0));
-  const auto maxY = static_cast<float>(std::max(std::min(height - typeHeight, height - 1), 0));
-  unit.x = std::clamp(unit.x, 0.0f, maxX);
-  unit.y = std::clamp(unit.y, 0.0f, maxY);
-  unit.lastX = std::clamp(unit.lastX, 0.0f, maxX);
-  unit.lastY = std::clamp(unit.lastY, 0.0f, maxY);
-}
-
 void LevelEditScreen::CheckNaming(EditorContext& context) {
   EditorState& state = context.editor;
   if (state.textTarget != TextTarget::UnitName) return;
@@ -231,7 +216,7 @@ bool LevelEditScreen::RightClick(EditorContext& context) {
   const MouseMapPosition& mouse = context.frontend.mouse;
   const auto cx = static_cast<int32_t>(std::floor(mouse.cellX));
   const auto cy = static_cast<int32_t>(std::floor(mouse.cellY));
-  if (cx < 0 || cy < 0 || cx >= map.MapWidth() || cy >= map.MapHeight()) return true;
+  if (cx < 0 || cy < 0 || cx >= kMapCells || cy >= kMapCells) return true;
   const int32_t hit = UnitAt(context, mouse.x, mouse.y);
   if (hit != -1) {
     RemoveUnit(context, hit);
@@ -251,7 +236,6 @@ bool LevelEditScreen::RightClick(EditorContext& context) {
   SnapToGrid(map, mouse.x, mouse.y, unit);
   unit.lastX = unit.x;
   unit.lastY = unit.y;
-  ClampIntoMap(context, unit);
   context.frontend.selectedUnit = slot;
   CheckNaming(context);
   if (state.currentType == nullptr) {
@@ -300,7 +284,6 @@ void LevelEditScreen::PickAndDrag(EditorContext& context) {
     held->x = held->lastX = mouse.x;
     held->y = held->lastY = mouse.y;
   }
-  ClampIntoMap(context, *held);
 }
 
 void LevelEditScreen::AssignSpecial(EditorContext& context) {

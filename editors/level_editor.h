@@ -33,8 +33,6 @@ class LevelEditScreen final : public EditorScreen {
   static void ToggleNaming(EditorContext& context);
   // The slot of the first unit with a type whose box holds the map position, or -1.
   static int32_t UnitAt(EditorContext& context, float x, float y);
-  // Keeps a unit of its type's size inside the map's pixels.
-  static void ClampIntoMap(EditorContext& context, Unit& unit);
   // A unit name typed for a slot that is no longer the selected unit is dropped.
   static void CheckNaming(EditorContext& context);
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/data_files.h"
 #include "core/input.h"
 #include "core/variant.h"
 #include "display/display.h"
@@ -137,8 +136,7 @@ void Paint(EditorContext& context, int32_t cx, int32_t cy) {
   Map& map = GetMapOf(context);
   EditorState& state = context.editor;
   const Input& input = context.input;
-  if (input.LeftButton() && !state.pasteDone && cx >= 0 && cy >= 0 && cx < map.MapWidth() &&
-      cy < map.MapHeight()) {
+  if (input.LeftButton() && !state.pasteDone && cx >= 0 && cy >= 0 && cx < kMapCells && cy < kMapCells) {
     const int32_t layer = (input.KeyDown(DIK_LCONTROL) || input.KeyDown(DIK_LSHIFT)) ? 1 : 0;
     const bool erase = input.KeyDown(DIK_LMENU);
     if (erase || map.IsValidTile(state.selectedTile)) {
@@ -192,15 +190,8 @@ void LoadMap(EditorContext& context) {
     context.host.SetStatusLine("Err. map not loaded");
     return;
   }
-  if (map.LoadCells(file)) return;
-  // A map not saved yet starts empty, so a new deck can be drawn from nothing.
-  DataFiles* files = GlobalOrNull<DataFiles>();
-  const bool missing = files == nullptr || !files->LoadFile("data", file);
-  if (missing && StartEmptyCells(map, file)) {
-    context.host.SetStatusLine("map not found - new empty map");
-    return;
-  }
-  context.host.SetStatusLine("Err. map not loaded");
+  // A missing file keeps its name, so [Save Map] can write the new map under it.
+  if (!map.LoadCells(file)) context.host.SetStatusLine("Err. map not loaded");
 }
 
 void EndMapFileName(EditorContext& context) {

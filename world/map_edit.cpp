@@ -561,21 +561,11 @@ bool RemapTiles(Map& map, std::string_view file) {
                             std::to_string(kMatchTableSize - 1) + " in " + std::string(file) + "\n");
       continue;
     }
+    // A tile the set lacks is kept like any other: the map's queries read it as 0.
     const size_t n = static_cast<size_t>(number);
-    int32_t values[3] = {changeTo[n], upper[n], lower[n]};
-    bool ok = true;
-    const char* keys[3] = {"changeto", "upper", "lower"};
-    for (int k = 0; k < 3 && ok; ++k) {
-      if (reader.GetInt(keys[k], values[k]) && !map.IsValidTile(values[k])) ok = false;
-    }
-    if (!ok) {
-      platform::DebugOutput("Match record for tile " + std::to_string(number) +
-                            " names a tile outside the tile set in " + std::string(file) + "\n");
-      continue;
-    }
-    changeTo[n] = values[0];
-    upper[n] = values[1];
-    lower[n] = values[2];
+    reader.GetInt("changeto", changeTo[n]);
+    reader.GetInt("upper", upper[n]);
+    reader.GetInt("lower", lower[n]);
   }
   if (reader.StoppedOnError()) {
     platform::DebugOutput("Syntax error in " + std::string(file) + "\n");
@@ -597,16 +587,5 @@ bool RemapTiles(Map& map, std::string_view file) {
       map.SetCellLayer(kDoorLayer, x, y, 0);
     }
   }
-  return true;
-}
-
-bool StartEmptyCells(Map& map, std::string_view file) {
-  if (map.TileDefinitionsFile().empty() || file.empty() || file.size() > kMapFileNameMax ||
-      !map.HasTileDefs() || map.MapWidth() == 0 || map.MapHeight() == 0) {
-    return false;
-  }
-  map.SetCellFile(file);
-  ClearAllLayers(map);
-  map.SetCellsLoaded(true);
   return true;
 }

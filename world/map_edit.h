@@ -65,7 +65,3 @@ bool ConvertBmpMap(Map& map, std::string_view file);
 
 // Rewrites every cell through the TILE records of "data\" + file.
 bool RemapTiles(Map& map, std::string_view file);
-
-// Starts a map with no cells stored yet: every layer 0, the cells marked loaded
-// and saved under `file`. Same preconditions as Map::LoadCells.
-bool StartEmptyCells(Map& map, std::string_view file);

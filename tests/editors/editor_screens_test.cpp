@@ -261,9 +261,17 @@ TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheMap) {
   Frame(screen);
   EXPECT_EQ(GameMap().GetCellLayer(0, 19, 4), 2);
   EXPECT_EQ(GameMap().GetCellLayer(0, 0, 5), 2);
+  // Below the 20 x 10 map the grid of 100 x 100 cells still takes paint.
+  GameMap().viewX = 0.0f;
+  MouseTo(5 * 16 + 3, 12 * 16 + 3);
+  Button(0, true);
+  Frame(screen);
+  Button(0, false);
+  Frame(screen);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 5, 12), 9);
 }
 
-TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapStartsEmpty) {
+TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapIsSavedUnderItsName) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
   GoToRow(screen, kRowSaveMap);
@@ -275,12 +283,22 @@ TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapStartsEmpty) {
   Press(screen, DIK_RETURN);
   EXPECT_EQ(host_.status, "Err. map not saved");
 
+  // A missing map fails to load and keeps the cells; saving writes them under its name.
   GameMap().SetTileDefinitionsFile("tiles.def");
   GameMap().SetCellFile("newdeck.cel");
+  GameMap().SetCellLayer(0, 3, 0, 2);
   GoToRow(screen, kRowLoadMap);
   Press(screen, DIK_RETURN);
-  EXPECT_EQ(host_.status, "map not found - new empty map");
-  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 0);
+  EXPECT_EQ(host_.status, "Err. map not loaded");
+  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 2);
+  GoToRow(screen, kRowSaveMap);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(host_.status, "map saved");
+  GameMap().SetCellLayer(0, 3, 0, 0);
+  GoToRow(screen, kRowLoadMap);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(host_.status, "map loaded");
+  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 2);
 }
 
 TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
@@ -358,8 +376,8 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
   LevelEditScreen::CheckNaming(*context_);
   EXPECT_FALSE(editor_.TextEntryActive());
 
-  // Dragging with the middle button keeps pixels, the left snaps, and
-  // neither leaves the map.
+  // Dragging with the middle button keeps pixels, the left snaps; the unit
+  // goes where the mouse goes, past the 20 x 10 map too.
   units_->GetUnit(player)->x = 16.0f;
   units_->GetUnit(player)->y = 16.0f;
   MouseTo(20, 20);
@@ -370,10 +388,22 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
   EXPECT_EQ(units_->GetUnit(player)->x, 37.0f);
   MouseTo(399, 299);
   Frame(screen);
-  EXPECT_LE(units_->GetUnit(player)->x, 20.0f * 16.0f - 16.0f);
-  EXPECT_LE(units_->GetUnit(player)->y, 10.0f * 16.0f - 16.0f);
+  EXPECT_EQ(units_->GetUnit(player)->x, 399.0f);
+  EXPECT_EQ(units_->GetUnit(player)->y, 299.0f);
   Button(2, false);
   Frame(screen);
+
+  // A right click below the map places a unit there, snapped to its tile.
+  const int32_t before = units_->CountUnits();
+  GameMap().viewX = GameMap().viewY = 0.0f;  // the drag to the corner scrolled the view
+  MouseTo(3 * 16 + 5, 14 * 16 + 5);
+  Button(1, true);
+  Frame(screen);
+  Button(1, false);
+  Frame(screen);
+  EXPECT_EQ(units_->CountUnits(), before + 1);
+  ASSERT_NE(units_->GetUnit(frontend_.selectedUnit), nullptr);
+  EXPECT_EQ(units_->GetUnit(frontend_.selectedUnit)->y, 14.0f * 16.0f);
 }
 
 TEST_F(EditorTest, LevelEditorStopsAt480Units) {

@@ -82,7 +82,8 @@ TEST_F(DeckEditingTest, ColourMapAndEmptyStartOnADeck) {
   EXPECT_EQ(TypeOf(map, map.GetCellLayer(0, 10, 10)), TileType::ShadeMid) << "the room's top-left corner";
   EXPECT_FALSE(map.EncodeCells().empty());
 
-  ASSERT_TRUE(StartEmptyCells(map, "newdeck.cel"));
+  // A new deck: a cell file that does not exist yet keeps its name for the save.
+  EXPECT_FALSE(map.LoadCells("newdeck.cel"));
   ASSERT_TRUE(map.SaveCells());
   ASSERT_TRUE(map.LoadCells("newdeck.cel"));
 }

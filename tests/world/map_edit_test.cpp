@@ -462,7 +462,7 @@ TEST_F(MapEditTest, RemapByMatchFile) {
        "TILE number=3 changeto=5 upper=6 lower=7\n"
        "TILE number=8 changeto=9 upper=6\n"
        "TILE number=650 changeto=1\n"      // outside the tables: refused
-       "TILE number=10 changeto=2000\n"    // beyond the tile count: refused
+       "TILE number=10 changeto=2000\n"    // beyond the tile count: kept
        "TILE changeto=3\n"                 // no number: ignored
        "TILE number=11 changeto=12\n");
   struct Case {
@@ -471,7 +471,7 @@ TEST_F(MapEditTest, RemapByMatchFile) {
   const Case cases[] = {
       {2, 0, 4, 0},      {2, 7, 4, 0},   // 7 has no record: it becomes 0
       {3, 2, 7, 6},      {8, 0, 9, 6},   // upper with and without lower
-      {0, 2, 0, 4},      {10, 0, 0, 0},  // a refused record leaves its tile unnamed
+      {0, 2, 0, 4},      {10, 0, 2000, 0},  // a tile the set lacks is written all the same
       {650, 11, 650, 12},                // map tiles outside the tables stay
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -572,24 +572,6 @@ TEST_F(MapEditTest, ConvertImageMagickBmp) {
   EXPECT_EQ(FloorAt(10, 4), 0);
   EXPECT_EQ(FloorAt(55, 55), kFloor);
   EXPECT_EQ(FloorAt(5, 99), 0);
-}
-
-TEST_F(MapEditTest, EmptyCellsStartAMapWithoutACellFile) {
-  map_.SetCellLayer(0, 3, 3, kWall);
-  map_.SetCellsLoaded(false);
-  Map bare;
-  EXPECT_FALSE(StartEmptyCells(bare, "new.map"));
-  EXPECT_FALSE(StartEmptyCells(map_, ""));
-  ASSERT_TRUE(StartEmptyCells(map_, "new.map"));
-  EXPECT_TRUE(map_.CellsLoaded());
-  EXPECT_EQ(map_.CellFile(), "new.map");
-  EXPECT_EQ(FloorAt(3, 3), 0);
-  ASSERT_TRUE(map_.SaveCells());
-  Map back;
-  ASSERT_TRUE(back.CutTiles("tiles.bmp", 32 * 16, 48 * 16, 16, 16, 400, 300));
-  ASSERT_TRUE(back.SetMapSize(100, 100));
-  back.SetTileDefinitionsFile("tiles.def");
-  EXPECT_TRUE(back.LoadCells("new.map"));
 }
 
 }  // namespace
