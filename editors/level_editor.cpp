@@ -170,8 +170,9 @@ void DrawPreview(EditorContext& context) {
   Display& display = context.display;
   const EditorState& state = context.editor;
   const ObjectType* type = state.currentType;
-  const UnitState spawn = type != nullptr ? type->spawnState : UnitState::Spawning;
-  if (type != nullptr && type->HasAnimation(spawn)) {
+  if (type == nullptr) return;  // no object type chosen: no preview
+  const UnitState spawn = type->spawnState;
+  if (type->HasAnimation(spawn)) {
     DrawUnitFrame(display, 0, kPreviewY, spawn, state.viewerFrame, type, false);
     return;
   }
