@@ -40,6 +40,7 @@ constexpr int32_t kRowsY = 100;
 constexpr int32_t kArrowX = 130;
 constexpr int32_t kDetailsY = 200;
 constexpr int32_t kDetailsFirstLine = 7;
+constexpr int32_t kDetailsLines = 6;  // position, offset, AI state, health, file, action
 constexpr int32_t kPreviewY = 200;
 constexpr std::string_view kRoleNames[kSpecialUnitCount] = {"", "Player", "GunFire", "Boss"};
 
@@ -154,8 +155,11 @@ void DrawDetails(EditorContext& context) {
   const Map& map = MapOf(context);
   const int32_t tw = std::max(map.TileWidth(), 1), th = std::max(map.TileHeight(), 1);
   const auto px = static_cast<int32_t>(unit->x), py = static_cast<int32_t>(unit->y);
-  int32_t line = kDetailsFirstLine;
-  auto y = [&]() { return kDetailsY + (line++) * step; };
+  int32_t top = kDetailsY + kDetailsFirstLine * step;
+  // Deliberate: where the details would run off the screen (400 x 300) they stand above the rows.
+  if (top + kDetailsLines * step > display.GetHeight()) top = std::max(kRowsY - kDetailsLines * step, step);
+  int32_t line = 0;
+  auto y = [&]() { return top + (line++) * step; };
   DrawLine(display, kRowsX, y(), "Map postion X:%d Y:%d", px / tw, py / th);
   DrawLine(display, kRowsX, y(), "Tile offset X:%d Y:%d", px % tw, py % th);
   const AIState ai = context.rules != nullptr ? context.rules->ai.GetAIState(context.frontend.selectedUnit)
