@@ -49,7 +49,7 @@ void HandleAppMessage(const platform::Message& message, bool& active, bool ready
       active = UpdateMouseAreaAfterMove();
       break;
     case MessageKind::kMouseWheel:
-      // The map editor scrolls its tile palette with the wheel.
+      // Nothing here: the map editor's palette reads the wheel from the input's poll.
       break;
     case MessageKind::kAltEnter:
       actions.altEnter();

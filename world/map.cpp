@@ -450,12 +450,9 @@ bool EscapeHolds(Escape test, float left, float top, float right, float bottom, 
   return false;
 }
 
-// Cells across (or down) that a box covers: the whole tiles it spans, one more
-// with round-up when it does not start on a tile edge. A box narrower than a
-// tile still covers the cells it overlaps.
-// Whole tiles of the size, plus one with round-up when the position is off a
-// tile edge. Deliberate: at least one, so a unit smaller than a tile on a tile
-// edge (an aligned shot) still meets the wall it is in.
+// Cells across (or down) that a box covers: the whole tiles of its size, plus
+// one with round-up when the position is off a tile edge.
+// Deliberate: at least one, so a shot smaller than a tile on a tile edge still meets its wall.
 int32_t CoveredCells(int32_t position, int32_t size, int32_t tile, bool roundUp) {
   if (tile <= 0) return 0;
   const int32_t cells = size / tile + ((roundUp && position % tile != 0) ? 1 : 0);

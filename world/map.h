@@ -67,7 +67,8 @@ class Map {
   void Reset();
   bool CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
                 int32_t tileHeight, int32_t tileWidth, int32_t screenWidth, int32_t screenHeight);
-  // The loads change nothing on failure; LastError() says why.
+  // A failed load says why in LastError(). The tile definitions read before a
+  // refused record stay; LoadCells keeps the cell file name once its checks pass.
   bool LoadTileDefinitions(std::string_view file);
   bool SaveTileDefinitions() const;
   bool LoadCells(std::string_view file);
