@@ -223,7 +223,7 @@ TEST_F(EditorTest, MiddleDragCopiesABlockThatPastesOncePerLeftPress) {
   Frame(screen);
 }
 
-TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheMap) {
+TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
   editor_.selectedTile = 9;
