@@ -380,6 +380,7 @@ void LevelEditScreen::ToggleNaming(EditorContext& context) {
   std::string name(editor::BufferText(state.unitName));
   editor::EndTextEntry(context.input, state);
   while (!name.empty() && name.back() == ' ') name.pop_back();
+  // Deliberate: a name the saved level would not load back as this unit's is refused, not taken.
   const std::string refused = RefusedName(context.units, context.frontend.selectedUnit, name);
   if (!refused.empty()) {
     context.host.SetStatusLine(refused);  // the unit keeps the name it had

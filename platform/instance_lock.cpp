@@ -67,8 +67,7 @@ InstanceLock::Result InstanceLock::Acquire(std::string_view windowClass) {
     DebugOutput("cannot open the instance lock " + path_ + ": " + std::strerror(errno) + "\n");
     return Result::kError;
   }
-  // A record lock, not flock: a forked child (the message box SDL shows on
-  // X11) shares an flock with its parent and kept it after the game ended.
+  // Deliberate: a record lock, not flock, which a forked child (SDL's message box on X11) shares and keeps.
   flock range = WholeFile(F_WRLCK);
   if (fcntl(fd, F_SETLK, &range) != 0) {
     const int error = errno;
