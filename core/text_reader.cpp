@@ -422,3 +422,13 @@ bool TextReader::GetValueLength(std::string_view key, uint32_t& length) const {
   if (text != nullptr) length = static_cast<uint32_t>(std::strlen(text));
   return true;
 }
+
+bool RecordValueAsRead(std::string_view value, std::string& asRead) {
+  asRead.clear();
+  // A block record, as the level files keep their units.
+  TextWriter writer;
+  if (!writer.BeginRecord("X", true) || !writer.WriteString("v", value) || !writer.EndRecord()) return false;
+  TextReader reader;
+  if (reader.ReadFromBuffer(writer.Committed()) && reader.NextRecord()) reader.GetString("v", asRead);
+  return true;
+}

@@ -54,3 +54,9 @@ class TextReader {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The text a string value written by TextWriter::WriteString into a record
+// gives back when that record is read: the value itself, unless the format
+// cannot keep it (a first byte that cannot begin a token, leading spaces
+// inside the quotes). False when the writer refuses the value.
+bool RecordValueAsRead(std::string_view value, std::string& asRead);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/input.h"
+#include "core/hash.h"
 #include "core/strings.h"
+#include "core/text_reader.h"
 #include "display/display.h"
 #include "editors/editor_common.h"
 #include "frontend/frontend_state.h"
@@ -99,6 +101,34 @@ void ClearAllUnits(EditorContext& context) {
   context.editor.currentType = nullptr;
   context.editor.movingUnit = -1;
   LevelEditScreen::CheckNaming(context);
+}
+
+// Why a typed name is not given to the unit, empty when it is: the saved
+// level must read the name back as typed, and its load refuses a name that
+// another unit has (names are told apart by their hash) and gives a role to
+// a name that equals the role's without regard to case.
+std::string RefusedName(const UnitManager& units, int32_t slot, const std::string& name) {
+  if (name.empty()) return "";
+  std::string asRead;
+  if (!RecordValueAsRead(name, asRead)) {
+    return editor::Format("Err. name not taken - a level file cannot hold \"%s\"", name.c_str());
+  }
+  if (asRead != name) {
+    return editor::Format("Err. name not taken - a level file gives \"%s\" back as \"%s\"", name.c_str(),
+                          asRead.c_str());
+  }
+  const uint32_t hash = HashName(name);
+  SpecialUnit role = SpecialUnit::Nothing, otherRole = SpecialUnit::Nothing;
+  const bool isRole = SpecialUnitFromName(name, role);
+  for (int32_t other = 0; other < kMaxUnits; ++other) {
+    const Unit* named = other != slot ? units.GetUnit(other) : nullptr;
+    if (named == nullptr || named->Name().empty()) continue;
+    const bool sameRole = isRole && SpecialUnitFromName(named->Name(), otherRole) && otherRole == role;
+    if (named->NameHash() == hash || sameRole) {
+      return editor::Format("Err. name not taken - unit %d is named \"%s\"", other, named->Name().c_str());
+    }
+  }
+  return "";
 }
 
 int32_t HighestUnit(const UnitManager& units) {
@@ -305,8 +335,10 @@ void LevelEditScreen::AssignSpecial(EditorContext& context) {
   }
   int32_t& holder = level.specialUnits[static_cast<size_t>(role)];
   if (holder == slot) return;
-  if (Unit* other = IsUnitSlotInRange(holder) ? context.units.GetUnit(holder) : nullptr) {
-    if (StrEqualNoCase(other->Name(), kRoleNames[role])) other->SetName("");
+  // Deliberate: every other unit of the role's name loses it, not only the holder, so the saved level loads.
+  for (int32_t other = 0; other < kMaxUnits; ++other) {
+    Unit* named = other != slot ? context.units.GetUnit(other) : nullptr;
+    if (named != nullptr && StrEqualNoCase(named->Name(), kRoleNames[role])) named->SetName("");
   }
   for (int32_t& r : level.specialUnits) {
     if (r == slot) {
@@ -336,6 +368,12 @@ void LevelEditScreen::ToggleNaming(EditorContext& context) {
   std::string name(editor::BufferText(state.unitName));
   editor::EndTextEntry(context.input, state);
   while (!name.empty() && name.back() == ' ') name.pop_back();
+  // Deliberate: a name the saved level would not load back as this unit's is refused, not taken.
+  const std::string refused = RefusedName(context.units, context.frontend.selectedUnit, name);
+  if (!refused.empty()) {
+    context.host.SetStatusLine(refused);  // the unit keeps the name it had
+    return;
+  }
   unit->SetName(name);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +27,24 @@ const char* NonEmptyEnv(const char* name) {
   return (value && *value) ? value : nullptr;
 }
 
+// The locks this process holds, linked through their nextHeld_. A record
+// lock belongs to the whole process, so the system would grant a second lock
+// object here the same lock, and closing any descriptor of the file would
+// drop it: a second object is refused from this list, before it opens the
+// file. Each entry keeps its owner's pid, since a forked child inherits the
+// list but not the locks. A plain pointer, so no exit-time destructor runs
+// before that of a global lock.
+InstanceLock* g_heldLocks = nullptr;
+
+flock WholeFile(short type) {
+  flock range{};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 0;  // to the end, however long the file grows
+  return range;
+}
+
 }  // namespace
 
 InstanceLock::~InstanceLock() { Release(); }
@@ -42,23 +59,27 @@ std::string InstanceLock::LockPath(std::string_view windowClass) {
 InstanceLock::Result InstanceLock::Acquire(std::string_view windowClass) {
   Release();
   path_ = LockPath(windowClass);
+  for (const InstanceLock* held = g_heldLocks; held != nullptr; held = held->nextHeld_) {
+    if (held->owner_ == getpid() && held->path_ == path_) return Result::kHeldElsewhere;
+  }
   const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     DebugOutput("cannot open the instance lock " + path_ + ": " + std::strerror(errno) + "\n");
     return Result::kError;
   }
-  int rc;
-  do {
-    rc = flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  // Deliberate: a record lock, not flock, which a forked child (SDL's message box on X11) shares and keeps.
+  flock range = WholeFile(F_WRLCK);
+  if (fcntl(fd, F_SETLK, &range) != 0) {
     const int error = errno;
     close(fd);
-    if (error == EWOULDBLOCK) return Result::kHeldElsewhere;
+    if (error == EACCES || error == EAGAIN) return Result::kHeldElsewhere;
     DebugOutput("cannot lock " + path_ + ": " + std::strerror(error) + "\n");
     return Result::kError;
   }
   fd_ = fd;
+  owner_ = getpid();
+  nextHeld_ = g_heldLocks;
+  g_heldLocks = this;
   return Result::kAcquired;
 }
 
@@ -66,9 +87,17 @@ void InstanceLock::Release() {
   if (fd_ < 0) return;
   // The file stays: removing it could let a third instance lock a new file
   // while a second still waits on the old one.
-  flock(fd_, LOCK_UN);
+  flock range = WholeFile(F_UNLCK);
+  fcntl(fd_, F_SETLK, &range);
   close(fd_);
   fd_ = -1;
+  for (InstanceLock** link = &g_heldLocks; *link != nullptr; link = &(*link)->nextHeld_) {
+    if (*link == this) {
+      *link = nextHeld_;
+      break;
+    }
+  }
+  nextHeld_ = nullptr;
 }
 
 }  // namespace platform

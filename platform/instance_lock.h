@@ -1,11 +1,14 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// The single-instance lock: an flock'd file named after the window class.
-// The lock lives until the object is destroyed or the process ends.
+// The single-instance lock: a record lock (fcntl) on a file named after the
+// window class. It belongs to this process alone, never to a child it forks,
+// and lives until the object is destroyed or the process ends.
 class InstanceLock {
  public:
   enum class Result {
@@ -31,6 +34,8 @@ class InstanceLock {
  private:
   int fd_ = -1;
   std::string path_;
+  pid_t owner_ = 0;                    // the process that took the lock
+  InstanceLock* nextHeld_ = nullptr;   // the next lock this process holds
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// skarnwar-data cat [-C DIR] NAME: a file as the game loads it from DIR.
+// skarnwar-data cat [-C DIR] NAME: a file as the game loads it from DIR (with
+// the editors on in DIR's config.txt, the loose file first).
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,7 +7,9 @@
 #include <string_view>
 
 #include "core/data_files.h"
+#include "core/settings.h"
 #include "tools/commands.h"
+#include "tools/level_runner.h"
 
 int CmdCat(int argc, char** argv) {
   std::string dir, name;
@@ -30,7 +33,8 @@ int CmdCat(int argc, char** argv) {
     return 1;
   }
   ScopedGlobal<DataFiles> files;
-  if (!files->OpenStartupArchive()) {
+  Settings settings;
+  if (!OpenDataAsTheGame(*files, settings)) {
     std::fprintf(stderr,
                  "skarnwar-data cat: Cant find/open data1 file or there is something wrong with it\n");
     return 1;

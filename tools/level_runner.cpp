@@ -308,10 +308,11 @@ bool ReadRouteFile(const std::string& path, RouteFile& route, std::string& error
   return true;
 }
 
-void OpenDataAsTheGame(DataFiles& data, Settings& settings) {
+bool OpenDataAsTheGame(DataFiles& data, Settings& settings) {
   LoadSettingsFile(kRunSettingsFile, settings);
-  data.OpenStartupArchive();
+  const bool archive = data.OpenStartupArchive();
   data.SetLooseFirst(settings.editor);
+  return archive;
 }
 
 int RunLevel(const RunOptions& options, std::string& out, std::string& error) {

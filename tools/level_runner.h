@@ -72,8 +72,8 @@ struct Settings;
 // The game's file lookup in the current working directory, for every data
 // command: "config.txt" read (missing: the defaults), the archive opened
 // (without one, loose files only), and with the editors on loose files first,
-// so a deck the editors saved is the one read.
-void OpenDataAsTheGame(DataFiles& data, Settings& settings);
+// so a deck the editors saved is the one read. False when no archive opened.
+bool OpenDataAsTheGame(DataFiles& data, Settings& settings);
 
 // Runs in the current working directory (the game's files under data\ loose
 // or in the archive; its "config.txt" as the game reads it: with the editors

@@ -25,8 +25,9 @@ class ProgramTest : public ::testing::Test {
  protected:
 
   // Runs the game in the directory; its standard error goes to a file.
-  int Run(const std::string& extraEnv = "") {
-    const std::string command = "cd '" + dir_.string() + "' && SKARNWAR_LOCK_DIR='" +
+  // `shell` runs first in the same shell (a ulimit).
+  int Run(const std::string& extraEnv = "", const std::string& shell = "") {
+    const std::string command = "cd '" + dir_.string() + "' && " + shell + "SKARNWAR_LOCK_DIR='" +
                                 lockDir_.string() + "' " + extraEnv + " timeout 60 '" +
                                 SKARNWAR_GAME_EXE + "' 2> stderr.txt";
     const int status = std::system(command.c_str());
@@ -46,6 +47,13 @@ TEST_F(ProgramTest, MissingArchiveIsReportedAndTheProgramEnds) {
   EXPECT_NE(ReadFile("stderr.txt").find("Cant find/open data1 file or there is something wrong with it"),
             std::string::npos);
   EXPECT_EQ(ReadFile("appError.txt").rfind("Error: ", 0), 0u);
+}
+
+// The program ignores SIGXFSZ: beyond the file-size limit its error file and
+// standard error cannot be written, as on a full disk, and it still ends the
+// way a failed start-up does instead of being killed.
+TEST_F(ProgramTest, AFileSizeLimitFailsWritesInsteadOfKillingTheProgram) {
+  EXPECT_EQ(Run("", "ulimit -f 0 && "), kStartFailureExitCode) << "-1: killed by SIGXFSZ";
 }
 
 TEST_F(ProgramTest, SecondInstanceIsRefusedWithoutAMessageBox) {

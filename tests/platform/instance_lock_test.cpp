@@ -1,6 +1,7 @@
 #include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,48 @@ TEST_F(InstanceLockTest, LockOfAnEndedProcessIsFree) {
   EXPECT_EQ(parent.Acquire("Skarnwar"), Result::kAcquired);
   close(ready[0]);
   close(ready[1]);
+}
+
+// The game holds the lock and its message box runs in a forked child (SDL on
+// X11); the game is killed while the box is up. The box lives on, but the
+// next start must get the lock.
+TEST_F(InstanceLockTest, AChildOutlivingTheHolderDoesNotKeepTheLock) {
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t game = fork();
+  if (game == 0) {
+    platform::InstanceLock lock;
+    const bool acquired = lock.Acquire("Skarnwar") == Result::kAcquired;
+    const pid_t box = fork();
+    if (box == 0) {
+      close(release[1]);
+      char c;
+      (void)read(release[0], &c, 1);  // on screen until the test lets it go
+      _exit(0);
+    }
+    const pid_t report[2] = {acquired ? box : -1, box};
+    if (write(ready[1], report, sizeof report) != sizeof report) _exit(2);
+    pause();  // waiting for the box, as the game does, until SIGTERM ends it
+    _exit(0);
+  }
+  close(release[0]);
+  pid_t report[2] = {-1, -1};
+  const bool reported = read(ready[0], report, sizeof report) == sizeof report;
+  kill(game, SIGTERM);
+  int status = 0;
+  waitpid(game, &status, 0);
+  const pid_t box = report[1];
+  const bool boxAlive = reported && box > 0 && kill(box, 0) == 0;
+  const int next = InChild(TryLock);
+  close(release[1]);  // the box goes away now
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_TRUE(reported && report[0] > 0) << "the game took the lock and forked its box";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(boxAlive) << "the box outlived the game";
+  EXPECT_EQ(next, static_cast<int>(Result::kAcquired)) << "a start after the game ended gets the lock";
 }
 
 TEST_F(InstanceLockTest, MissingFolderIsAnError) {

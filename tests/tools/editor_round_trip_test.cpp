@@ -5,6 +5,7 @@
 
 #include "support/fake_screen_host.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -183,6 +184,30 @@ class EditorRoundTripTest : public world_test::WorldFixture {
     return slot;
   }
 
+  // Row 6: Return starts the unit's name, the text is typed, Return ends it.
+  void NameUnit(LevelEditScreen& screen, int32_t slot, std::string_view text) {
+    host_.current = ScreenId::LevelEdit;
+    frontend_.selectedUnit = slot;
+    host_.cursor = kRowName;
+    host_.status.clear();
+    Press(screen, DIK_RETURN);
+    device_->Type(text);
+    Frame(screen);
+    Press(screen, DIK_RETURN);
+  }
+  // Every named unit as name, type file and position, in name order.
+  std::vector<std::string> NamedUnits() {
+    std::vector<std::string> named;
+    for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+      const Unit* unit = units_->GetUnit(slot);
+      if (unit == nullptr || unit->Name().empty() || unit->type == nullptr) continue;
+      named.push_back("[" + unit->Name() + "] " + unit->type->file + " " + std::to_string(unit->x) + "," +
+                      std::to_string(unit->y));
+    }
+    std::sort(named.begin(), named.end());
+    return named;
+  }
+
   std::string RunData(const std::string& args) {
     const fs::path out = root_ / "run.txt";
     const std::string command = std::string("'") + SKARNWAR_DATA_EXE + "' run -C '" + (root_ / "deck").string() +
@@ -289,6 +314,81 @@ TEST_F(EditorRoundTripTest, ADeckEditedAndSavedPlaysInTheRunnerAndOpensAgain) {
     ASSERT_GE(slot, 0) << file;
     EXPECT_EQ(units_->GetUnit(slot)->type->file, file);
   }
+}
+
+// Names typed in the level editor on a shipped deck: what it takes comes back
+// from the saved deck as typed, with the roles where they were; what a level
+// file could not give back, or gives to another unit, is refused on the
+// status line. With the editors on, the saved loose deck is the one read.
+TEST_F(EditorRoundTripTest, NamesTheLevelEditorTakesComeBackFromTheSavedDeck) {
+  OpenLevel("data\\level1.lev");
+  ASSERT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss), -1) << "fixture: the deck has no boss";
+  std::vector<int32_t> free;  // units of the deck without a name, in slot order
+  for (int32_t slot = 0; slot < kMaxUnits && free.size() < 5; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit != nullptr && unit->type != nullptr && unit->Name().empty()) free.push_back(slot);
+  }
+  ASSERT_EQ(free.size(), 5u);
+  LevelEditScreen levelEditor{editorState_};
+  levelEditor.Enter(*context_, ScreenId::LevelEdit);
+
+  struct Case {
+    int unit;  // index into free
+    const char* typed;
+    const char* name;    // the unit's name afterwards
+    const char* status;  // part of the status line, "" when the name is taken
+  };
+  const Case cases[] = {
+      {0, "Zed", "Zed", ""},
+      {1, "_Zed", "", "gives \"_Zed\" back as \"Zed\""},
+      {1, " Zed", "", "gives \" Zed\" back as \"Zed\""},
+      {1, "~", "", "gives \"~\" back as \"\""},
+      {1, "Zed", "", "is named \"Zed\""},
+      {1, "zed", "zed", ""},  // names are told apart by letter case
+      {2, "_Player", "", "back as \"Player\""},
+      {2, "player", "", "is named \"Player\""},  // a role's name matches without case
+      {2, "bayDoor", "", "is named \"bayDoor\""},
+      {2, "Zed two", "Zed two", ""},
+      {3, "a=b~", "a=b~", ""},
+      {3, "Boss", "Boss", ""},
+  };
+  for (const Case& c : cases) {
+    const int32_t slot = free[static_cast<size_t>(c.unit)];
+    NameUnit(levelEditor, slot, c.typed);
+    EXPECT_EQ(units_->GetUnit(slot)->Name(), c.name) << "typed \"" << c.typed << "\"";
+    if (*c.status == '\0') {
+      EXPECT_EQ(host_.status, "") << "typed \"" << c.typed << "\"";
+    } else {
+      EXPECT_NE(host_.status.find(c.status), std::string::npos) << "typed \"" << c.typed << "\": " << host_.status;
+    }
+  }
+  // The Boss role to another unit: the unit typed "Boss" loses the name.
+  const int32_t boss = free[4];
+  frontend_.selectedUnit = boss;
+  editor_.selectedSpecialUnit = static_cast<int32_t>(SpecialUnit::Boss);
+  host_.cursor = kRowSpecialUnit;
+  Press(levelEditor, DIK_RETURN);
+  EXPECT_EQ(units_->GetUnit(boss)->Name(), "Boss");
+  EXPECT_EQ(units_->GetUnit(free[3])->Name(), "");
+
+  const std::vector<std::string> named = NamedUnits();
+  const Unit* bossUnit = units_->GetUnit(boss);
+  const std::string bossAt = std::to_string(bossUnit->x) + "," + std::to_string(bossUnit->y);
+  host_.cursor = kRowSaveLevel;
+  host_.status.clear();
+  Press(levelEditor, DIK_RETURN);
+  ASSERT_EQ(host_.status.find("Err."), std::string::npos) << host_.status;
+  levelEditor.Leave(*context_, ScreenId::InGame);
+
+  units_->Clear();
+  OpenLevel("data\\level1.lev");
+  EXPECT_EQ(NamedUnits(), named);
+  const Unit* player = units_->GetUnit(level_->SpecialUnitSlot(SpecialUnit::Player));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->Name(), "Player");
+  const Unit* reloadedBoss = units_->GetUnit(level_->SpecialUnitSlot(SpecialUnit::Boss));
+  ASSERT_NE(reloadedBoss, nullptr);
+  EXPECT_EQ(std::to_string(reloadedBoss->x) + "," + std::to_string(reloadedBoss->y), bossAt);
 }
 
 // Save Level keeps what the level file held that the game uses: level2's

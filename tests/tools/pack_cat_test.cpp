@@ -120,6 +120,15 @@ TEST_F(PackTest, CatLoadsAsStartupDoes) {
   EXPECT_EQ(RunCommand(kTool + " cat -C game nothere.txt > out.txt 2>err.txt"), 1);
   EXPECT_NE(ReadText("err.txt").find("nothere.txt"), std::string::npos);
 
+  // A level the editors saved lies loose beside the archive's: the archive
+  // wins, unless the folder's config.txt switches the editors on.
+  WriteText("game/data/levels/level1.lev", "NAME name=\"Edited\"\r\n");
+  ASSERT_EQ(RunCommand(kTool + " cat -C game data/levels/level1.lev > out.txt"), 0);
+  EXPECT_EQ(ReadText("out.txt"), "NAME name=\"Level One\"\r\n");
+  WriteText("game/config.txt", "EDITOR enabled=1\r\n");
+  ASSERT_EQ(RunCommand(kTool + " cat -C game data/levels/level1.lev > out.txt"), 0);
+  EXPECT_EQ(ReadText("out.txt"), "NAME name=\"Edited\"\r\n");
+
   // The ZIP layout is the fallback; a damaged packed archive is no archive.
   ASSERT_EQ(Pack("-o zgame/data1.dat --zip"), 0);
   ASSERT_EQ(RunCommand(kTool + " cat -C zgame config.txt > out.txt"), 0);
