@@ -73,9 +73,9 @@ void Game::StartGameCommand(std::string_view path) {
 
 void Game::GameMenuCommand() {
   GetWorld().gamePhase = GamePhase::GameMenu;
-  // The items are built once the gameplay screen is current: leaving the save
-  // screen empties the list, and its "Back" must still open the menu.
-  SetScreen(ScreenId::InGame);
+  // The items come before the screen switch: leaving the game-saved screen
+  // keeps them, so its "Back" opens the menu, while leaving the save screen
+  // empties them, so its "Back" returns to play with no menu open.
   MenuList& menu = Menu();
   if (level_.gameMode != GameMode::Boss) {
     menu.Resize(3);
@@ -89,6 +89,7 @@ void Game::GameMenuCommand() {
     menu.SetItem(1, "exit", "displayQueryQuit");
   }
   menu.SetCursor(0);
+  SetScreen(ScreenId::InGame);
 }
 
 void Game::QueryQuitCommand() {

@@ -39,6 +39,8 @@ bool GameWorldServices::PictureSize(int32_t slot, int32_t& width, int32_t& heigh
   return display_.Pictures().GetSize(slot, width, height);
 }
 
+std::string GameWorldServices::LastPictureError() { return display_.Pictures().LastError(); }
+
 bool GameWorldServices::PicturePixelsOf(int32_t slot, PicturePixels& out) {
   const Picture* picture = display_.Pictures().Get(slot);
   if (picture == nullptr || !picture->KeepPixels() || !picture->HasBitmap()) return false;

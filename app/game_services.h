@@ -26,6 +26,7 @@ class GameWorldServices final : public WorldServices {
   int32_t AddPicture(std::string_view name, std::string_view file, bool keepPixels) override;
   void ReleasePicture(int32_t& slot) override;
   bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override;
+  std::string LastPictureError() override;
   bool PicturePixelsOf(int32_t slot, PicturePixels& out) override;
 
   bool HasSounds() override { return sound_ != nullptr; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/allocation.h"
 #include "core/byte_order.h"
 #include "core/data_files.h"
 
@@ -52,6 +53,10 @@ bool Bitmap::Decode(std::span<const uint8_t> file) {
 
   if (width <= 0 || height <= 0) return error_.Fail("width and height must be positive");
   if (width > kMaxDimension || height > kMaxDimension) return error_.Fail("picture too large");
+  if (int64_t{width} * height > kMaxPixels) {
+    return error_.Fail("picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels is above the limit of " + std::to_string(kMaxPixels) + " pixels");
+  }
   if (bits != 4 && bits != 8 && bits != 16 && bits != 24) {
     return error_.Fail("unsupported bit depth (4, 8, 16 or 24 accepted)");
   }
@@ -91,7 +96,11 @@ bool Bitmap::Decode(std::span<const uint8_t> file) {
     return error_.Fail("pixel data runs past the end of the file");
   }
 
-  pixels_.assign(static_cast<size_t>(dataSize) + 1, 0);
+  if (!TryAllocate([&] { pixels_.assign(static_cast<size_t>(dataSize) + 1, 0); })) {
+    pixels_ = {};
+    return error_.Fail("no memory for the pixels of a " + std::to_string(width) + " x " +
+                       std::to_string(height) + " picture");
+  }
   std::memcpy(pixels_.data(), file.data() + pixelOffset, static_cast<size_t>(dataSize));
   palette_ = std::move(palette);
   width_ = width;
@@ -108,8 +117,10 @@ std::span<const uint8_t> Bitmap::Row(int32_t y) const {
 }
 
 std::vector<uint32_t> Bitmap::ToKeyedArgb() const {
+  if (bitsPerPixel_ != 24) return {};
   const int32_t w = width_, h = height_;
-  std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::vector<uint32_t> argb;
+  if (!TryAllocate([&] { argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h)); })) return {};
   for (int32_t y = 0; y < h; ++y) {
     const auto row = Row(y);
     for (int32_t x = 0; x < w; ++x) {
@@ -127,7 +138,11 @@ bool Bitmap::ConvertTo24Bit() {
   if (pixels_.empty()) return false;
   if (bitsPerPixel_ == 24) return true;
   const size_t outStride = size_t(width_) * 3;
-  std::vector<uint8_t> out(outStride * size_t(height_) + 1, 0);
+  std::vector<uint8_t> out;
+  if (!TryAllocate([&] { out.assign(outStride * size_t(height_) + 1, 0); })) {
+    return error_.Fail("no memory to turn a " + std::to_string(width_) + " x " + std::to_string(height_) +
+                       " picture into 24 bits");
+  }
   for (int32_t y = 0; y < height_; ++y) {
     const uint8_t* src = pixels_.data() + size_t(y) * size_t(stride_);
     uint8_t* dst = out.data() + size_t(y) * outStride;
@@ -163,7 +178,8 @@ bool Bitmap::ConvertTo24Bit() {
 
 bool Bitmap::FlipRows() {
   if (pixels_.empty() || stride_ == 0 || height_ == 0) return false;
-  std::vector<uint8_t> row(static_cast<size_t>(stride_));
+  std::vector<uint8_t> row;
+  if (!TryAllocate([&] { row.resize(static_cast<size_t>(stride_)); })) return error_.Fail("no memory to turn the rows");
   for (int32_t top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
     uint8_t* a = pixels_.data() + size_t(top) * size_t(stride_);
     uint8_t* b = pixels_.data() + size_t(bottom) * size_t(stride_);

@@ -13,6 +13,9 @@
 class Bitmap {
  public:
   static constexpr int32_t kMaxDimension = 16384;  // either side, in pixels
+  // The most pixels one picture may hold, well above the data set's largest
+  // (1024 x 1536): a bigger one is refused before anything is allocated for it.
+  static constexpr int64_t kMaxPixels = int64_t{4096} * 4096;
 
   // "directory\name" through DataFiles::LoadFile (archive or loose file).
   bool LoadBmp(std::string_view directory, std::string_view name);
@@ -21,7 +24,8 @@ class Bitmap {
   bool Decode(std::span<const uint8_t> file);
   const std::string& LastError() const { return error_.Text(); }
 
-  // 4-, 8- and 16-bit pixels become 24-bit rows of width x 3 bytes.
+  // 4-, 8- and 16-bit pixels become 24-bit rows of width x 3 bytes; false,
+  // the bitmap unchanged, when the memory for them cannot be had.
   bool ConvertTo24Bit();
   // Reverses the row order in place.
   bool FlipRows();
@@ -41,7 +45,8 @@ class Bitmap {
   // Row `y` of the rows as they are now held.
   std::span<const uint8_t> Row(int32_t y) const;
   // The 24-bit rows as 32-bit ARGB, one pixel after another; the colour key
-  // (255, 0, 255) becomes fully transparent.
+  // (255, 0, 255) becomes fully transparent. Empty when the memory for them
+  // cannot be had.
   std::vector<uint32_t> ToKeyedArgb() const;
 
  private:

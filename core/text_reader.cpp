@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/allocation.h"
 #include "core/data_files.h"
 #include "core/load_error.h"
 #include "core/strings.h"
@@ -200,8 +201,12 @@ bool TextReader::ReadFromBuffer(std::string_view text, bool decode) {
   if (text.empty()) return impl_->error.Fail("no text");
   if (text.size() > DataFiles::kMaxRecordTextSize) return impl_->error.Fail("the text is too large");
   std::vector<uint8_t> bytes;
-  bytes.reserve(text.size() + 1);
-  bytes.assign(text.begin(), text.end());
+  if (!TryAllocate([&] {
+        bytes.reserve(text.size() + 1);
+        bytes.assign(text.begin(), text.end());
+      })) {
+    return impl_->error.Fail("no memory for a copy of the text");
+  }
   if (!impl_->Load(FileData(std::move(bytes)), decode)) {
     const std::string why = "the text " + impl_->error.Text();
     Close();
@@ -279,7 +284,9 @@ bool TextReader::NextRecord() {
   // length (rounded up) of them.
   const uint64_t slotCount = 2 * static_cast<uint64_t>(equals) + 1;
   const uint64_t maxTokens = (static_cast<uint64_t>(end - start) + 2) / 2;
-  r.tokens.reserve(static_cast<size_t>(std::min(slotCount, maxTokens)));
+  if (!TryAllocate([&] { r.tokens.reserve(static_cast<size_t>(std::min(slotCount, maxTokens))); })) {
+    return r.SyntaxError(startLine, "no memory for the record's tokens");
+  }
   r.slotCount = slotCount;
   bool lastOpen = false;  // the latest token, until an "=" or a new token follows it
   bool inToken = false;

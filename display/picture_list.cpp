@@ -6,21 +6,24 @@
 #include <vector>
 
 #include "display/display.h"
+#include "platform/debug_output.h"
 #include "platform/render_device.h"
 
 Picture::Picture() = default;
 Picture::~Picture() = default;
 
 bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice* device) {
-  // Decoded aside, so a failed reload keeps the pixels the picture had.
+  // Decoded and converted aside, so a failed reload keeps the pixels the picture had.
   Bitmap decoded;
-  if (!decoded.LoadBmp("", path)) return false;
+  error_.Clear();
+  if (!decoded.LoadBmp("", path) || (!keepAsIs && (!decoded.ConvertTo24Bit() || !decoded.FlipRows()))) {
+    platform::DebugOutput("picture " + std::string(path) + " not loaded: " + decoded.LastError() + "\n");
+    return error_.Fail(decoded.LastError());
+  }
   bitmap_ = std::move(decoded);
   if (!keepAsIs) {
     if (width_ == 0) width_ = bitmap_.Width();
     if (height_ == 0) height_ = bitmap_.Height();
-    bitmap_.ConvertTo24Bit();
-    bitmap_.FlipRows();
     ++referenceCount_;
   }
   // Without a texture the picture still counts as loaded: it has its pixels.
@@ -31,7 +34,9 @@ bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice*
 bool Picture::CreateTexture(platform::RenderDevice& device) {
   texture_.reset();
   if (!bitmap_.HasPixels() || bitmap_.BitsPerPixel() != 24) return false;
-  texture_ = device.CreateTexture(bitmap_.ToKeyedArgb(), bitmap_.Width(), bitmap_.Height());
+  std::vector<uint32_t> argb = bitmap_.ToKeyedArgb();
+  if (argb.empty()) return false;  // no memory for the texture's pixels
+  texture_ = device.CreateTexture(argb, bitmap_.Width(), bitmap_.Height());
   return texture_ != nullptr;
 }
 
@@ -137,6 +142,7 @@ bool PictureList::LoadSlot(int32_t slot, bool keepAsIs) {
   if (picture.fileName_.find('.') == std::string::npos) path += ".bmp";
   if (path.size() > kMaxPathLength) return false;
   const bool loaded = picture.Load(path, keepAsIs, device_);
+  if (!loaded) error_.Fail(picture.LastError());
   if (observer_) observer_(slot, &picture);
   return loaded;
 }

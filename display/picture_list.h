@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/bitmap.h"
+#include "core/load_error.h"
 
 namespace platform {
 class RenderDevice;
@@ -32,8 +33,10 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // Decodes "path" (through DataFiles) and makes the texture when a device is given.
+  // Decodes "path" (through DataFiles) and makes the texture when a device is
+  // given. On failure LastError() says why.
   bool Load(std::string_view path, bool keepAsIs, platform::RenderDevice* device);
+  const std::string& LastError() const { return error_.Text(); }
   void SetName(std::string_view name) { name_ = name; }
   void SetFileName(std::string_view fileName) { fileName_ = fileName; }
   const std::string& Name() const { return name_; }
@@ -68,6 +71,7 @@ class Picture {
   Bitmap bitmap_;
   bool keepPixels_ = false;
   std::unique_ptr<platform::RenderTexture> texture_;
+  LoadError error_;
 };
 
 // The picture registry: 128 reference-counted slots. Slot 0 is the first
@@ -100,6 +104,8 @@ class PictureList {
   bool SetSlot(int32_t slot, std::string_view name, std::string_view file, int32_t sourceX,
                int32_t sourceY, int32_t width, int32_t height, bool keepPixels);
   bool LoadSlot(int32_t slot, bool keepAsIs);
+  // Why the last picture that failed to load was refused.
+  const std::string& LastError() const { return error_.Text(); }
   bool LoadAll(bool keepAsIs);
   // A "name file x y w h" list file read from disk; an empty path gives true.
   bool ReadListFile(std::string_view path);
@@ -127,6 +133,7 @@ class PictureList {
   int32_t count_ = 0;
   platform::RenderDevice* device_ = nullptr;
   SlotObserver observer_;
+  LoadError error_;
 };
 
 // The registry of the global Display.

@@ -10,7 +10,6 @@ void LoadWindowIcon(platform::Window& window, int32_t iconResource) {
   if (iconResource == 0) return;
   Bitmap bitmap;
   if (!bitmap.LoadBmp("", "data\\icon" + std::to_string(iconResource) + ".bmp")) return;
-  bitmap.ConvertTo24Bit();
-  bitmap.FlipRows();
+  if (!bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) return;
   window.SetIcon(bitmap.ToKeyedArgb(), bitmap.Width(), bitmap.Height());
 }

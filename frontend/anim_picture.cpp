@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "core/allocation.h"
 #include "core/text_reader.h"
 #include "display/display.h"
 
@@ -80,9 +81,14 @@ bool AnimPicture::ReadAnimation(const TextReader& reader) {
   tileCount_ = tiles;
   frameCount_ = frames;
   frameTime_ = time;
-  frames_.assign(static_cast<size_t>(frames), 0);
+  if (!TryAllocate([&] {
+        frames_.assign(static_cast<size_t>(frames), 0);
+        tiles_.assign(static_cast<size_t>(tiles), PictureRect{});
+      })) {
+    return error_.Fail("no memory for " + std::to_string(frames) + " frames and " + std::to_string(tiles) +
+                       " tiles");
+  }
   framesRead_ = 0;
-  tiles_.assign(static_cast<size_t>(tiles), PictureRect{});
   setUp_ = true;
   std::string file;
   if (reader.GetString("file", file) && !file.empty()) {

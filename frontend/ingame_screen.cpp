@@ -124,8 +124,7 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
   DrawUnits(context, false);
   DrawHud(context);
   if (menu.IsActive()) DrawMenuOverlay(context, shownStep);
-  // Only the quit query's own "Yes" leads out: the briefing's Continue leaves
-  // the emptied list closing, and play must not end when its fade-in does.
+  // Deliberate: closing needs an open menu, or a briefing's leftover closing phase would end play.
   if (menu.IsActive() && menu.Phase() == MenuPhase::Closing && display.Fade().IsIdle()) {
     menu.SetPhase(MenuPhase::Active);
     context.host.ExecuteMenuCommand("displayMainMenu");

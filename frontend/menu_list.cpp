@@ -16,6 +16,7 @@ namespace {
 constexpr size_t kExtensionLength = 3;
 constexpr size_t kMaxPatternLength = 255;
 constexpr std::string_view kCampaignMark = "01";
+constexpr size_t kCampaignLabelCut = 2;  // characters a campaign's label drops before the extension
 constexpr std::string_view kObjectNamesFile = "objectnames.txt";
 
 struct FileMenuSpec {
@@ -215,10 +216,8 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
 
     std::string command = std::string(spec.commandPrefix) + entry.name;
     std::string label(name.substr(0, dot));
-    // Only a campaign's own "01" mark is dropped from its label.
-    if (mode == FileMenuMode::Campaigns && label.ends_with(kCampaignMark)) {
-      label.resize(label.size() - kCampaignMark.size());
-    }
+    // Deliberate: a campaign's label loses the two characters before the extension, "01" or not.
+    if (mode == FileMenuMode::Campaigns) label.resize(label.size() - std::min(label.size(), kCampaignLabelCut));
     int32_t row = taken;
     if (mode == FileMenuMode::SavedGames) {
       row = SaveSlotNumber(name) - 1;

@@ -51,5 +51,5 @@ void QuitScreen::Enter(ScreenContext& context, ScreenId) {
   context.host.ScreenTimer() = 500;
 }
 
-// Its Yes/No would otherwise show as the next screen's menu.
+// Deliberate: leaving empties the menu, or its Yes/No would show as the next screen's menu.
 void QuitScreen::Leave(ScreenContext& context, ScreenId) { context.menu.Clear(); }

@@ -245,8 +245,7 @@ void TerminalScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
     terminal.redraw = false;
     Draw(context);
   }
-  // The page timer runs on every frame, drawn or not: a redraw on each
-  // cursor step would otherwise hold the intro and the outro for ever.
+  // Deliberate: the page timer runs on drawn frames too, or cursor redraws could hold the intro for ever.
   if (RunPageTimer(context, elapsed)) return;
   const bool hasText = terminal.hasText || IsTextPage(terminal.page) || terminal.page == gmsRadar;
   if (hasText ? HandleTextKeys(context) : HandleMenuKeys(context)) return;
@@ -515,8 +514,7 @@ void TerminalScreen::BuyTool(ScreenContext& context, int32_t position) {
   if (player->money - tool->cost < 0) return;
   const Action action = kToolActions[static_cast<size_t>(position)];
   if (action == Action::GiveScanner && player->hasScanner != 0) return;
-  // Without a player unit nothing could be handed over, so nothing is sold
-  // (the second program's action handling credits the first record anyway).
+  // Deliberate: a tool with no player unit to take it is not sold (the second program credits the record).
   const int32_t unit = context.rules->PlayerSlot();
   if (!kCreditsWithoutPlayerUnit && context.units.GetUnit(unit) == nullptr) return;
   ScriptRunner(*context.rules).ApplyAction(action, unit, -1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/allocation.h"
 #include "core/bitmap.h"
 #include "core/data_files.h"
 #include "platform/files.h"
@@ -28,10 +29,18 @@ int CmdBmp(int argc, char** argv) {
     std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], bitmap.LastError().c_str());
     return 1;
   }
-  bitmap.ConvertTo24Bit();
-  bitmap.FlipRows();
+  if (!bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) {
+    std::fprintf(stderr, "bmp: %s refused: %s\n", argv[1], bitmap.LastError().c_str());
+    return 1;
+  }
   std::string ppm = "P6\n" + std::to_string(bitmap.Width()) + " " +
                     std::to_string(bitmap.Height()) + "\n255\n";
+  const size_t pixelBytes = size_t(bitmap.Width()) * size_t(bitmap.Height()) * 3;
+  if (!TryAllocate([&] { ppm.reserve(ppm.size() + pixelBytes); })) {
+    std::fprintf(stderr, "bmp: no memory to write %s as a picture of %d x %d pixels\n", argv[2],
+                 bitmap.Width(), bitmap.Height());
+    return 1;
+  }
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const auto row = bitmap.Row(y);
     for (int32_t x = 0; x < bitmap.Width(); ++x) {

@@ -43,10 +43,23 @@ int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_vie
   for (int32_t i = 0; i < kPictureSlots && freeSlot < 0; ++i) {
     if (slots_[static_cast<size_t>(i)].references == 0) freeSlot = i;
   }
-  if (freeSlot < 0) return -1;
+  pictureError_.clear();
+  if (freeSlot < 0) {
+    pictureError_ = "all " + std::to_string(kPictureSlots) + " picture slots are taken";
+    return -1;
+  }
   Bitmap bitmap;
   if (!bitmap.LoadBmp("", PicturePath(file)) || !bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) {
+    pictureError_ = bitmap.LastError();
     return -1;
+  }
+  std::vector<uint32_t> pixels;
+  if (keepPixels) {
+    pixels = bitmap.ToKeyedArgb();
+    if (pixels.empty()) {
+      pictureError_ = "no memory to keep the pixels of " + std::string(file);
+      return -1;
+    }
   }
   Entry& entry = slots_[static_cast<size_t>(freeSlot)];
   entry.name = std::string(name);
@@ -54,7 +67,7 @@ int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_vie
   entry.references = 1;
   entry.width = bitmap.Width();
   entry.height = bitmap.Height();
-  entry.pixels = keepPixels ? bitmap.ToKeyedArgb() : std::vector<uint32_t>{};
+  entry.pixels = std::move(pixels);
   return freeSlot;
 }
 

@@ -21,6 +21,7 @@ class HeadlessWorldServices : public WorldServices {
   void ReleasePicture(int32_t& slot) override;
   bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override;
   bool PicturePixelsOf(int32_t slot, PicturePixels& out) override;
+  std::string LastPictureError() override { return pictureError_; }
   int32_t PictureCount() const;
   // The sound setting of "config.txt": with effects off the game draws nothing for them.
   void SetSoundsEnabled(bool on) { soundsEnabled_ = on; }
@@ -72,4 +73,5 @@ class HeadlessWorldServices : public WorldServices {
   std::array<Entry, kPictureSlots> slots_;
   bool soundsEnabled_ = true;
   int32_t previousFadeKind_ = 0;
+  std::string pictureError_;
 };

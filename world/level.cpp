@@ -240,6 +240,11 @@ struct LoadState {
   std::optional<ShakeData> shake;
   float scale = 1.0f;
   std::string error;
+  // The file the background picture was decoded from, and the last record
+  // that changed the map: a record repeating what is already loaded is not
+  // decoded or read again.
+  std::string backgroundFile;
+  std::string lastMapRecord;
 
   ~LoadState() { services.ReleasePicture(data.backgroundPicture); }
 
@@ -249,6 +254,13 @@ struct LoadState {
   }
 };
 
+// A map record as it acts: the same key again changes nothing the first did not.
+std::string MapRecordKey(std::string_view record, std::string_view file, int32_t tileHeight = 0,
+                         int32_t tileWidth = 0) {
+  return std::string(record) + ' ' + std::to_string(tileHeight) + ' ' + std::to_string(tileWidth) + ' ' +
+         std::string(file);
+}
+
 bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   std::string file;
   int32_t tileHeight = 0, tileWidth = 0;
@@ -256,17 +268,42 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
       !r.GetInt("tilewidth", tileWidth)) {
     return s.Fail("MAPTILEBITMAP lacks \"file\", \"tileheight\" or \"tilewidth\"");
   }
-  s.services.ReleasePicture(s.data.backgroundPicture);
-  s.data.backgroundPicture = s.services.AddPicture("background", file, false);
+  const std::string key = MapRecordKey("MAPTILEBITMAP", file, tileHeight, tileWidth);
+  if (key == s.lastMapRecord) return true;  // the map is already cut so
+  if (s.data.backgroundPicture < 0 || file != s.backgroundFile) {
+    s.services.ReleasePicture(s.data.backgroundPicture);
+    s.backgroundFile.clear();
+    s.data.backgroundPicture = s.services.AddPicture("background", file, false);
+    if (s.data.backgroundPicture >= 0) s.backgroundFile = file;
+  }
   int32_t width = 0, height = 0;
   if (s.data.backgroundPicture < 0 || !s.services.PictureSize(s.data.backgroundPicture, width, height)) {
-    return s.Fail("tile bitmap \"" + file + "\" cannot be loaded");
+    const std::string why = s.services.LastPictureError();
+    return s.Fail("tile bitmap \"" + file + "\" cannot be loaded" + (why.empty() ? "" : ": " + why));
   }
   if (!s.map.CutTiles(file, width, height, tileHeight, tileWidth, s.services.ScreenWidth(),
                       s.services.ScreenHeight())) {
+    const std::string& why = s.map.LastError();
     return s.Fail("tile bitmap \"" + file + "\" cannot be cut into " + std::to_string(tileWidth) + "x" +
-                  std::to_string(tileHeight) + " tiles");
+                  std::to_string(tileHeight) + " tiles" + (why.empty() ? "" : ": " + why));
   }
+  s.lastMapRecord = key;
+  return true;
+}
+
+// MAPTILEDEFINE and MAPTILEDATA: reading the same file again onto the map it
+// left would give the same map, so a repeat is not read.
+bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
+  std::string file;
+  if (!r.GetString("file", file)) return true;
+  const std::string key = MapRecordKey(record, file);
+  if (key == s.lastMapRecord) return true;
+  const bool definitions = record == "MAPTILEDEFINE";
+  if (definitions ? !s.map.LoadTileDefinitions(file) : !s.map.LoadCells(file)) {
+    return s.Fail((definitions ? "tile definitions \"" : "map cells \"") + file + "\" cannot be loaded: " +
+                  s.map.LastError());
+  }
+  s.lastMapRecord = key;
   return true;
 }
 
@@ -397,13 +434,9 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("MAPTILEBITMAP")) {
     return ReadMapBitmap(r, s);
   } else if (r.IsRecord("MAPTILEDEFINE")) {
-    if (r.GetString("file", text) && !s.map.LoadTileDefinitions(text)) {
-      return s.Fail("tile definitions \"" + text + "\" cannot be loaded: " + s.map.LastError());
-    }
+    return ReadMapFile(r, s, "MAPTILEDEFINE");
   } else if (r.IsRecord("MAPTILEDATA")) {
-    if (r.GetString("file", text) && !s.map.LoadCells(text)) {
-      return s.Fail("map cells \"" + text + "\" cannot be loaded: " + s.map.LastError());
-    }
+    return ReadMapFile(r, s, "MAPTILEDATA");
   } else if (kHasLevelActionRecords && r.IsRecord("VARIABLE")) {
     int32_t hash = 0;
     int16_t value = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/allocation.h"
 #include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/enum_names.h"
@@ -72,6 +73,7 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
                    int32_t tileHeight, int32_t tileWidth, int32_t screenWidth,
                    int32_t screenHeight) {
   Reset();
+  error_.Clear();
   if (bitmapFile.empty() || tileHeight <= 0 || tileWidth <= 0) return false;
   // A tile larger than the bitmap would cut no tile at all.
   if (tileWidth > bitmapWidth || tileHeight > bitmapHeight) return false;
@@ -91,7 +93,10 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   tileCount_ = static_cast<int32_t>(std::min<int64_t>(count, kMaxTileCount));
   worldHeight_ = tileHeight * kMapCells;
   worldWidth_ = tileWidth * kMapCells;
-  tileDefs_.resize(static_cast<size_t>(tileCount_));
+  if (!TryAllocate([&] { tileDefs_.resize(static_cast<size_t>(tileCount_)); })) {
+    Reset();
+    return error_.Fail("no memory for " + std::to_string(count) + " tile definitions");
+  }
   for (int32_t n = 0; n < tileCount_; ++n) {
     TileDef& def = tileDefs_[static_cast<size_t>(n)];
     def.left = (n % tileColumns_) * tileWidth;
@@ -147,7 +152,9 @@ bool Map::LoadTileDefinitions(std::string_view file) {
         return error_.Fail("Tile set count " + std::to_string(total) + " outside 0 to " +
                            std::to_string(kMaxTileCount) + " in " + std::string(file));
       }
-      tileSets_.assign(static_cast<size_t>(total), TileSet{});
+      if (!TryAllocate([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
+        return error_.Fail("no memory for " + std::to_string(total) + " tile sets in " + std::string(file));
+      }
     } else if (reader.IsRecord("TILESET")) {
       int32_t number = 0;
       if (tileSets_.empty() || !reader.GetInt("number", number)) continue;

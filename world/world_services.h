@@ -5,6 +5,7 @@
 // tools and tests run the world on the headless one below or on a recording
 // fake. The world includes nothing from display/, audio/ or frontend/.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/screen_id.h"
@@ -26,6 +27,8 @@ class WorldServices {
   // Releases one registration and sets the slot to -1.
   virtual void ReleasePicture(int32_t& slot) = 0;
   virtual bool PictureSize(int32_t slot, int32_t& width, int32_t& height) = 0;
+  // Why the last picture that failed to register was refused; empty when unknown.
+  virtual std::string LastPictureError() { return {}; }
   // The kept pixels of a picture registered with keepPixels; false when none.
   virtual bool PicturePixelsOf(int32_t slot, PicturePixels& out) = 0;
 

@@ -340,16 +340,19 @@ TEST_F(MenuCommandTest, TheInGameMenuAndTheQuitQuery) {
   EXPECT_EQ(menu_->Count(), 3);
   EXPECT_EQ(menu_->Command(1), "displaySaveMenu");
 
-  // The save screen's way back opens the menu again, as the game-saved screen's does.
+  // The save screen's way back returns to play with no menu open, the phase
+  // still that of the menu; the game-saved screen's opens the menu again.
   game_->ExecuteMenuCommand("displaySaveMenu");
   game_->ExecuteMenuCommand(std::string(menu_->Command(10)));
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::InGame);
-  EXPECT_EQ(menu_->Count(), 3);
-  EXPECT_EQ(menu_->Cursor(), 0);
+  EXPECT_FALSE(menu_->IsActive());
+  EXPECT_EQ(GetWorld().gamePhase, GamePhase::GameMenu);
 
   game_->SetScreen(ScreenId::GameSaved);
   game_->ExecuteMenuCommand(std::string(menu_->Command(0)));
+  EXPECT_EQ(game_->CurrentScreen(), ScreenId::InGame);
   EXPECT_EQ(menu_->Count(), 3);
+  EXPECT_EQ(menu_->Cursor(), 0);
 
   game_->GetLevel().gameMode = GameMode::Boss;
   game_->ExecuteMenuCommand("displayGameMenu");

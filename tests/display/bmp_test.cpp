@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 #include "display/test_support.h"
 #include "platform/render_device.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -250,6 +252,58 @@ TEST(BmpDecode, FlipRowsReversesTheRows) {
   EXPECT_FALSE(empty.ConvertTo24Bit());
 }
 
+// The headers and palette of a picture of `h` rows, without its pixels.
+std::vector<uint8_t> HeadersOnly(int w, int h, int bits, size_t pixelOffset, int stride) {
+  std::vector<uint8_t> b = testsupport::BmpWithHeader(w, 1, bits, pixelOffset, stride);
+  WriteLe32(b, 22, uint32_t(h));
+  WriteLe32(b, 34, uint32_t(stride) * uint32_t(h));
+  b.resize(pixelOffset);
+  return b;
+}
+
+// A picture above the pixel limit is refused with a reason before its pixels
+// are allocated; one at the limit still decodes.
+TEST(BmpDecode, PicturesAboveThePixelLimitAreRefusedBeforeAnythingIsAllocated) {
+  constexpr int kSide = 4096;
+  static_assert(int64_t{kSide} * kSide == Bitmap::kMaxPixels);
+  std::vector<uint8_t> tiny = HeadersOnly(16384, 16384, 4, 54 + 16 * 4, 8192);
+  tiny.resize(tiny.size() + 100);  // declares 128 MB of pixels, holds a hundred bytes
+  Bitmap bitmap;
+  EXPECT_FALSE(bitmap.Decode(tiny));
+  EXPECT_NE(bitmap.LastError().find("limit"), std::string::npos) << bitmap.LastError();
+
+  // Every byte present, one row over the limit: refused under an address
+  // limit far below its 16 MB of pixels.
+  const std::vector<uint8_t> over = testsupport::BmpWithHeader(kSide, kSide + 1, 8, 54 + 256 * 4, kSide);
+  const int code = RunInChild([&] {
+    std::optional<AddressLimitAbove> limit;
+    if (kAddressLimitsWork) limit.emplace(uint64_t{4} << 20);
+    Bitmap refused;
+    const bool decoded = refused.Decode(over);
+    return !decoded && !refused.HasPixels() && refused.LastError().find("limit") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
+  const std::vector<uint8_t> at = testsupport::BmpWithHeader(kSide, kSide, 8, 54 + 256 * 4, kSide);
+  EXPECT_TRUE(bitmap.Decode(at)) << bitmap.LastError();
+}
+
+// Memory a decoder cannot have is a failed step with a reason, not the end of
+// the program, and the bitmap keeps what it held.
+TEST(BmpDecode, AConversionWithoutTheMemoryForItFailsWithAReason) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address limits do not work with the address sanitizer";
+  constexpr int kSide = 4096;  // 8 MB of 4-bit pixels, 48 MB once they are 24-bit
+  const std::vector<uint8_t> file = testsupport::BmpWithHeader(kSide, kSide, 4, 54 + 16 * 4, kSide / 2);
+  const int code = RunInChild([&] {
+    Bitmap bitmap;
+    if (!bitmap.Decode(file)) return 2;
+    const AddressLimitAbove limit(uint64_t{16} << 20);
+    if (bitmap.ConvertTo24Bit()) return 3;
+    const bool kept = bitmap.BitsPerPixel() == 4 && bitmap.HasPixels();
+    return kept && bitmap.LastError().find("memory") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
+}
+
 TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
   const ScratchDir dir({}, ScratchDir::Enter::kNo);
   const std::vector<uint8_t> file =
@@ -276,6 +330,23 @@ TEST(BmpTool, WritesThePpmOrSaysWhyNot) {
   const std::vector<uint8_t> err = ReadBytes(dir / "err.txt");
   EXPECT_NE(std::string(err.begin(), err.end()).find("compressed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.ppm"));
+}
+
+// The data tool under a 1 GB address limit: a 16384 x 16384 picture (a sparse
+// file, 128 MB of 4-bit pixels that would be 768 MB at 24 bits) is refused
+// with the reason, not ended by the allocation.
+TEST(BmpTool, APictureAboveThePixelLimitIsRefusedUnderAnAddressLimit) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address limits do not work with the address sanitizer";
+  const ScratchDir dir({}, ScratchDir::Enter::kNo);
+  WriteBytes(dir / "big.bmp", HeadersOnly(16384, 16384, 4, 54 + 16 * 4, 8192));
+  std::filesystem::resize_file(dir / "big.bmp", 54 + 16 * 4 + uint64_t{8192} * 16384);
+  const std::string command = "ulimit -v 1048576 && '" SKARNWAR_DATA_EXE "' bmp '" + (dir / "big.bmp").string() +
+                              "' '" + (dir / "big.ppm").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  const std::vector<uint8_t> err = ReadBytes(dir / "err.txt");
+  EXPECT_NE(std::string(err.begin(), err.end()).find("limit"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "big.ppm"));
 }
 
 }  // namespace

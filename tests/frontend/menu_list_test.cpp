@@ -183,8 +183,9 @@ TEST_F(MenuFolderTest, LevelsAndCampaigns) {
             (std::vector<std::string>{"data\\a01b.lev", "data\\deck01.lev", "data\\other.lev"}));
 
   ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
-  // Row 0 and the last row are left for the campaign screen; only a trailing "01" is dropped.
-  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "a01b", "deck", ""}));
+  // Row 0 and the last row are left for the campaign screen; the two
+  // characters before the extension are dropped, "01" or not.
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "a0", "deck", ""}));
   EXPECT_EQ(Commands(menu_), (std::vector<std::string>{"", "startGame level=data\\a01b.lev",
                                                        "startGame level=data\\deck01.lev", ""}));
 }

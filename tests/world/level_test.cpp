@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -271,6 +273,96 @@ TEST_F(LevelTest, BadFilesLeaveTheLoadedLevel) {
     EXPECT_EQ((*stats_)->players[0].ammo, 9) << extra;
   }
   EXPECT_FALSE(level_->Load("data\\absent.lev"));
+}
+
+// How often a file is opened, as the kernel reports it. Its closes are
+// watched too: the kernel folds an event into an identical one still unread.
+class FileOpens {
+ public:
+  explicit FileOpens(const std::filesystem::path& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) watch_ = ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE);
+  }
+  ~FileOpens() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileOpens(const FileOpens&) = delete;
+  FileOpens& operator=(const FileOpens&) = delete;
+  bool Watching() const { return watch_ >= 0; }
+  // The opens since the last call.
+  int32_t Take() {
+    int32_t opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((event->mask & IN_OPEN) != 0) ++opens;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_ = -1;
+  int watch_ = -1;
+};
+
+// A save that repeats a map record costs no more than the plain level: the
+// tile picture and a file already read are not read again, and the map is
+// what the records say (a cut after the definitions drops them).
+TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
+  FileOpens bitmapOpens(root_ / "data" / "tiles.bmp"), definitionOpens(root_ / "data" / "tiles.def"),
+      cellOpens(root_ / "data" / "cells.map");
+  if (!bitmapOpens.Watching() || !definitionOpens.Watching() || !cellOpens.Watching()) {
+    GTEST_SKIP() << "no inotify here";
+  }
+  ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+  const int32_t bitmapOnce = bitmapOpens.Take(), definitionsOnce = definitionOpens.Take(),
+                cellsOnce = cellOpens.Take();
+  ASSERT_GT(bitmapOnce, 0);
+  const int32_t floorBefore = GameMap().GetCellLayer(0, 3, 0);
+  const TileType wallBefore = GameMap().GetTileDef(5)->type;
+
+  const std::string level = ReadText(root_ / "data" / "test.lev");
+  const std::string bitmap = "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n";
+  const std::string definitions = "MAPTILEDEFINE file=tiles.def\n";
+  const std::string cells = "MAPTILEDATA file=cells.map\n";
+  auto times = [](const std::string& text, int32_t n) {
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string mapRecords;
+    bool loads;
+    int32_t definitionReads;  // times the plain level's
+  };
+  const Case cases[] = {
+      {"each record many times", times(bitmap, 200) + times(definitions, 200) + times(cells, 200), true, 1},
+      {"records between the repeats", bitmap + "NAME name=Again\n" + bitmap + definitions + "SCALE multiplier=1\n" +
+           definitions + cells, true, 1},
+      {"a cut after the definitions", bitmap + definitions + bitmap + cells, false, 1},
+      {"cuts and definitions in turn", times(bitmap + definitions, 3) + cells, true, 3},
+  };
+  const size_t mapAt = level.find(bitmap);
+  ASSERT_NE(mapAt, std::string::npos);
+  const size_t mapLength = bitmap.size() + definitions.size() + cells.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = level;
+    text.replace(mapAt, mapLength, c.mapRecords);
+    Data("repeats.lev", text);
+    EXPECT_EQ(level_->Load("data\\repeats.lev"), c.loads) << level_->LastError();
+    EXPECT_EQ(bitmapOpens.Take(), bitmapOnce) << "the tile picture is decoded once";
+    EXPECT_EQ(definitionOpens.Take(), c.definitionReads * definitionsOnce);
+    EXPECT_EQ(cellOpens.Take(), c.loads ? cellsOnce : 0);
+    if (!c.loads) continue;
+    EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), floorBefore);
+    ASSERT_NE(GameMap().GetTileDef(5), nullptr);
+    EXPECT_EQ(GameMap().GetTileDef(5)->type, wallBefore);
+    EXPECT_EQ(GameMap().MapWidth(), 20);
+  }
 }
 
 // Times, timers, counts and coordinates beyond the range the rules' sums
