@@ -197,15 +197,54 @@ void Rail(Image& im, int x, int y, int side, Noise& n) {  // 0 bottom, 1 top, 2 
     }
 }
 
+// A terminal of the network, set into the wall: a desk with a lit green
+// bezel, and green light spilling onto the deck in front of it where the
+// marine stands to use it.
 void Terminal(Image& im, int x, int y, bool facingDown, Noise& n) {
   Plate(im, x, y, kFloor, n);
   const int deskTop = facingDown ? 0 : 18;
+  for (int j = 0; j < kTileSize; ++j) {
+    const int fromDesk = facingDown ? j - 14 : 17 - j;
+    if (fromDesk < 0) continue;
+    for (int i = 0; i < kTileSize; ++i) im.Blend(x + i, y + j, kScreenGreen, 0.3 * (1.0 - fromDesk / 18.0));
+  }
   im.Fill(x + 2, y + deskTop, kTileSize - 4, 14, kSteelDark);
-  im.Frame(x + 2, y + deskTop, kTileSize - 4, 14, kSteelLight);
+  im.Frame(x + 2, y + deskTop, kTileSize - 4, 14, kScreenGreen);
   im.Fill(x + 6, y + deskTop + 3, kTileSize - 12, 8, {8, 40, 16});
   for (int r = 0; r < 3; ++r) im.Fill(x + 8, y + deskTop + 4 + 2 * r, 6 + 5 * ((r + 1) % 3), 1, kScreenGreen);
   // Keyboard lip toward the deck.
   im.Fill(x + 8, y + (facingDown ? 15 : 15), kTileSize - 16, 2, kSteelLight);
+}
+
+// Plant machinery standing on the deck: an ochre pump housing with a fan
+// grille and pipe stubs, and no screen or lamp, so that it never passes for
+// one of the terminals.
+void Machine(Image& im, int x, int y, Noise& n) {
+  constexpr Rgb kHousing{128, 100, 52};
+  Plate(im, x, y, kFloor, n);
+  im.Fill(x + 1, y + 1, kTileSize - 2, kTileSize - 2, kHousing);
+  im.Fill(x + 1, y + 1, kTileSize - 2, 1, Scale(kHousing, 1.3));
+  im.Fill(x + 1, y + 1, 1, kTileSize - 2, Scale(kHousing, 1.25));
+  im.Fill(x + 1, y + kTileSize - 2, kTileSize - 2, 1, Scale(kHousing, 0.5));
+  im.Fill(x + kTileSize - 2, y + 1, 1, kTileSize - 2, Scale(kHousing, 0.55));
+  // The fan: a dark well, four steel blades and a hub.
+  im.Disc(x + 16, y + 16, 11, Scale(kHousing, 0.45));
+  im.Disc(x + 16, y + 16, 10, {18, 18, 20});
+  for (int k = 0; k < 4; ++k) {
+    const double a = k * kPi / 2 + 0.4;
+    for (double t = 2; t < 9.5; t += 0.5) {
+      const double w = 2.4 - t * 0.12;
+      for (double d = -w; d <= w; d += 0.5) {
+        const double bx = 16 + t * std::cos(a) - d * std::sin(a), by = 16 + t * std::sin(a) + d * std::cos(a);
+        im.Set(x + static_cast<int>(bx), y + static_cast<int>(by), Scale(kSteelLight, 0.8 + 0.03 * t));
+      }
+    }
+  }
+  im.Disc(x + 16, y + 16, 3, kSteelDark);
+  im.Disc(x + 16, y + 16, 1.5, kSteelLight);
+  // Bolts in the housing's corners.
+  for (int k : {3, kTileSize - 5})
+    for (int l : {3, kTileSize - 5}) im.Fill(x + k, y + l, 2, 2, Scale(kHousing, 0.55));
 }
 
 void Post(Image& im, int x, int y, int side, Noise& n) {  // which side the doorway is on
@@ -430,10 +469,7 @@ void PaintTile(Image& im, int x, int y, std::string_view p, uint32_t seed) {
       }
     for (int j = 8; j < 27; j += 5) im.Fill(x + 11, y + j, 10, 1, Scale(kSteelDark, 0.9));  // the grille
   } else if (p == "machine") {
-    Bulkhead(im, x, y, n);
-    im.Fill(x + 5, y + 5, 22, 22, {40, 56, 70});
-    for (int k = 0; k < 4; ++k) im.Fill(x + 8 + 5 * k, y + 9, 2, 2, k % 2 ? Rgb{255, 80, 40} : Rgb{80, 255, 120});
-    im.Fill(x + 8, y + 16, 16, 6, {20, 24, 30});
+    Machine(im, x, y, n);
   } else if (p == "reactor") {
     Bulkhead(im, x, y, n);
     im.Disc(x + 16, y + 16, 11, {30, 60, 90});

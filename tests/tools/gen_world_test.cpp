@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +16,8 @@
 #include "tools/gen_weapons.h"
 #include "tools/gen_world.h"
 #include "world/level.h"
+#include "world/map.h"
+#include "world/object_type.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
 #include "world/unit.h"
@@ -185,6 +189,47 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
   EXPECT_EQ(ReadText(root_ / "a" / "data" / defs), ReadText(root_ / "b" / "data" / defs));
 }
 
+// The height of the HUD bar as the picture list draws it.
+int32_t HudHeight() {
+  const std::string list = ReadText(fs::path(SKARNWAR_SOURCE_DIR) / "data" / "pictures" / "pictures.txt");
+  const size_t line = list.find("\nhud ");
+  if (line == std::string::npos) return 0;
+  const size_t key = list.find(" height=", line);
+  if (key == std::string::npos || key > list.find('\n', line + 1)) return 0;
+  return std::atoi(list.c_str() + key + 8);
+}
+
+// What the radar and the view show of a deck: no cell of its floor is typed
+// fixed (walked on, yet drawn as wall on the radar), and no pickup or trigger
+// lies under the HUD when the view's bottom meets the deck's bottom edge (the
+// same strip in both programs: their views are equally high and the HUD
+// bar the same, opaque in the second program).
+TEST_P(GenWorldLevelTest, TheRadarAndTheHudLeaveTheDeckReadable) {
+  const LevelCase& c = GetParam();
+  const int32_t hudHeight = HudHeight();
+  ASSERT_GT(hudHeight, 0);
+  ASSERT_TRUE(Build(root_ / "a"));
+  MakeGame();
+  ASSERT_TRUE(level_->Load(std::string("data\\") + c.file)) << level_->LastError();
+  const Map& map = (*world_)->map;
+  for (int32_t y = 0; y < map.MapHeight(); ++y)
+    for (int32_t x = 0; x < map.MapWidth(); ++x) {
+      const TileDef* def = map.GetTileDef(map.GetCellLayer(0, x, y));
+      if (def != nullptr && def->type == TileType::Fixed)
+        ADD_FAILURE() << c.file << ": the floor at " << x << "," << y << " is typed fixed";
+    }
+  const float hudTop = static_cast<float>(map.MapHeight() * map.TileHeight() - hudHeight);
+  int32_t checked = 0;
+  for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+    const Unit* unit = units_->GetUnit(slot);
+    if (unit == nullptr || (unit->type->kind != ObjectKind::Pickup && unit->type->kind != ObjectKind::Trigger)) continue;
+    ++checked;
+    EXPECT_LE(unit->y + static_cast<float>(unit->type->tileHeight), hudTop)
+        << c.file << ": " << unit->type->file << " at " << unit->x << "," << unit->y << " lies under the HUD";
+  }
+  EXPECT_GT(checked, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
                          ::testing::Values(LevelCase{"level1.lev", "level2.lev", false},
                                            LevelCase{"level2.lev", "level3.lev", false},
@@ -238,5 +283,32 @@ TEST_F(GenWorldTest, LevelToolWritesEachLevelBackIdentical) {
                                 written.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
     EXPECT_EQ(ReadText(written), ReadText(root_ / "a" / "data" / name)) << name;
+  }
+}
+
+// The training's briefing names the keys of the controls as the README's key
+// table calls them: move, fire, next weapon, use (doors and the terminal) and
+// the game menu.
+TEST(TrainingBriefing, NamesTheKeysOfTheReadmesKeyTable) {
+  const std::string readme = ReadText(fs::path(SKARNWAR_SOURCE_DIR) / "README.md");
+  const size_t table = readme.find("## Controls");
+  ASSERT_NE(table, std::string::npos);
+  const std::string level = ReadText(fs::path(SKARNWAR_SOURCE_DIR) / "data" / "world" / "levels" / "training01.txt");
+  const size_t line = level.find("\nmission \"");
+  ASSERT_NE(line, std::string::npos);
+  std::string mission = level.substr(line + 10, level.find('"', line + 10) - line - 10);
+  auto lower = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  mission = lower(mission);
+  for (const char* action : {"move", "fire / confirm", "next weapon", "use (doors, terminals)", "menu / back"}) {
+    const size_t row = readme.find(std::string("\n| ") + action + " | ", table);
+    ASSERT_NE(row, std::string::npos) << action;
+    const size_t from = row + std::string("\n| ").size() + std::string(action).size() + std::string(" | ").size();
+    std::string key = readme.substr(from, readme.find(" |", from) - from);
+    key = lower(key.substr(0, key.find(" (")));  // "Ctrl (left or right)": the key's name
+    ASSERT_FALSE(key.empty()) << action;
+    EXPECT_NE(mission.find(key), std::string::npos) << "the training's briefing does not name " << key << " (" << action << ")";
   }
 }
