@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,6 @@ struct LevelCase {
   const char* next;  // what its exit loads, or null for the last deck
   bool boss;
   bool countdown = false;   // the self-destruct deck
-  bool bossExits = false;   // the boss's death action is the exit
 };
 
 // How test listings show a case: by its file, not its bytes (which hold pointers).
@@ -145,9 +145,7 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
   bool exitFound = false;
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     const Unit* unit = units_->GetUnit(slot);
-    const bool exit = c.bossExits ? slot == level_->SpecialUnitSlot(SpecialUnit::Boss)
-                                  : unit != nullptr && unit->type->file == "triggerbig.uni";
-    if (unit == nullptr || !exit) continue;
+    if (unit == nullptr || unit->type->file != "triggerbig.uni") continue;
     const std::string& action = unit->ActionText();
     if (c.next != nullptr) {
       exitFound = exitFound || action.find(std::string("LOADNEXTLEVEL ") + c.next) != std::string::npos;
@@ -156,12 +154,28 @@ TEST_P(GenWorldLevelTest, LoadsWithItsTypesAndSavesBackIdentically) {
     }
   }
   EXPECT_TRUE(exitFound);
-  if (c.countdown) {
-    EXPECT_GT(level_->countdownTime, 0);
-    EXPECT_GT(level_->countdownDelay, 0);
+  if (c.boss) {
     const Unit* boss = units_->GetUnit(level_->SpecialUnitSlot(SpecialUnit::Boss));
     ASSERT_NE(boss, nullptr);
-    EXPECT_NE(boss->ActionText().find("SETGAMEMODE CountDown"), std::string::npos);
+    // The player sees the boss go: its death blows up where it stood, and the
+    // deck does not change under him at that moment.
+    EXPECT_NE(boss->ActionText().find("EXPLOSION"), std::string::npos) << boss->ActionText();
+    EXPECT_EQ(boss->ActionText().find("LOADNEXTLEVEL"), std::string::npos) << boss->ActionText();
+    // A first aid waits in the boss's arena (within 16 cells of where it starts).
+    constexpr float kArenaReach = 16.0f * 32.0f;
+    bool firstAid = false;
+    for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+      const Unit* unit = units_->GetUnit(slot);
+      firstAid = firstAid || (unit != nullptr && unit->type->file == "firstaid.uni" &&
+                              std::abs(unit->x - boss->x) <= kArenaReach && std::abs(unit->y - boss->y) <= kArenaReach);
+    }
+    EXPECT_TRUE(firstAid) << "no first aid near the boss";
+    if (c.countdown) {
+      EXPECT_GT(level_->countdownTime, 0);
+      // The countdown waits for the boss: no delay starts it while the player is still fighting.
+      EXPECT_EQ(level_->countdownDelay, 0);
+      EXPECT_NE(boss->ActionText().find("SETGAMEMODE CountDown"), std::string::npos);
+    }
   }
 
   // The game writes the level back byte for byte as it was made, its AI slots included.
@@ -223,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Campaign, GenWorldLevelTest,
                                            LevelCase{"level4.lev", "level5.lev", false},
                                            LevelCase{"level5.lev", "level6.lev", false},
                                            LevelCase{"level6.lev", "level7.lev", true},
-                                           LevelCase{"level7.lev", "level8.lev", true, false, true},
+                                           LevelCase{"level7.lev", "level8.lev", true},
                                            LevelCase{"level8.lev", nullptr, true, true},
                                            LevelCase{"training01.lev", "training2.lev", false},
                                            LevelCase{"training2.lev", "level1.lev", true}),
