@@ -31,6 +31,7 @@
 #include "app/game.h"
 #include "core/input.h"
 #include "core/text_reader.h"
+#include "core/text_writer.h"
 #include "core/variant.h"
 #include "display/display.h"
 #include "frontend/menu_list.h"
@@ -510,6 +511,63 @@ TEST_F(WholeGame, AHugeSaveOnTheLoadScreenIsRefusedByItsSize) {
   }
   EXPECT_FALSE(Program().GetLevel().IsMapLoaded());
   EXPECT_NE(Program().StatusLine().find("could not be loaded"), std::string_view::npos) << Program().StatusLine();
+}
+
+// A deck played and left for the main menu, then a save with a syntax error
+// chosen on the load screen: the briefing says why, the deck played before is
+// gone (no map, no units), Fire on "Continue" does nothing, no save can be
+// written from there, and Escape leads to the main menu.
+TEST_F(WholeGame, ASaveThatFailsToLoadAfterADeckWasPlayedLeavesNothingToContinueOrSave) {
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
+  Program().ExecuteMenuCommand("startGame level=data\\level1.lev");
+  ASSERT_TRUE(RunUntil([&] { return Program().GetLevel().IsMapLoaded() && Menu().Phase() == MenuPhase::Active; },
+                       400))
+      << At("briefing of the first deck");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::InGame, 200)) << At("into the first deck");
+  Wait(500);
+  ASSERT_NE(Player(), nullptr);
+  Tap(DIK_ESCAPE);
+  ASSERT_EQ(MoveTo("exit"), 2) << At("in-game menu");
+  Tap(kFire);
+  ASSERT_EQ(Menu().Label(Menu().Cursor()), "Yes") << At("quit query");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu after the deck");
+
+  const fs::path saves = scratch_.Path() / "saves";
+  std::string broken = "NAME name=Broken\r\nMAPTILEDATA file=deck1.cel\r\n>\r\n";
+  if (kSavesEncoded) EncodeRunningSum(reinterpret_cast<uint8_t*>(broken.data()), static_cast<uint32_t>(broken.size()));
+  WriteText(saves / " 2 Broken.sav", broken);
+  ASSERT_GE(MoveTo("Load Game"), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::LoadGame, 100)) << At("load screen");
+  Wait(600);
+  ASSERT_EQ(MoveTo(" 2 Broken"), 1) << "slot 2 reads \"" << Menu().Label(1) << "\"; " << At("load slot");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Story, 200)) << At("loading the slot");
+  ASSERT_TRUE(RunUntil([&] { return TheWorld().levelLoaded && Menu().Phase() == MenuPhase::Active; }, 400))
+      << At("the briefing loads the save");
+  EXPECT_NE(Program().Frontend().briefingError.find("The mission could not be loaded: "), std::string::npos)
+      << Program().Frontend().briefingError;
+  EXPECT_FALSE(Program().GetLevel().IsMapLoaded()) << "the deck played before is not left to play";
+  EXPECT_EQ(Program().Rules()->units.CountUnits(), 0);
+  Tap(kFire);
+  Wait(1500);
+  EXPECT_EQ(Current(), ScreenId::Story) << "Continue does nothing; " << At("Fire on Continue");
+
+  Tap(DIK_ESCAPE);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::MainMenu, 100)) << At("Escape on the briefing");
+
+  // Nothing of it can be written to a slot, were the save screen reached.
+  Program().ExecuteMenuCommand("displaySaveMenu");
+  ASSERT_TRUE(RunUntilScreen(ScreenId::SaveGame, 100)) << At("save screen");
+  Wait(600);
+  ASSERT_EQ(MoveTo(" 1 EMPTY"), 0) << At("save slot");
+  Tap(kFire);
+  EXPECT_EQ(Current(), ScreenId::SaveGame) << At("saving");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(saves)) files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{" 2 Broken.sav"});
 }
 
 TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
