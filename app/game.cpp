@@ -374,7 +374,7 @@ bool Game::LoadFixedResources() {
     }
   }
   if (kHasBriefingFont) fonts.SetPicture(FontSet::kBriefingFont, fonts.GetPicture(FontSet::kMenuFont));
-  // Without the menu font no menu shows a word; the other fonts only leave their texts empty.
+  // Deliberate: without the menu font no menu shows a word; the other fonts only leave their texts empty.
   if (!fonts.IsLoaded(FontSet::kMenuFont)) {
     const std::string_view failure = fonts.LoadFailure(FontSet::kMenuFont);
     return fixedResourcesError_.Fail(failure.empty() ? "the menu font skarnfont" : std::string(failure));
@@ -383,7 +383,9 @@ bool Game::LoadFixedResources() {
   for (const auto& [anim, file] : {std::pair{kAnimSmallMenuSelector, "smallmenuselector.aff"},
                                    std::pair{kAnimTinyMenuSelector, "tinymenuselector.aff"}}) {
     AnimPicture& selector = resources_.Anim(anim);
-    if (!selector.Load(file)) return fixedResourcesError_.Fail(std::string(file) + " (" + selector.LastError() + ")");
+    if (!selector.Load(file)) {
+      return fixedResourcesError_.Fail(std::string(file) + " (" + selector.LastError() + ")");
+    }
   }
   if (!addPictures({{kPicAlienHead, "inAlienHead", "alienhead.bmp"},
                     {kPicGameHud, "inGameHUD", "hud.bmp"},

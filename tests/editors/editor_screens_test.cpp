@@ -515,7 +515,9 @@ TEST_F(EditorTest, ALargeLevelChosenAgainFromTheLevelListLoadsAgain) {
     SCOPED_TRACE(services == &headless ? "headless registry" : "game registry");
     ScopedWorldServices installed(*services);
     std::vector<int32_t> fixed;
-    for (int32_t i = 0; i < 10; ++i) fixed.push_back(services->AddPicture("fixed" + std::to_string(i), "tiles.bmp", false));
+    for (int32_t i = 0; i < 10; ++i) {
+      fixed.push_back(services->AddPicture("fixed" + std::to_string(i), "tiles.bmp", false));
+    }
     ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
     ASSERT_EQ(host_.status, kLoaded) << level_->LastError();
     ASSERT_EQ(units_->CountUnits(), kMaxObjectTypes);
