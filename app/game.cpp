@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "audio/sound_manager.h"
 #include "audio/stream_output.h"
@@ -79,6 +80,8 @@ class FixedResourcesScreen final : public Screen {
     const std::string previous = game_.FixedResourcesError();
     if (!game_.LoadFixedResources() && game_.FixedResourcesError() != previous) {
       platform::DebugOutput("init failed: " + game_.FixedResourcesError() + "\n");
+      // Deliberate: no screen can start without them, so the player is told and the game ends.
+      GetAppError().Report("Cant load the game data: " + game_.FixedResourcesError(), true);
     }
   }
 
@@ -371,12 +374,18 @@ bool Game::LoadFixedResources() {
     }
   }
   if (kHasBriefingFont) fonts.SetPicture(FontSet::kBriefingFont, fonts.GetPicture(FontSet::kMenuFont));
-
-  if (!resources_.Anim(kAnimSmallMenuSelector).Load("smallmenuselector.aff")) {
-    return fixedResourcesError_.Fail("smallmenuselector.aff");
+  // Deliberate: without the menu font no menu shows a word; the other fonts only leave their texts empty.
+  if (!fonts.IsLoaded(FontSet::kMenuFont)) {
+    const std::string_view failure = fonts.LoadFailure(FontSet::kMenuFont);
+    return fixedResourcesError_.Fail(failure.empty() ? "the menu font skarnfont" : std::string(failure));
   }
-  if (!resources_.Anim(kAnimTinyMenuSelector).Load("tinymenuselector.aff")) {
-    return fixedResourcesError_.Fail("tinymenuselector.aff");
+
+  for (const auto& [anim, file] : {std::pair{kAnimSmallMenuSelector, "smallmenuselector.aff"},
+                                   std::pair{kAnimTinyMenuSelector, "tinymenuselector.aff"}}) {
+    AnimPicture& selector = resources_.Anim(anim);
+    if (!selector.Load(file)) {
+      return fixedResourcesError_.Fail(std::string(file) + " (" + selector.LastError() + ")");
+    }
   }
   if (!addPictures({{kPicAlienHead, "inAlienHead", "alienhead.bmp"},
                     {kPicGameHud, "inGameHUD", "hud.bmp"},

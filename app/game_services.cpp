@@ -23,16 +23,19 @@ GameWorldServices::GameWorldServices(Display& display, Input& input, SoundManage
       setScreen_(std::move(setScreen)),
       argb_(PictureList::kSlotCount) {}
 
+// A level read while the one before still holds its pictures shares those
+// it names again, so a level that loads once loads again in the 128 slots.
 int32_t GameWorldServices::AddPicture(std::string_view name, std::string_view file, bool keepPixels) {
-  return display_.Pictures().Add(name, file, keepPixels);
+  return display_.Pictures().AddShared(name, file, keepPixels);
 }
 
 void GameWorldServices::ReleasePicture(int32_t& slot) {
   if (slot >= 0 && slot < PictureList::kSlotCount) {
-    argb_[static_cast<size_t>(slot)].clear();
+    const auto released = static_cast<size_t>(slot);
     display_.Pictures().Release(slot);
+    if (display_.Pictures().Get(static_cast<int32_t>(released)) == nullptr) argb_[released].clear();
   }
-  slot = -1;  // the world never shares one registration between two owners
+  slot = -1;  // each owner drops its own reference
 }
 
 bool GameWorldServices::PictureSize(int32_t slot, int32_t& width, int32_t& height) {

@@ -62,12 +62,23 @@ bool FontSet::LoadFonts() {
 
 bool FontSet::LoadFont(int32_t slot, std::string_view fontName) {
   if (slot < 0 || slot >= kFontCount) return false;
-  Bitmap bitmap;
-  if (!bitmap.LoadBmp("data", BitmapNameOf(fontName))) return false;
-  // Font pictures are palettised; any other depth leaves the font unloaded.
-  if (bitmap.BitsPerPixel() != 8) return true;
-  if (!ReadGlyphFile(slot, fontName, bitmap.Width(), bitmap.Height())) return false;
   Font& font = fonts_[slot];
+  const std::string bitmapName = BitmapNameOf(fontName);
+  Bitmap bitmap;
+  if (!bitmap.LoadBmp("data", bitmapName)) {
+    font.failure = bitmapName + " is missing or damaged";
+    return false;
+  }
+  // Font pictures are palettised; any other depth leaves the font unloaded.
+  if (bitmap.BitsPerPixel() != 8) {
+    font.failure = bitmapName + " is not an 8-bit picture";
+    return true;
+  }
+  if (!ReadGlyphFile(slot, fontName, bitmap.Width(), bitmap.Height())) {
+    font.failure = std::string(fontName) + ".bfd is missing or damaged";
+    return false;
+  }
+  font.failure.clear();
   font.bitmapWidth = bitmap.Width();
   font.bitmapHeight = bitmap.Height();
   font.loaded = true;
@@ -139,6 +150,11 @@ int32_t FontSet::SpaceWidth(int32_t slot) const {
 bool FontSet::IsLoaded(int32_t slot) const {
   const Font* font = Get(slot);
   return font && font->loaded;
+}
+
+std::string_view FontSet::LoadFailure(int32_t slot) const {
+  const Font* font = Get(slot);
+  return font != nullptr ? std::string_view(font->failure) : std::string_view();
 }
 
 const Font* FontSet::Get(int32_t slot) const {

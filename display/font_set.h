@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/variant.h"
@@ -25,6 +26,7 @@ struct Font {
   int32_t picture = 0;  // PictureList slot; 0 = not registered yet
   int32_t bitmapWidth = 0;
   int32_t bitmapHeight = 0;
+  std::string failure;  // which of its files kept the font from loading
 
   static bool IsPrintable(unsigned char c) { return c >= kFirstChar && c <= kLastChar; }
   const Glyph& GlyphOf(unsigned char c) const { return glyphs[c - kFirstChar]; }
@@ -67,6 +69,8 @@ class FontSet {
   int32_t SpaceWidth(int32_t slot) const;  // the space glyph's width
 
   bool IsLoaded(int32_t slot) const;
+  // Which file kept a font from loading: empty when it loaded or was never tried.
+  std::string_view LoadFailure(int32_t slot) const;
   const Font* Get(int32_t slot) const;
   Font* GetMutable(int32_t slot);
   // The registered picture of a font (0 = none yet), written by start-up.

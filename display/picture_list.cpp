@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/strings.h"
 #include "display/display.h"
 #include "platform/debug_output.h"
 #include "platform/render_device.h"
@@ -79,6 +80,19 @@ int32_t PictureList::Add(std::string_view name, std::string_view file, bool keep
   if (Add(slot, name, file, 0, 0, 0, 0, keepPixels)) return slot;
   if (slot >= 0) Release(slot);
   return -1;
+}
+
+int32_t PictureList::AddShared(std::string_view name, std::string_view file, bool keepPixels) {
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    if (IsFree(slots_[i])) continue;
+    Picture& picture = *slots_[i];
+    if (picture.HasBitmap() && picture.referenceCount_ > 0 && picture.keepPixels_ == keepPixels &&
+        StrEqualNoCase(picture.name_, name) && StrEqualNoCase(picture.fileName_, file)) {
+      ++picture.referenceCount_;
+      return i;
+    }
+  }
+  return Add(name, file, keepPixels);
 }
 
 bool PictureList::Release(int32_t& slot) {

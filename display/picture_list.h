@@ -94,6 +94,10 @@ class PictureList {
            int32_t sourceY = 0, int32_t width = 0, int32_t height = 0, bool keepPixels = false);
   // Convenience form: the slot, or -1 (nothing left registered) on any failure.
   int32_t Add(std::string_view name, std::string_view file, bool keepPixels = false);
+  // A picture already registered under the same name and file (letter case
+  // ignored) with its pixels takes one more reference; any other is added as
+  // Add does. Owners that each release their own reference share it so.
+  int32_t AddShared(std::string_view name, std::string_view file, bool keepPixels);
   // Drops one reference; at 0 the picture is freed and `slot` becomes -1.
   bool Release(int32_t& slot);
 

@@ -94,14 +94,15 @@ int32_t SaveSlotNumber(std::string_view name) {
   return value;
 }
 
-// The atomic writer's temporary files in the folder: each is what a program
-// killed in the middle of a save left behind, so each is removed.
+// The atomic writer's temporary files in the folder that no writer holds any
+// more: what a program killed in the middle of a save left behind. Those
+// another process is still writing stay.
 void RemoveStaleTemporaries(std::string_view folder) {
   std::vector<platform::DirEntry> entries;
   if (!platform::ListDirectory(folder, "*", entries)) return;
   for (const platform::DirEntry& entry : entries) {
     if (!entry.isDirectory && entry.name.find(platform::kTemporaryMark) != std::string::npos) {
-      platform::DeleteFile(std::string(folder) + entry.name);
+      platform::DeleteAbandonedTemporary(std::string(folder) + entry.name);
     }
   }
 }

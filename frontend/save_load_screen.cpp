@@ -95,6 +95,8 @@ std::string SaveLoadScreen::SavePath(int32_t slot, std::string_view levelName) {
 
 bool SaveLoadScreen::SaveIntoSlot(ScreenContext& context, int32_t slot) {
   const std::string oldPath(context.menu.Command(slot));
+  // Without a map there is no game to save (the briefing of a level that failed to load).
+  if (!context.level.IsMapLoaded()) return false;
   const std::string path = SavePath(slot, context.level.name);
   if (!context.level.Save(path, true)) return false;
   // The paths resolve without regard to case: the same name in other letters is this file.

@@ -66,6 +66,8 @@ void StoryScreen::LoadLevel(ScreenContext& context) {
     context.frontend.briefingError = "The mission could not be loaded";
     if (!reason.empty()) context.frontend.briefingError += ": " + reason;
     context.frontend.briefingError += ". Press Escape for the main menu.";
+    // Deliberate: a failed load keeps the level before it, which must not be continued or saved.
+    context.level.Unload();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,27 @@ bool DeleteFile(std::string_view gamePath) {
     return false;
   }
   return ::unlink(host.c_str()) == 0;
+}
+
+bool DeleteAbandonedTemporary(std::string_view gamePath) {
+  std::string host;
+  if (!ResolvePath(gamePath, host)) {
+    errno = EINVAL;
+    return false;
+  }
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A writer holds its temporary file locked until it is renamed or removed.
+  bool removed = false;
+  struct stat held {}, named {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+      ::lstat(host.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    removed = ::unlink(host.c_str()) == 0;
+  }
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return removed;
 }
 
 bool RenameFile(std::string_view fromGamePath, std::string_view toGamePath) {

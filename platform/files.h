@@ -89,9 +89,12 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
 // the game and its tools write goes through here or through StreamedFile
 // (streamed_file.h), which this writes with, one block and the folder synced.
 // The temporary file is named target + kTemporaryMark + six characters; one
-// left by a killed program can be recognised by it.
+// left by a killed program can be recognised by it, and is no longer locked.
 inline constexpr std::string_view kTemporaryMark = ".tmp-";
 bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes);
+// Deletes such a temporary file unless a writer still holds it (the writers
+// keep theirs locked while they write); false when it was left or could not go.
+bool DeleteAbandonedTemporary(std::string_view gamePath);
 bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
 // The same for a host path taken as it is (the data tool's outputs).
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);

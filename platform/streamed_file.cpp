@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,34 @@ bool StreamedFile::Open(const std::string& hostPath) {
     return false;
   }
   target_ = hostPath;
-  temp_ = hostPath + std::string(kTemporaryMark) + "XXXXXX";
-  fd_ = ::mkstemp(temp_.data());
-  if (fd_ < 0) return false;
-  ::fchmod(fd_, 0644);  // mkstemp makes 0600; written files are readable like any other
+  // The temporary file is held locked while it is written, so a clean-up of
+  // abandoned temporaries (DeleteAbandonedTemporary) passes it by. One that
+  // clean-up removed before the lock was taken is made anew.
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    temp_ = hostPath + std::string(kTemporaryMark) + "XXXXXX";
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) return false;
+    ::fchmod(fd_, 0644);  // mkstemp makes 0600; written files are readable like any other
+    if (LockAndCheck()) return true;
+    const int saved = errno;
+    ::close(fd_);
+    fd_ = -1;
+    errno = saved;
+  }
+  return false;
+}
+
+// The lock, then the name still naming this file (it was not removed before the lock).
+bool StreamedFile::LockAndCheck() {
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  struct stat held {}, named {};
+  if (::fstat(fd_, &held) != 0) return false;
+  if (::stat(temp_.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+    errno = ENOENT;
+    return false;
+  }
   return true;
 }
 
@@ -75,12 +100,15 @@ bool StreamedFile::Commit(bool syncFolder) {
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  // Renamed while still open and locked: a clean-up never finds it unheld.
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int saved = errno;
     ::unlink(temp_.c_str());
+    ::close(fd);
     errno = saved;
     return false;
   }
+  if (::close(fd) != 0) return false;
   if (syncFolder) {
     const size_t slash = target_.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);

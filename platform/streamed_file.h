@@ -4,7 +4,8 @@
 // old file stays whole; a writer dropped without Commit removes its temporary
 // file. For outputs too large to hold in memory first (the song tool's WAV);
 // WriteHostFileAtomically is this with one block. The temporary file is named
-// like the atomic writer's (target + kTemporaryMark + six characters).
+// like the atomic writer's (target + kTemporaryMark + six characters) and held
+// locked (flock) until it is committed or abandoned.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,6 +29,8 @@ class StreamedFile {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
+  static constexpr int kOpenAttempts = 8;
+  bool LockAndCheck();
   void Abandon();
   bool WriteAll(std::span<const uint8_t> bytes, int64_t offset);
 

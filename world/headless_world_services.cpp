@@ -2,6 +2,7 @@
 
 #include "core/bitmap.h"
 #include "core/pitch_draw.h"
+#include "core/strings.h"
 #include "core/variant.h"
 #include "platform/clock.h"
 
@@ -38,7 +39,15 @@ const HeadlessWorldServices::Entry* HeadlessWorldServices::Find(int32_t slot) co
 
 int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_view file,
                                           bool keepPixels) {
-  // Every registration takes its own slot, as in the display's registry.
+  // The same registration again shares its slot, as in the game's services.
+  for (int32_t i = 0; i < kPictureSlots; ++i) {
+    Entry& entry = slots_[static_cast<size_t>(i)];
+    if (entry.references > 0 && entry.keepPixels == keepPixels && StrEqualNoCase(entry.name, name) &&
+        StrEqualNoCase(entry.file, file)) {
+      ++entry.references;
+      return i;
+    }
+  }
   int32_t freeSlot = -1;
   for (int32_t i = 0; i < kPictureSlots && freeSlot < 0; ++i) {
     if (slots_[static_cast<size_t>(i)].references == 0) freeSlot = i;
@@ -65,6 +74,7 @@ int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_vie
   entry.name = std::string(name);
   entry.file = std::string(file);
   entry.references = 1;
+  entry.keepPixels = keepPixels;
   entry.width = bitmap.Width();
   entry.height = bitmap.Height();
   entry.pixels = std::move(pixels);
@@ -76,7 +86,7 @@ void HeadlessWorldServices::ReleasePicture(int32_t& slot) {
     Entry& entry = slots_[static_cast<size_t>(slot)];
     if (--entry.references == 0) entry = Entry{};
   }
-  slot = -1;  // the world never shares one registration between two owners
+  slot = -1;  // each owner drops its own reference
 }
 
 bool HeadlessWorldServices::PictureSize(int32_t slot, int32_t& width, int32_t& height) {

@@ -64,6 +64,7 @@ class HeadlessWorldServices : public WorldServices {
     std::string name;
     std::string file;
     int32_t references = 0;
+    bool keepPixels = false;
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> pixels;  // ARGB, kept only on request

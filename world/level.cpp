@@ -91,6 +91,14 @@ void Level::Reset() {
   scale = 1.0f;
 }
 
+void Level::Unload() {
+  Reset();
+  if (context_.map != nullptr) context_.map->Reset();
+  if (context_.units == nullptr) return;
+  context_.units->Clear();
+  for (AIData& ai : context_.units->AISlots()) ai.Free();
+}
+
 void Level::SetContext(const LevelContext& context) {
   context_ = context;
   if (context_.units != nullptr) context_.units->LinkRoles(specialUnits);

@@ -86,6 +86,9 @@ class Level : public LevelData {
   Map* GetMap() const { return context_.map; }
 
   void Reset();
+  // Reset, and the map, units and AI slots emptied: nothing of the level is
+  // left to play or to save.
+  void Unload();
   void ClearSpecialUnits();
   bool HasBackground() const { return backgroundPicture != -1; }
   bool IsMapLoaded() const;

@@ -23,6 +23,7 @@
 #include "frontend/screen_drawing.h"
 #include "platform/clock.h"
 #include "platform/scripted_input_device.h"
+#include "platform/window.h"
 #include "support/scratch_dir.h"
 #include "world/player_stats.h"
 #include "world/tools_and_weapons.h"
@@ -81,6 +82,9 @@ class GameScreensTest : public ::testing::Test, protected GameGlobals {
               "ANIMATION numtiles=1 numframes=1 time=50 file=selector\r\nTILE tile=0\r\nFRAME tile=0\r\n");
     WriteText("toolsandweapons.wep",
               "WEAPONS total=1\nWEAPON name=Blaster cost=0\nTOOLS total=1\nTOOL name=Medkit cost=100\n");
+    // The menu font as the display's start-up loads it: an 8-bit picture and its glyph file.
+    testsupport::WriteFixedFont(scratch_.Path() / "data", "skarnfont", "skarnfont", 1, 2);
+    display_->Fonts().Reload();
   }
   std::filesystem::path Data(const std::string& name) { return scratch_.Path() / "data" / name; }
   void WriteText(const std::string& name, const std::string& text) {
@@ -200,27 +204,36 @@ TEST_F(GameScreensTest, FixedResourcesRegisterInOrderIntoTheirSlots) {
   EXPECT_TRUE(game_->FixedResourcesError().empty());
 }
 
-TEST_F(GameScreensTest, AFailedStartIsRetriedWithoutRegisteringTwiceAndReportedOnce) {
+// Start-up's first frame cannot go on without the file: the player is told in
+// the fatal box (here its standard-error fallback) and the game ends.
+TEST_F(GameScreensTest, AFailedStartIsToldInTheFatalBoxOnceAndRegistersNothingTwice) {
   WriteFixedResources();
   std::filesystem::remove(Data("tinymenuselector.aff"));
+  platform::GetMessagePump().Reset();
   testing::internal::CaptureStderr();
   for (int frame = 0; frame < 3; ++frame) RunFrame(16);
   const std::string output = testing::internal::GetCapturedStderr();
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::Init);
-  EXPECT_EQ(game_->FixedResourcesError(), "tinymenuselector.aff");
-  const std::string line = "init failed: tinymenuselector.aff\n";
+  const std::string error = "tinymenuselector.aff (data\\tinymenuselector.aff: cannot be read)";
+  EXPECT_EQ(game_->FixedResourcesError(), error);
+  const std::string line = "init failed: " + error + "\n";
   ASSERT_NE(output.find(line), std::string::npos) << output;
   EXPECT_EQ(output.find(line), output.rfind(line)) << "reported once, not every frame";
+  const std::string box = GetAppError().Caption() + ": Cant load the game data: " + error + "\n";
+  ASSERT_NE(output.find(box), std::string::npos) << output;
+  EXPECT_EQ(output.find(box), output.rfind(box)) << "one box";
+  EXPECT_TRUE(platform::GetMessagePump().QuitPosted());
   // Five pictures and the small selector's: nothing registered a second time.
   EXPECT_EQ(RegisteredFiles(), (std::vector<std::string>{"errorimage.bmp", "mouse.bmp", "greenfont.bmp",
                                                          "tinyfont.bmp", "skarnfont.bmp", "selector"}));
 
-  // The file comes back: the next frame goes on to the splash.
+  // Frames that still run before the loop ends go on once the file is back.
   WriteText("tinymenuselector.aff",
             "ANIMATION numtiles=1 numframes=1 time=50 file=selector\r\nTILE tile=0\r\nFRAME tile=0\r\n");
   RunFrame(16);
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::Splash);
   EXPECT_EQ(RegisteredFiles().size(), 12u) << "the fixed pictures and the splash's";
+  platform::GetMessagePump().Reset();
 }
 
 TEST_F(GameScreensTest, APictureThatFailsStaysRegisteredSoTheRetrySkipsIt) {

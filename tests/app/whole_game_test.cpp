@@ -31,6 +31,7 @@
 #include "app/game.h"
 #include "core/input.h"
 #include "core/text_reader.h"
+#include "core/text_writer.h"
 #include "core/variant.h"
 #include "display/display.h"
 #include "frontend/menu_list.h"
@@ -157,6 +158,8 @@ class WholeGame : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(built_) << "building or packing data/ failed";
     fs::copy(layout_->Path() / "work", scratch_.Path(), fs::copy_options::recursive);
+    ChangeWorkDir();
+    if (HasFatalFailure()) return;
     fs::create_directories(scratch_.Path() / "lock");
     setenv("SKARNWAR_LOCK_DIR", (scratch_.Path() / "lock").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -186,6 +189,22 @@ class WholeGame : public ::testing::Test {
     system_.reset();
     platform::GetMessagePump().Reset();
     unsetenv("SKARNWAR_LOCK_DIR");
+  }
+
+  // What a test changes in its working directory before the program starts.
+  virtual void ChangeWorkDir() {}
+  // Packs the data set again into the working directory's "data1.qor",
+  // with `change` made to a copy of its files (hard links of the built ones).
+  void RepackDataSet(const std::function<void(const fs::path& stage)>& change) {
+    const fs::path stage = scratch_.Path() / "stage";
+    const std::string from = "\"" + (layout_->Path() / "stage").string() + "\" \"" + stage.string() + "\"";
+    ASSERT_EQ(RunQuietly("cp -al " + from + " || cp -a " + from), 0);
+    change(stage);
+    const std::string tool = std::string("\"") + SKARNWAR_DATA_EXE + "\"";
+    ASSERT_EQ(RunQuietly("cd \"" + stage.string() + "\" && " + tool + " pack -o \"" +
+                         (scratch_.Path() / "data1.qor").string() + "\" -C . $(find data -type f | sort)"),
+              0);
+    fs::remove_all(stage);
   }
 
   Game& Program() { return globals_->game.Get(); }
@@ -511,6 +530,125 @@ TEST_F(WholeGame, AHugeSaveOnTheLoadScreenIsRefusedByItsSize) {
   EXPECT_FALSE(Program().GetLevel().IsMapLoaded());
   EXPECT_NE(Program().StatusLine().find("could not be loaded"), std::string_view::npos) << Program().StatusLine();
 }
+
+// A deck played and left for the main menu, then a save with a syntax error
+// chosen on the load screen: the briefing says why, the deck played before is
+// gone (no map, no units), Fire on "Continue" does nothing, no save can be
+// written from there, and Escape leads to the main menu.
+TEST_F(WholeGame, ASaveThatFailsToLoadAfterADeckWasPlayedLeavesNothingToContinueOrSave) {
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
+  Program().ExecuteMenuCommand("startGame level=data\\level1.lev");
+  ASSERT_TRUE(RunUntil([&] { return Program().GetLevel().IsMapLoaded() && Menu().Phase() == MenuPhase::Active; },
+                       400))
+      << At("briefing of the first deck");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::InGame, 200)) << At("into the first deck");
+  Wait(500);
+  ASSERT_NE(Player(), nullptr);
+  Tap(DIK_ESCAPE);
+  ASSERT_EQ(MoveTo("exit"), 2) << At("in-game menu");
+  Tap(kFire);
+  ASSERT_EQ(Menu().Label(Menu().Cursor()), "Yes") << At("quit query");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu after the deck");
+
+  const fs::path saves = scratch_.Path() / "saves";
+  std::string broken = "NAME name=Broken\r\nMAPTILEDATA file=deck1.cel\r\n>\r\n";
+  if (kSavesEncoded) EncodeRunningSum(reinterpret_cast<uint8_t*>(broken.data()), static_cast<uint32_t>(broken.size()));
+  WriteText(saves / " 2 Broken.sav", broken);
+  ASSERT_GE(MoveTo("Load Game"), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::LoadGame, 100)) << At("load screen");
+  Wait(600);
+  ASSERT_EQ(MoveTo(" 2 Broken"), 1) << "slot 2 reads \"" << Menu().Label(1) << "\"; " << At("load slot");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::Story, 200)) << At("loading the slot");
+  ASSERT_TRUE(RunUntil([&] { return TheWorld().levelLoaded && Menu().Phase() == MenuPhase::Active; }, 400))
+      << At("the briefing loads the save");
+  EXPECT_NE(Program().Frontend().briefingError.find("The mission could not be loaded: "), std::string::npos)
+      << Program().Frontend().briefingError;
+  EXPECT_FALSE(Program().GetLevel().IsMapLoaded()) << "the deck played before is not left to play";
+  EXPECT_EQ(Program().Rules()->units.CountUnits(), 0);
+  Tap(kFire);
+  Wait(1500);
+  EXPECT_EQ(Current(), ScreenId::Story) << "Continue does nothing; " << At("Fire on Continue");
+
+  Tap(DIK_ESCAPE);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::MainMenu, 100)) << At("Escape on the briefing");
+
+  // Nothing of it can be written to a slot, were the save screen reached.
+  Program().ExecuteMenuCommand("displaySaveMenu");
+  ASSERT_TRUE(RunUntilScreen(ScreenId::SaveGame, 100)) << At("save screen");
+  Wait(600);
+  ASSERT_EQ(MoveTo(" 1 EMPTY"), 0) << At("save slot");
+  Tap(kFire);
+  EXPECT_EQ(Current(), ScreenId::SaveGame) << At("saving");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(saves)) files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{" 2 Broken.sav"});
+}
+
+// A data set missing or damaging one file that start-up needs, as a player
+// meets it: the first frame cannot go on, so the fatal box (here its
+// standard-error fallback) names the file and the game ends; a file whose
+// loss leaves only one part of a screen empty does not stop the game.
+struct DamagedFile {
+  const char* file;    // in data/
+  int32_t keepBytes;   // -1 removed, else cut to that many bytes
+  const char* text;    // in place of the file when not null
+  const char* told;    // in the box; null: the main menu opens
+};
+
+void PrintTo(const DamagedFile& damage, std::ostream* out) {
+  *out << damage.file << (damage.keepBytes >= 0 ? " cut short" : damage.text != nullptr ? " damaged" : " missing");
+}
+
+class DamagedDataSet : public WholeGame, public ::testing::WithParamInterface<DamagedFile> {
+ protected:
+  void ChangeWorkDir() override {
+    RepackDataSet([](const fs::path& stage) {
+      const DamagedFile& damage = GetParam();
+      const fs::path file = stage / "data" / damage.file;
+      std::string bytes = damage.keepBytes < 0 ? std::string() : ReadText(file);
+      fs::remove(file);  // a link to the built file: the new one is written apart
+      if (damage.text != nullptr) bytes = damage.text;
+      if (damage.keepBytes >= 0 || damage.text != nullptr) {
+        if (damage.keepBytes >= 0) bytes.resize(std::min(bytes.size(), static_cast<size_t>(damage.keepBytes)));
+        WriteText(file, bytes);
+      }
+    });
+  }
+};
+
+TEST_P(DamagedDataSet, IsToldInTheFatalBoxWhereTheGameCannotGoOn) {
+  const DamagedFile& damage = GetParam();
+  testing::internal::CaptureStderr();
+  const bool ended = RunUntil([&] { return platform::GetMessagePump().QuitPosted() || MainMenuItemsShown(); }, 600);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ended) << At("start");
+  if (damage.told == nullptr) {
+    EXPECT_TRUE(MainMenuItemsShown()) << err;
+    EXPECT_FALSE(platform::GetMessagePump().QuitPosted()) << err;
+    return;
+  }
+  EXPECT_TRUE(platform::GetMessagePump().QuitPosted());
+  EXPECT_EQ(Current(), ScreenId::Init);
+  // The box's fallback line: the window title as caption, then the text.
+  const std::string box = GetAppError().Caption() + ": Cant load the game data: " + damage.told;
+  const size_t at = err.find(box);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(at, err.rfind(box)) << "told once: " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeGame, DamagedDataSet,
+    ::testing::Values(DamagedFile{"toolsandweapons.wep", -1, nullptr, "toolsandweapons.wep"},
+                      DamagedFile{"smallmenuselector.aff", -1, "ANIMATION numtiles=1 numframes=1\r\n",
+                                  "smallmenuselector.aff"},
+                      DamagedFile{"skarnfont.bfd", -1, nullptr, "skarnfont.bfd is missing or damaged"},
+                      DamagedFile{"skarnfont.bfd", 700, nullptr, "skarnfont.bfd is missing or damaged"},
+                      DamagedFile{"tinyfont.bfd", -1, nullptr, nullptr},
+                      DamagedFile{"greenfont.bfd", 100, nullptr, nullptr}));
 
 TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
   ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/game_services.h"
 #include "core/input.h"
 #include "display/display.h"
 #include "editors/debug_screens.h"
@@ -22,6 +23,7 @@
 #include "frontend/screen.h"
 #include "frontend/screen_resources.h"
 #include "frontend/screen_table.h"
+#include "platform/clock.h"
 #include "platform/scripted_input_device.h"
 #include "world/ai_hooks.h"
 #include "world/game_context.h"
@@ -518,6 +520,45 @@ TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
   EXPECT_EQ(host_.status, "Level Loaded, F2 game mode, F3 map edit, F10 level edit");
   EXPECT_EQ(frontend_.selectedUnit, -1);
   EXPECT_TRUE(level_->IsMapLoaded());
+}
+
+// A level of 64 object types, most with a sprite sheet of their own, beside
+// the pictures start-up registers: chosen from the level list, then chosen
+// again while it is loaded, on the game's picture registry and on the
+// headless one of the tools. Both have 128 slots.
+TEST_F(EditorTest, ALargeLevelChosenAgainFromTheLevelListLoadsAgain) {
+  std::string units;
+  for (int32_t i = 0; i < kMaxObjectTypes - 2; ++i) {  // the hero and the egg are two of the 64
+    const std::string name = "obj" + std::to_string(i);
+    WriteBytes(root_ / "data" / (name + ".bmp"), world_test::MakeBmp(16, 16));
+    Data(name + ".uni", "BITMAP file=" + name + ".bmp tileheight=16 tilewidth=16\n"
+                        "OBJECTTYPE type=pickup aitype=none\n"
+                        "ANIMATION state=idle numframes=1\nFRAME tile=0 time=100\n");
+    units += "<UNIT file=" + name + ".uni tileposx=" + std::to_string(16 * (i % 20)) +
+             ".000000 tileposy=" + std::to_string(16 * (1 + i / 20)) + ".000000>\n";
+  }
+  WriteLevel(units);
+  constexpr std::string_view kLoaded = "Level Loaded, F2 game mode, F3 map edit, F10 level edit";
+  HeadlessWorldServices headless;
+  GameWorldServices game(display_, input_, nullptr, nullptr, platform::GetClock(), [](ScreenId) {});
+  for (WorldServices* services : {static_cast<WorldServices*>(&headless), static_cast<WorldServices*>(&game)}) {
+    SCOPED_TRACE(services == &headless ? "headless registry" : "game registry");
+    ScopedWorldServices installed(*services);
+    std::vector<int32_t> fixed;
+    for (int32_t i = 0; i < 10; ++i) {
+      fixed.push_back(services->AddPicture("fixed" + std::to_string(i), "tiles.bmp", false));
+    }
+    ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
+    ASSERT_EQ(host_.status, kLoaded) << level_->LastError();
+    ASSERT_EQ(units_->CountUnits(), kMaxObjectTypes);
+    host_.status.clear();
+    ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
+    EXPECT_EQ(host_.status, kLoaded) << level_->LastError();
+    EXPECT_EQ(units_->CountUnits(), kMaxObjectTypes);
+    EXPECT_TRUE(level_->IsMapLoaded());
+    level_->Unload();  // its pictures go back to this registry
+    for (int32_t& slot : fixed) services->ReleasePicture(slot);
+  }
 }
 
 TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {

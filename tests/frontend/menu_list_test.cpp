@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/hash.h"
 #include "core/strings.h"
+#include "platform/files.h"
+#include "platform/streamed_file.h"
+#include "support/child_process.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -165,6 +171,56 @@ TEST_F(MenuFolderTest, TheNewestSaveOfASlotIsShownAndStaleTemporariesAreRemoved)
   EXPECT_TRUE(std::filesystem::exists(saves / " 4 new.sav"));
   EXPECT_FALSE(std::filesystem::exists(saves / "04 old.sav"));
   EXPECT_TRUE(std::filesystem::exists(saves / " 5 other.sav"));
+}
+
+// Another process (the data tool's headless run writing its save) is in the
+// middle of a save while the player opens the save list, where a killed
+// save's temporary file lies too: only the killed one is removed, and the
+// other process's save goes through.
+TEST_F(MenuFolderTest, TheSaveListLeavesATemporaryFileAnotherProcessIsWriting) {
+  const std::filesystem::path saves = scratch_.Path() / "saves";
+  WriteFileAt(saves / " 1 first.sav", 1'000'000'000);
+  WriteFileAt(saves / " 2 x.sav.tmp-AbC123", 1'300'000'000);
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t writer = StartChild([&] {
+    const auto bytes = [](std::string_view text) {
+      return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    platform::StreamedFile file;
+    if (!file.Open("saves/ 3 other.sav") || !file.Write(bytes("NAME name=other\r\n"))) return 1;
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) return 2;
+    return file.Write(bytes("UNIT file=player.uni\r\n")) && file.Commit(false) ? 0 : 3;
+  });
+  ASSERT_GE(writer, 0);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the writer did not start its save";
+  const auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(saves)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(platform::kTemporaryMark) != std::string::npos) names.push_back(name);
+    }
+    return names;
+  };
+  ASSERT_EQ(temporaries().size(), 2u);
+
+  menu_.Resize(kSaveSlotCount + 1);
+  const bool built = menu_.BuildFileMenu(FileMenuMode::SavedGames);
+  const std::vector<std::string> left = temporaries();
+  // The writer goes on in every case, so no failure below leaves it waiting.
+  const bool told = ::write(go[1], &c, 1) == 1;
+  const int writerEnd = WaitForChild(writer);
+  ASSERT_TRUE(built && told);
+  ASSERT_EQ(left.size(), 1u) << "the killed save's temporary file is removed, the live one kept";
+  EXPECT_EQ(left[0].rfind(" 3 other.sav" + std::string(platform::kTemporaryMark), 0), 0u) << left[0];
+  EXPECT_EQ(menu_.Command(0), "saves\\ 1 first.sav");
+  EXPECT_EQ(writerEnd, 0) << "the other process's save failed";
+  EXPECT_EQ(ReadText(saves / " 3 other.sav"), "NAME name=other\r\nUNIT file=player.uni\r\n");
+  EXPECT_TRUE(temporaries().empty());
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 TEST_F(MenuFolderTest, LevelsAndCampaigns) {

@@ -22,18 +22,26 @@ inline constexpr bool kAddressLimitsWork = true;
 inline constexpr bool kAddressLimitsWork = true;
 #endif
 
-// How the child ended: its exit code (0 to 255), or minus the signal that ended it.
-inline int RunInChild(const std::function<int()>& body) {
+// A child process running `body` beside the test; -1 when none could start.
+inline pid_t StartChild(const std::function<int()>& body) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
-  if (pid < 0) return -1000;
   if (pid == 0) ::_exit(body());
+  return pid;
+}
+
+// How a started child ended: its exit code (0 to 255), or minus the signal that ended it.
+inline int WaitForChild(pid_t pid) {
+  if (pid < 0) return -1000;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }
   if (WIFSIGNALED(status)) return -WTERMSIG(status);
   return WEXITSTATUS(status);
 }
+
+// How the child ended: its exit code (0 to 255), or minus the signal that ended it.
+inline int RunInChild(const std::function<int()>& body) { return WaitForChild(StartChild(body)); }
 
 // The same with the child's address space limited to `bytes`.
 inline int RunInChildWithAddressLimit(uint64_t bytes, const std::function<int()>& body) {
