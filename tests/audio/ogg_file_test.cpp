@@ -118,6 +118,8 @@ TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
   SetLastGranule(huge, uint64_t{1} << 40);  // a length no effect buffer could hold
   std::vector<uint8_t> wraps = good;
   SetLastGranule(wraps, (uint64_t{1} << 32) + 1000);  // its low 32 bits alone look harmless
+  // The device mixes mono and stereo only; the refusal's figures come from a stream already closed.
+  const std::vector<uint8_t> three = MakeOgg("three.ogg", 3, 22050, 3000);
   std::vector<uint8_t> garbage(4000);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 31 + 7);
   const char* damaged = "not an Ogg Vorbis stream, or its headers are damaged";
@@ -131,6 +133,7 @@ TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
       {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 100), damaged},
       {"length too large", huge, "the stream is too long for a sound buffer"},
       {"length past 32 bits", wraps, "the stream is too long for a sound buffer"},
+      {"3 channels", three, "3 channels (1 or 2 accepted)"},
   };
   for (const auto& c : cases) {
     OggFile ogg;
