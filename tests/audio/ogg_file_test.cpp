@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "audio/sound_buffer.h"
+#include "audio/sound_manager.h"
 #include "audio/wave_file.h"
 #include "core/byte_order.h"
 #include "sound_test_files.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -143,6 +145,27 @@ TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
     std::vector<uint8_t> out(16);
     EXPECT_FALSE(ogg.Decode(out)) << c.what;
   }
+}
+
+// An effect that claims more sound than the memory left can hold is not
+// preloaded; the effects already loaded play on.
+TEST_F(OggFileTest, EffectTheMemoryLeftCannotHoldIsNotLoaded) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  std::vector<uint8_t> huge = MakeOgg("huge.ogg", 1, 22050, 20000, true);
+  constexpr uint64_t kFrames = uint64_t{50} << 20;  // 100 MB of 16-bit mono
+  SetLastGranule(huge, kFrames);
+  WriteBytes(sound_test::SoundPath(dir, "huge.ogg"), huge);
+  MakeOgg("small.ogg", 1, 22050, 2000);
+  const int result = RunInChild([] {
+    ScopedGlobal<DataFiles> files;
+    ScopedGlobal<SoundManager> sound;
+    if (!sound->Init(nullptr, SoundManager::kPriorityLevel, platform::SoundBackend::kManual)) return 10;
+    if (!sound->PreloadSound("small.ogg")) return 11;
+    const AddressLimitAbove limit(kFrames / 2);
+    if (sound->PreloadSound("huge.ogg")) return 12;
+    return sound->PlaySound("small.ogg", false, false) == 0 ? 0 : 13;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(OggFileTest, CallbacksReadAndSeekWithinTheImage) {
