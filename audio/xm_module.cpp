@@ -255,7 +255,7 @@ bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, LoadError&
   // An instrument that starts past the end of the file reads nothing and holds
   // no samples, which sounds the same as no instrument: none is kept for it,
   // so a short file cannot ask for thousands of records.
-  for (int i = 0; i < m.header.instruments && in.Inside(pos, 1); ++i) {
+  for (int n = 0; n < m.header.instruments && in.Inside(pos, 1); ++n) {
     XmInstrument& ins = m.instruments.emplace_back();
     uint16_t sampleCount = 0;
     if (!ReadInstrumentHeader(in, ins, pos, sampleCount, error)) return false;
