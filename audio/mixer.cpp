@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/allocation.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -118,7 +120,9 @@ bool Mixer::RegisterSample(const MixerSampleDesc& d, uint16_t& slotEntry, bool f
   s.voiceLoopMode = d.loopMode;
 
   const size_t ch = d.channels;
-  s.data.assign(ch * (size_t{d.length} + kMixerEdgeBefore + kMixerEdgeAfter), 0.0f);
+  // A sample too large for the memory left stays unregistered and its slot free.
+  const size_t values = ch * (size_t{d.length} + kMixerEdgeBefore + kMixerEdgeAfter);
+  if (!platform::TryAllocating([&] { s.data.assign(values, 0.0f); })) return false;
   for (size_t f = 0; f < d.length; ++f)
     for (size_t c = 0; c < ch; ++c) s.data[(f + 1) * ch + c] = ConvertValue(d.data, d.format, f * ch + c);
   for (size_t c = 0; c < ch; ++c) {

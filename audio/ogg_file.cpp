@@ -49,16 +49,22 @@ bool OggFile::Open() {
   }
   open_ = true;
   const vorbis_info* info = ov_info(stream_.get(), -1);
-  if (!info || info->channels < 1 || info->channels > 2) {
+  if (!info) {
     Close();
-    return error_.Fail(info ? std::to_string(info->channels) + " channels (1 or 2 accepted)" : "no stream information");
+    return error_.Fail("no stream information");
   }
-  format_ = platform::PcmFormat::Pcm(static_cast<uint16_t>(info->channels),
-                                     static_cast<uint32_t>(info->rate), 16);
+  // The figures are taken now: closing the stream frees what info points to.
+  const int channels = info->channels;
+  const long rate = info->rate;
+  if (channels < 1 || channels > 2) {
+    Close();
+    return error_.Fail(std::to_string(channels) + " channels (1 or 2 accepted)");
+  }
+  format_ = platform::PcmFormat::Pcm(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate), 16);
   // A length vorbisfile cannot give (negative) or one no effect buffer could
   // hold is refused instead of being cut to its low 32 bits.
   const int64_t frames = ov_pcm_total(stream_.get(), -1);
-  const int64_t bytes = frames * 2 * info->channels;
+  const int64_t bytes = frames * 2 * channels;
   if (frames <= 0 || bytes > int64_t{platform::kMaxBufferBytes}) {
     Close();
     return error_.Fail(frames <= 0 ? "the stream's length is unknown" : "the stream is too long for a sound buffer");

@@ -47,14 +47,17 @@ struct EnvelopeView {
 };
 
 // One step of an envelope: writes its value and advances the position unless
-// it is held at the sustain point or has reached the last point.
+// it is held at the sustain point or has reached the last point. The loader
+// keeps at most 12 points but any sustain and loop indices: i stays below the
+// point count, so a sustain or loop end past the points never matches it, and
+// a loop start past the 12 stored points is not jumped to.
 void StepEnvelope(const EnvelopeView& e, int32_t& position, bool released, int32_t& value) {
   if (e.count <= 0) return;
   int i = 0;
   while (i + 1 < e.count && e.points[i + 1].x <= position) ++i;
   bool advance = true;
   if (position == e.points[i].x) {
-    if ((e.type & kXmEnvelopeLoop) && i == e.loopEnd) {
+    if ((e.type & kXmEnvelopeLoop) && i == e.loopEnd && e.loopStart < kXmEnvelopePoints) {
       i = e.loopStart;
       position = e.points[i].x;
     }
@@ -65,7 +68,9 @@ void StepEnvelope(const EnvelopeView& e, int32_t& position, bool released, int32
   const XmEnvelopePoint& a = e.points[i];
   const XmEnvelopePoint& b = e.points[j];
   const int32_t span = b.x - a.x;
-  value = span >= 2 ? a.y + static_cast<int32_t>(int64_t{b.y - a.y} * (position - a.x) / span) : a.y;
+  const int32_t y = span >= 2 ? a.y + static_cast<int32_t>(int64_t{b.y - a.y} * (position - a.x) / span) : a.y;
+  // Deliberately limited: a point above 64, or a position before the first point, would give a gain past full or below 0.
+  value = std::clamp(y, 0, kXmEnvelopeFull);
   if (advance) ++position;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/byte_order.h"
+#include "platform/allocation.h"
 
 namespace {
 
@@ -111,7 +112,9 @@ void DecodePattern(const FileReader& in, uint64_t pos, uint32_t packed, std::vec
 
 bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, LoadError& error) {
   for (int p = 0; p < m.header.patterns; ++p) {
-    uint16_t rows = 0;
+    // A pattern header the end of the file cuts off is deliberately the
+    // shortest empty pattern, as cut-off sample data is the shortest silence.
+    uint16_t rows = in.Inside(pos + 5, 2) ? 0 : 1;
     uint16_t packed = 0;
     in.Read(pos + 5, rows);
     in.Read(pos + 7, packed);
@@ -128,15 +131,6 @@ bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, LoadError& e
     // the cells used.
     pos += packed;
   }
-  return true;
-}
-
-bool EnvelopeIndicesValid(uint8_t type, uint8_t count, uint8_t sustain, uint8_t loopStart,
-                          uint8_t loopEnd) {
-  if (count > kXmEnvelopePoints) return false;
-  if ((type & kXmEnvelopeSustain) && sustain >= kXmEnvelopePoints) return false;
-  if ((type & kXmEnvelopeLoop) && (loopStart >= kXmEnvelopePoints || loopEnd >= kXmEnvelopePoints))
-    return false;
   return true;
 }
 
@@ -191,11 +185,10 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   int16_t fadeout = 0;
   in.Read(start + 239, fadeout);
   ins.fadeout = fadeout * 2;
-  if (!EnvelopeIndicesValid(ins.volumeType, ins.volumeCount, ins.volumeSustain,
-                            ins.volumeLoopStart, ins.volumeLoopEnd) ||
-      !EnvelopeIndicesValid(ins.panType, ins.panCount, ins.panSustain, ins.panLoopStart,
-                            ins.panLoopEnd))
-    return error.Fail("envelope point count or index above 12");
+  // Sustain and loop points past the envelope's points are harmless (the
+  // envelope step never reaches them); a point count past the 12 stored is not.
+  if (ins.volumeCount > kXmEnvelopePoints || ins.panCount > kXmEnvelopePoints)
+    return error.Fail("envelope point count above 12");
   // The reserved tail is stepped over byte-exactly, so odd sizes stay aligned.
   pos = start + size;
   return true;
@@ -258,15 +251,17 @@ void ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, X
 }
 
 bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, LoadError& error) {
-  m.instruments.resize(m.header.instruments);
   uint32_t numbered = 0;
-  for (XmInstrument& ins : m.instruments) {
+  // An instrument that starts past the end of the file reads nothing and holds
+  // no samples, which sounds the same as no instrument: none is kept for it,
+  // so a short file cannot ask for thousands of records.
+  for (int n = 0; n < m.header.instruments && in.Inside(pos, 1); ++n) {
+    XmInstrument& ins = m.instruments.emplace_back();
     uint16_t sampleCount = 0;
     if (!ReadInstrumentHeader(in, ins, pos, sampleCount, error)) return false;
-    // Every sample header must be inside the file before anything is allocated
-    // for them; a short file cannot ask for thousands of records.
-    if (!in.Inside(pos, uint64_t{sampleCount} * kXmSampleHeaderBytes))
-      return error.Fail("sample headers run past the end of the file");
+    // The sample limit is checked before the records are allocated; sample
+    // header fields the end of the file cuts off keep their zeros.
+    if (numbered + sampleCount > kXmMaxSamples) return error.Fail("more than 300 samples");
     ins.samples.resize(sampleCount);
     std::vector<uint32_t> storedBytes(sampleCount);
     for (size_t i = 0; i < ins.samples.size(); ++i) {
@@ -274,7 +269,6 @@ bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, LoadError&
       in.Read(pos, storedBytes[i]);
       if (!ReadSampleHeader(in, pos, s, error)) return false;
       pos += kXmSampleHeaderBytes;
-      if (numbered >= kXmMaxSamples) return error.Fail("more than 300 samples");
       s.number = numbered++;
     }
     for (size_t i = 0; i < ins.samples.size(); ++i) {
@@ -291,11 +285,16 @@ bool XmModuleLoader::Parse(std::span<const uint8_t> file, XmModule& out) {
   LoadError& error = error_;
   error.Clear();
   const FileReader in(file);
-  auto m = std::make_unique<XmModule>();
-  if (!ReadHeader(in, m->header, error)) return false;
-  uint64_t pos = kXmFirstPatternOffset;
-  if (!ReadPatterns(in, *m, pos, error)) return false;
-  if (!ReadInstruments(in, *m, pos, error)) return false;
+  std::unique_ptr<XmModule> m;
+  bool parsed = false;
+  const bool held = platform::TryAllocating([&] {
+    m = std::make_unique<XmModule>();
+    uint64_t pos = kXmFirstPatternOffset;
+    parsed = ReadHeader(in, m->header, error) && ReadPatterns(in, *m, pos, error) &&
+             ReadInstruments(in, *m, pos, error);
+  });
+  if (!held) return error.Fail("not enough memory to hold the module");
+  if (!parsed) return false;
   out = std::move(*m);
   return true;
 }

@@ -46,33 +46,51 @@ void XmPlayer::ClearInstruments() {
   module_.instruments.clear();
 }
 
+void XmPlayer::ResetModule() {
+  std::lock_guard lock(AudioLock());
+  ClearInstruments();
+  module_ = XmModule{};
+  // The old song's samples go with it, so a resumed empty module is silent.
+  mixer_.Clear();
+  // The channels pointed into the old instruments.
+  for (XmChannel& ch : channels_) ch = XmChannel{};
+}
+
 bool XmPlayer::LoadXmData(std::string_view name, std::span<const uint8_t> file) {
+  // A failed load leaves the empty module, whose ticks do nothing.
+  ResetModule();
   XmModule loaded;
   XmModuleLoader loader;
   if (!loader.Parse(file, loaded)) return error_.Fail(loader.LastError());
   error_.Clear();
   std::lock_guard lock(AudioLock());
-  ClearInstruments();
   module_ = std::move(loaded);
   module_.fileName = std::string(name);
-  // The channels pointed into the old instruments.
-  for (XmChannel& ch : channels_) ch = XmChannel{};
   return true;
 }
 
-bool XmPlayer::LoadAndStartData(std::string_view name, std::span<const uint8_t> file) {
+bool XmPlayer::StopStreamForLoad() {
   StreamOutput* stream = Stream();
   const bool wasPlaying = stream && stream->IsPlaying();
   if (stream) stream->Stop();
+  return wasPlaying;
+}
+
+bool XmPlayer::StartAfterLoad(bool streamWasPlaying) {
   // The lock waits for a pump already under way; the stream is stopped, so no
   // new one renders until the new song is set up.
-  if (!LoadXmData(name, file)) return false;
   {
     std::lock_guard lock(AudioLock());
     if (!StartLoaded()) return false;
   }
-  if (wasPlaying && stream) stream->Play();
+  StreamOutput* stream = Stream();
+  if (streamWasPlaying && stream) stream->Play();
   return true;
+}
+
+bool XmPlayer::LoadAndStartData(std::string_view name, std::span<const uint8_t> file) {
+  const bool wasPlaying = StopStreamForLoad();
+  return LoadXmData(name, file) && StartAfterLoad(wasPlaying);
 }
 
 bool XmPlayer::StartLoaded() {

@@ -146,6 +146,10 @@ class XmPlayer {
   // since the song position and the mixer's tables belong to the old module.
   bool LoadXm(std::string_view path);
   bool LoadXmData(std::string_view name, std::span<const uint8_t> file);
+  void ResetModule();
+  // Stops the stream for a song change; true when it was playing.
+  bool StopStreamForLoad();
+  bool StartAfterLoad(bool streamWasPlaying);
   bool StartLoaded();
   void FinishSong();
   void PlayRow();

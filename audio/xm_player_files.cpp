@@ -5,20 +5,16 @@
 #include "platform/debug_output.h"
 
 bool XmPlayer::LoadXm(std::string_view path) {
+  // The old song is freed before the new file is read.
+  ResetModule();
   const FileData file = GetDataFiles().LoadFile("", path);
   if (!file) return error_.Fail("file not found");
   return LoadXmData(path, file.Bytes());
 }
 
 bool XmPlayer::LoadAndStart(std::string_view path) {
-  StreamOutput* stream = GlobalOrNull<StreamOutput>();
-  const FileData file = GetDataFiles().LoadFile("", path);
-  if (!file) {
-    // Stopped all the same, as for any other failed load.
-    if (stream) stream->Stop();
-    return error_.Fail("file not found");
-  }
-  return LoadAndStartData(path, file.Bytes());
+  const bool wasPlaying = StopStreamForLoad();
+  return LoadXm(path) && StartAfterLoad(wasPlaying);
 }
 
 bool XmPlayer::PlayFile(std::string_view path) {

@@ -8,6 +8,7 @@
 #include "core/packed_archive.h"
 #include "core/zip_cipher.h"
 #include "core/zip_index.h"
+#include "platform/allocation.h"
 #include "platform/files.h"
 
 struct DataFiles::Impl {
@@ -24,6 +25,8 @@ struct DataFiles::Impl {
   FileData LoadLoose(const std::string& path, uint32_t maxSize, bool& failed);
   FileData LoadZip(const std::string& path, uint32_t maxSize);
   bool TooLarge(const std::string& path, uint64_t size, uint64_t maxSize);
+  // The buffer of a file of size bytes; false, with the reason, when the memory is not there.
+  bool Allocate(const std::string& path, uint64_t size, std::vector<uint8_t>& bytes);
 };
 
 namespace {
@@ -108,6 +111,15 @@ void DataFiles::ResetPackedArchive() {
 
 uint32_t DataFiles::GetMode() const { return impl_->mode; }
 
+bool DataFiles::Impl::Allocate(const std::string& path, uint64_t size, std::vector<uint8_t>& bytes) {
+  const bool held = platform::TryAllocating([&] {
+    bytes.reserve(static_cast<size_t>(size) + 1);  // room for the NUL: no second copy
+    bytes.resize(static_cast<size_t>(size));
+  });
+  if (!held) error.Fail("\"" + path + "\" does not fit in the memory left (" + std::to_string(size) + " bytes)");
+  return held;
+}
+
 bool DataFiles::Impl::TooLarge(const std::string& path, uint64_t size, uint64_t maxSize) {
   if (size <= maxSize) return false;
   error.Fail("\"" + path + "\" is too large (" + std::to_string(size) + " bytes; at most " +
@@ -123,6 +135,8 @@ FileData DataFiles::Impl::LoadPacked(const std::string& path, uint32_t maxSize, 
     return {};
   }
   std::vector<uint8_t> bytes;
+  // Found but not held in memory gives no file, like an entry that does not decode.
+  if (!Allocate(path, entry->storedSize, bytes)) return {};
   uint32_t storedSize = 0, unpackedSize = 0;
   if (!packed.ReadEntry(path, bytes, storedSize, unpackedSize)) {
     // The entry's bytes cannot be read (they lie past the end of the archive):
@@ -149,8 +163,7 @@ FileData DataFiles::Impl::LoadLoose(const std::string& path, uint32_t maxSize, b
   failed = true;
   if (TooLarge(path, size, maxSize)) return {};
   std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(size) + 1);  // room for the NUL: no second copy
-  bytes.resize(static_cast<size_t>(size));
+  if (!Allocate(path, size, bytes)) return {};
   if (!file.Read(bytes)) {
     error.Fail("\"" + path + "\" cannot be read");
     return {};
@@ -169,8 +182,7 @@ FileData DataFiles::Impl::LoadZip(const std::string& path, uint32_t maxSize) {
     return {};
   }
   std::vector<uint8_t> bytes;
-  bytes.reserve(size_t{toRead} + 1);  // room for the NUL: no second copy
-  bytes.resize(toRead);
+  if (!Allocate(path, toRead, bytes)) return {};
   if (!zipIndex.Read(zipCursor, toRead, bytes.data()) ||
       !DecodeEntry(e.size, e.compressedSize, (e.flags & ZipIndex::kFlagEnciphered) != 0, keys, bytes)) {
     error.Fail("\"" + path + "\" cannot be unpacked from the archive");

@@ -5,6 +5,7 @@
 
 #include "core/byte_order.h"
 #include "core/hash.h"
+#include "platform/allocation.h"
 
 bool PackedArchive::Open(std::string_view path) {
   Close();
@@ -41,12 +42,16 @@ bool PackedArchive::ReadTable() {
     Close();
     return false;
   }
-  std::vector<uint8_t> table(static_cast<size_t>(count * kEntrySize));
-  if (!source_.ReadAt(tableOffset, table)) {
+  std::vector<uint8_t> table;
+  std::vector<PackedEntry> entries;
+  const bool held = platform::TryAllocating([&] {
+    table.resize(static_cast<size_t>(count * kEntrySize));
+    entries.resize(static_cast<size_t>(count));
+  });
+  if (!held || !source_.ReadAt(tableOffset, table)) {
     Close();
     return false;
   }
-  std::vector<PackedEntry> entries(static_cast<size_t>(count));
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint8_t* p = table.data() + i * kEntrySize;
     PackedEntry& e = entries[i];
@@ -90,9 +95,11 @@ bool PackedArchive::ReadEntry(std::string_view path, std::vector<uint8_t>& store
   storedSize = e->storedSize;
   unpackedSize = e->unpackedSize;
   if (static_cast<uint64_t>(e->dataOffset) + e->storedSize > source_.Size()) return false;
-  stored.reserve(size_t{e->storedSize} + 1);  // room for the NUL the file gets
-  stored.resize(e->storedSize);
-  if (!source_.ReadAt(e->dataOffset, stored)) {
+  const bool held = platform::TryAllocating([&] {
+    stored.reserve(size_t{e->storedSize} + 1);  // room for the NUL the file gets
+    stored.resize(e->storedSize);
+  });
+  if (!held || !source_.ReadAt(e->dataOffset, stored)) {
     stored.clear();
     return false;
   }

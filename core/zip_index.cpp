@@ -5,6 +5,7 @@
 
 #include "core/byte_order.h"
 #include "core/hash.h"
+#include "platform/allocation.h"
 
 namespace {
 
@@ -62,6 +63,13 @@ bool ZipIndex::Fail() {
 }
 
 bool ZipIndex::Build(bool keepNames) {
+  bool built = false;
+  // An index the memory left cannot hold fails like a damaged archive.
+  if (!platform::TryAllocating([&] { built = Walk(keepNames); })) return Fail();
+  return built;
+}
+
+bool ZipIndex::Walk(bool keepNames) {
   Clear();
   builtForHash_ = archiveHash_;
   const uint64_t fileSize = source_.Size();

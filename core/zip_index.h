@@ -50,6 +50,7 @@ class ZipIndex {
 
  private:
   bool Fail();
+  bool Walk(bool keepNames);  // the header walk of Build
 
   ByteSource source_;
   std::vector<ZipEntry> entries_;

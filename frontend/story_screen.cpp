@@ -50,7 +50,7 @@ void StoryScreen::LoadLevel(ScreenContext& context) {
   const int32_t kindBefore = fade.Kind();
   const bool loaded = context.rules != nullptr && LoadCurrentLevel(*context.rules);
   fade.SetKind(kindBefore);  // a fade the level started while loading does not run
-  if (context.music != nullptr) context.music->Stop(false);
+  StopMusic(context);
   if (context.sound != nullptr) {
     context.sound->StopLoopSound(0);
     context.sound->StopLoopSound(1);

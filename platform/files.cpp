@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/allocation.h"
 #include "platform/streamed_file.h"
 
 #include <dirent.h>
@@ -366,7 +367,10 @@ bool ReadHostFile(const std::string& hostPath, uint64_t maxSize, std::vector<uin
     errno = EFBIG;
     return false;
   }
-  bytes.resize(static_cast<size_t>(size));
+  if (!TryAllocating([&] { bytes.resize(static_cast<size_t>(size)); })) {
+    errno = ENOMEM;
+    return false;
+  }
   if (!file.Read(bytes)) {
     bytes.clear();
     return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/allocation.h"
 #include "platform/debug_output.h"
 
 namespace platform {
@@ -454,8 +455,13 @@ bool SoundDevice::CreateBuffer(const BufferDesc& desc, PcmBuffer& out) {
       desc.bytes % desc.format.blockAlign != 0) {
     return false;
   }
-  auto voice = std::make_shared<detail::SoundVoice>();
-  voice->data = std::make_shared<detail::Bytes>(desc.bytes, SilenceByte(desc.format));
+  std::shared_ptr<detail::SoundVoice> voice;
+  // A buffer the memory left cannot hold is a failed creation like any other.
+  if (!TryAllocating([&] {
+        voice = std::make_shared<detail::SoundVoice>();
+        voice->data = std::make_shared<detail::Bytes>(desc.bytes, SilenceByte(desc.format));
+      }))
+    return false;
   voice->format = desc.format;
   voice->format.avgBytesPerSec = desc.format.samplesPerSec * desc.format.blockAlign;
   voice->flags = desc.flags;

@@ -11,6 +11,7 @@
 #include "audio/ogg_file.h"
 #include "audio/wave_file.h"
 #include "core/data_files.h"
+#include "platform/allocation.h"
 #include "platform/files.h"
 #include "tools/commands.h"
 
@@ -28,8 +29,7 @@ bool DecodeOgg(FileData image, platform::PcmFormat& format, std::vector<uint8_t>
   OggFile ogg;
   if (!ogg.SetImage(std::move(image))) return false;
   format = ogg.Format();
-  pcm.assign(ogg.PcmSize(), 0);
-  return ogg.Decode(pcm);
+  return platform::TryAllocating([&] { pcm.assign(ogg.PcmSize(), 0); }) && ogg.Decode(pcm);
 }
 
 bool DecodeWave(FileData image, platform::PcmFormat& format, std::vector<uint8_t>& pcm) {
@@ -45,8 +45,7 @@ bool DecodeWave(FileData image, platform::PcmFormat& format, std::vector<uint8_t
   if (data.size() != declared) return false;
   const uint32_t whole = declared - declared % format.blockAlign;
   if (whole == 0) return false;
-  pcm.assign(data.begin(), data.begin() + whole);
-  return true;
+  return platform::TryAllocating([&] { pcm.assign(data.begin(), data.begin() + whole); });
 }
 
 }  // namespace

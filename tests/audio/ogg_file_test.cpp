@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "audio/sound_buffer.h"
+#include "audio/sound_manager.h"
 #include "audio/wave_file.h"
 #include "core/byte_order.h"
 #include "sound_test_files.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -118,6 +120,8 @@ TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
   SetLastGranule(huge, uint64_t{1} << 40);  // a length no effect buffer could hold
   std::vector<uint8_t> wraps = good;
   SetLastGranule(wraps, (uint64_t{1} << 32) + 1000);  // its low 32 bits alone look harmless
+  // The device mixes mono and stereo only; the refusal's figures come from a stream already closed.
+  const std::vector<uint8_t> three = MakeOgg("three.ogg", 3, 22050, 3000);
   std::vector<uint8_t> garbage(4000);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 31 + 7);
   const char* damaged = "not an Ogg Vorbis stream, or its headers are damaged";
@@ -131,6 +135,7 @@ TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
       {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 100), damaged},
       {"length too large", huge, "the stream is too long for a sound buffer"},
       {"length past 32 bits", wraps, "the stream is too long for a sound buffer"},
+      {"3 channels", three, "3 channels (1 or 2 accepted)"},
   };
   for (const auto& c : cases) {
     OggFile ogg;
@@ -140,6 +145,27 @@ TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {
     std::vector<uint8_t> out(16);
     EXPECT_FALSE(ogg.Decode(out)) << c.what;
   }
+}
+
+// An effect that claims more sound than the memory left can hold is not
+// preloaded; the effects already loaded play on.
+TEST_F(OggFileTest, EffectTheMemoryLeftCannotHoldIsNotLoaded) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  std::vector<uint8_t> huge = MakeOgg("huge.ogg", 1, 22050, 20000, true);
+  constexpr uint64_t kFrames = uint64_t{50} << 20;  // 100 MB of 16-bit mono
+  SetLastGranule(huge, kFrames);
+  WriteBytes(sound_test::SoundPath(dir, "huge.ogg"), huge);
+  MakeOgg("small.ogg", 1, 22050, 2000);
+  const int result = RunInChild([] {
+    ScopedGlobal<DataFiles> files;
+    ScopedGlobal<SoundManager> sound;
+    if (!sound->Init(nullptr, SoundManager::kPriorityLevel, platform::SoundBackend::kManual)) return 10;
+    if (!sound->PreloadSound("small.ogg")) return 11;
+    const AddressLimitAbove limit(kFrames / 2);
+    if (sound->PreloadSound("huge.ogg")) return 12;
+    return sound->PlaySound("small.ogg", false, false) == 0 ? 0 : 13;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(OggFileTest, CallbacksReadAndSeekWithinTheImage) {

@@ -11,6 +11,7 @@
 #include "audio/xm_test_songs.h"
 #include "core/byte_order.h"
 #include "sound_test_files.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -131,6 +132,35 @@ TEST(SoundToolTest, SongToolStreamsTheSameBytes) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 3) << "in.xm, out.wav and the folder only";
+}
+
+// A valid module of one 120 MB sample under a 700 MB address limit: the tool
+// ends with a reason and exit code 1, not an abort.
+TEST(SoundToolTest, SongToolRefusesAModuleTheMemoryCannotHold) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  ScratchDir dir;
+  constexpr uint32_t kFrames = 120000000;
+  xmtest::Module m = xmtest::BusySong(1);
+  m.instruments.resize(1);
+  m.instruments[0].samples.resize(1);
+  xmtest::Sample& s = m.instruments[0].samples[0];
+  s = xmtest::Sample{};
+  s.sixteen = false;
+  s.pcm = {0, 0, 0, 0};
+  std::vector<uint8_t> song = xmtest::Write(m);
+  WriteLe32(song, song.size() - 4 - kXmSampleHeaderBytes, kFrames);
+  song.resize(song.size() - 4 + kFrames, 0);
+  WriteBytes(dir.Path() / "large.xm", song);
+  const auto err = dir.Path() / "err.txt";
+  const std::string command = std::string("ulimit -v 700000; '") + SKARNWAR_DATA_EXE + "' xm '" +
+                              (dir.Path() / "large.xm").string() + "' '" + (dir.Path() / "out.wav").string() +
+                              "' --seconds 1 >/dev/null 2>'" + err.string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::vector<uint8_t> said = ReadBytes(err);
+  const std::string text(said.begin(), said.end());
+  EXPECT_EQ(text.rfind("skarnwar-data xm: ", 0), 0u) << text;
 }
 
 }  // namespace

@@ -319,6 +319,69 @@ TEST(XmEngine, VolumeEnvelopeLoopCycles) {
   EXPECT_EQ(env, (std::vector<int>{0, 10, 20, 30, 40, 30, 40, 30, 40, 30, 40, 30}));
 }
 
+// Envelope values are limited to 0..64: a point above 64 plays no louder than
+// full, and positions before a first point past x = 0 give no negative value.
+TEST(XmEngine, EnvelopeValuesStayWithinFull) {
+  const struct {
+    const char* what;
+    bool pan;
+    std::vector<std::pair<uint16_t, uint16_t>> points;
+    std::vector<int> want;
+  } cases[] = {
+      {"volume point of 640", false, {{0, 640}, {4, 640}}, {64, 64, 64, 64, 64, 64}},
+      {"volume from a first point at x = 4", false, {{4, 0}, {8, 64}}, {0, 0, 0, 0, 0, 16}},
+      {"panning from a first point at x = 4", true, {{4, 64}, {8, 0}}, {64, 64, 64, 64, 64, 48}},
+      {"panning point of 640", true, {{0, 640}}, {64, 64, 64, 64, 64, 64}},
+  };
+  for (const auto& c : cases) {
+    xmtest::Module m = Song(4);
+    xmtest::Envelope& env = c.pan ? m.instruments[0].pan : m.instruments[0].volume;
+    env.points = c.points;
+    env.type = kXmEnvelopeOn;
+    m.patterns[0].cells[0] = C(kC4, 1);
+    Engine e;
+    ASSERT_TRUE(e.Load(m)) << c.what;
+    std::vector<int> got;
+    for (int t = 0; t < 6; ++t) {
+      e.player.Tick();
+      const XmChannel& ch = e.player.Channel(0);
+      got.push_back(c.pan ? ch.envelopePan : ch.envelopeVolume);
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_LE(e.player.GetMixer().Voice(0).volume, 1.0f) << c.what;
+  }
+}
+
+// Sustain and loop points past the envelope's points load and do nothing: the
+// envelope runs through its points as if it had neither.
+TEST(XmEngine, EnvelopeIndicesPastThePointsPlay) {
+  xmtest::Module m = Song(4);
+  xmtest::Envelope& vol = m.instruments[0].volume;
+  vol.points = {{0, 64}, {2, 32}, {4, 0}};
+  vol.type = kXmEnvelopeOn | kXmEnvelopeSustain | kXmEnvelopeLoop;
+  vol.sustain = 200;
+  vol.loopStart = 200;
+  vol.loopEnd = 1;
+  xmtest::Envelope& pan = m.instruments[0].pan;
+  pan.points = {{0, 0}, {2, 64}};
+  pan.type = kXmEnvelopeOn | kXmEnvelopeSustain | kXmEnvelopeLoop;
+  pan.sustain = 12;
+  pan.loopStart = 0;
+  pan.loopEnd = 13;
+  m.patterns[0].cells[0] = C(kC4, 1);
+  Engine e;
+  ASSERT_TRUE(e.Load(m)) << e.player.LastError();
+  std::vector<int> volume, panning;
+  for (int t = 0; t < 7; ++t) {
+    e.player.Tick();
+    volume.push_back(e.player.Channel(0).envelopeVolume);
+    panning.push_back(e.player.Channel(0).envelopePan);
+  }
+  EXPECT_EQ(volume, (std::vector<int>{64, 48, 32, 16, 0, 0, 0}));
+  EXPECT_EQ(panning, (std::vector<int>{0, 32, 64, 64, 64, 64, 64}));
+  EXPECT_TRUE(e.player.GetMixer().IsVoiceActive(0));
+}
+
 TEST(XmEngine, TinySampleIsNeverStarted) {
   xmtest::Module m = Song(2);
   m.instruments[0].samples[0].pcm = {100, 200, 300};

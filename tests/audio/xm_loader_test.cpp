@@ -6,6 +6,7 @@
 #include "audio/xm_player.h"
 #include "core/byte_order.h"
 #include "audio/xm_test_writer.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -273,14 +274,6 @@ TEST(XmLoader, RefusesDamagedModules) {
          m.instruments[0].volume.count = 13;
        },
        nullptr},
-      {"envelope loop index 12",
-       [](xmtest::Module& m) {
-         auto& e = m.instruments[0].pan;
-         e.points = {{0, 32}, {10, 0}};
-         e.type = kXmEnvelopeOn | kXmEnvelopeLoop;
-         e.loopEnd = 12;
-       },
-       nullptr},
       {"sample count beyond the file",
        nullptr,
        [](std::vector<uint8_t>& f) {
@@ -375,16 +368,119 @@ TEST(XmLoader, TruncatedFilesNeverCrash) {
   }
 }
 
-TEST(XmLoader, FailedLoadKeepsThePlayersSong) {
+// Headers the end of the file cuts short keep their reset values: patterns
+// past the end are single empty rows, instruments past it are not kept, and
+// sample header fields past it stay zero. What the file holds still plays.
+TEST(XmLoader, HeadersCutShortByTheEndOfTheFileLoad) {
+  xmtest::Module m = OneSampleModule();
+  m.patterns[0].cells[0] = C(49, 1);
+  m.instruments.push_back(xmtest::LoopedSine(16));
+  const std::vector<uint8_t> whole = xmtest::Write(m);
+  const size_t secondSample = whole.size() - 64 * 2 - kXmSampleHeaderBytes;
+  std::string why;
+
+  XmModule inHeader;
+  ASSERT_TRUE(Parse(std::vector<uint8_t>(whole.begin(), whole.begin() + 200), inHeader, &why)) << why;
+  EXPECT_EQ(inHeader.header.songLength, 1);
+  EXPECT_EQ(inHeader.header.channels, 2);
+  EXPECT_EQ(inHeader.patternRows[0], 1);
+  EXPECT_EQ(inHeader.Cell(0, 0, 0).note, kXmNoNote);
+  EXPECT_TRUE(inHeader.instruments.empty());
+  EXPECT_EQ(inHeader.sampleCount, 0u);
+
+  XmModule inSample;
+  ASSERT_TRUE(Parse(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(secondSample) + 6),
+                    inSample, &why))
+      << why;
+  ASSERT_EQ(inSample.instruments.size(), 2u);
+  EXPECT_EQ(inSample.instruments[0].samples[0].length, 128u);
+  const XmSample& cut = inSample.instruments[1].samples[0];
+  EXPECT_FALSE(cut.Is16Bit()) << "the type byte lies past the end";
+  EXPECT_EQ(cut.length, kXmSilentSampleFrames);
+
   XmPlayer player;
   player.GetMixer().SetOutputFormat(1102, 2, 44100);
-  ASSERT_TRUE(player.LoadAndStartData("first.xm", xmtest::Write(OneSampleModule())));
-  std::vector<uint8_t> bad = xmtest::Write(OneSampleModule());
+  ASSERT_TRUE(player.LoadAndStartData(
+      "cut.xm", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(secondSample) + 6)))
+      << player.LastError();
+  player.Resume();
+  player.Tick();
+  EXPECT_TRUE(player.GetMixer().IsVoiceActive(0));
+}
+
+// A module of one 8-bit sample of the given frames, all silence.
+std::vector<uint8_t> OneLargeSample(uint32_t frames) {
+  xmtest::Module m = OneSampleModule();
+  m.instruments[0].samples[0].sixteen = false;
+  m.instruments[0].samples[0].pcm = {0, 0, 0, 0};
+  m.instruments[0].samples[0].loopType = 0;
+  m.instruments[0].samples[0].loopLength = 0;
+  std::vector<uint8_t> f = xmtest::Write(m);
+  WriteLe32(f, f.size() - 4 - kXmSampleHeaderBytes, frames);
+  f.resize(f.size() - 4 + frames, 0);
+  return f;
+}
+
+// A valid module the memory left cannot hold is a failed load with a reason,
+// whether the loader's copy or the mixer's runs out, and the process goes on.
+TEST(XmLoader, ModuleTooLargeForTheMemoryLeftIsRefused) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  constexpr uint32_t kFrames = 64u << 20;
+  const std::vector<uint8_t> large = OneLargeSample(kFrames);
+  const std::vector<uint8_t> small = xmtest::Write(OneSampleModule());
+  const struct {
+    uint64_t room;
+    const char* why;
+  } cases[] = {
+      {kFrames / 2, "not enough memory to hold the module"},
+      {kFrames * 2, "the mixer cannot take sample sample"},
+  };
+  for (const auto& c : cases) {
+    const int result = RunInChild([&] {
+      XmPlayer player;
+      player.GetMixer().SetOutputFormat(1102, 2, 44100);
+      if (!player.LoadAndStartData("small.xm", small)) return 10;
+      player.Resume();
+      const AddressLimitAbove limit(c.room);
+      if (player.LoadAndStartData("large.xm", large)) return 11;
+      std::fprintf(stderr, "refused: %s\n", player.LastError().c_str());
+      return player.LastError() == c.why ? 0 : 12;
+    });
+    EXPECT_EQ(result, 0) << c.why;
+  }
+}
+
+// A failed load leaves no song: the one that played is gone, and with it
+// the mixer's samples, so nothing of it sounds when the player resumes.
+TEST(XmLoader, FailedLoadLeavesAnEmptyModule) {
+  xmtest::Module song = OneSampleModule();
+  song.patterns[0].cells[0] = C(49, 1);
+  const std::vector<uint8_t> good = xmtest::Write(song);
+  std::vector<uint8_t> bad = good;
   bad[37] = 0;
+  XmPlayer player;
+  player.GetMixer().SetOutputFormat(1102, 2, 44100);
+  ASSERT_TRUE(player.LoadAndStartData("first.xm", good));
+  player.SetLoopCount(-1);
+  player.Resume();
+  player.Tick();
+  ASSERT_TRUE(player.GetMixer().IsVoiceActive(0));
+
   EXPECT_FALSE(player.LoadAndStartData("second.xm", bad));
-  EXPECT_EQ(player.FileName(), "first.xm");
-  EXPECT_EQ(player.Module().header.songLength, 1);
   EXPECT_EQ(player.LastError(), "not an XM module (no 0x1A marker)");
+  EXPECT_EQ(player.FileName(), "");
+  EXPECT_EQ(player.Module().header.songLength, 0);
+  EXPECT_TRUE(player.Module().instruments.empty());
+  EXPECT_FALSE(player.GetMixer().HasTables());
+  player.Resume();
+  std::vector<int16_t> block(1102 * 2, 1);
+  player.GetMixer().Render(block, 1102);
+  EXPECT_EQ(block, std::vector<int16_t>(1102 * 2, 0));
+  EXPECT_EQ(player.Row(), 0);
+
+  // A good song loads again after it.
+  ASSERT_TRUE(player.LoadAndStartData("third.xm", good));
+  EXPECT_EQ(player.FileName(), "third.xm");
 }
 
 }  // namespace

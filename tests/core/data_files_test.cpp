@@ -16,6 +16,7 @@
 #include "core/zip_cipher.h"
 #include "core/zip_index.h"
 #include "platform/files.h"
+#include "support/child_process.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -214,6 +215,33 @@ TEST(DataFilesTest, FilesAboveTheLimitAreRefusedNamingThem) {
   }
   EXPECT_FALSE(files.LoadFile("data", "sparse.txt"));
   EXPECT_NE(files.LastError().find("too large"), std::string::npos) << files.LastError();
+}
+
+// A file the memory left cannot hold, loose or packed, gives no file and a
+// reason; the process goes on and smaller files still load.
+TEST(DataFilesTest, FilesTheMemoryLeftCannotHoldAreRefused) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  constexpr size_t kLarge = size_t{64} << 20;
+  ScratchDir dir;
+  {
+    std::ofstream loose("large.txt", std::ios::binary);
+    loose.seekp(static_cast<std::streamoff>(kLarge) - 1);
+    loose.put('x');
+  }
+  PackedLayout layout;
+  layout.entries = {{"small.txt", "small text"}, {"packed.txt", std::string(kLarge, 'y')}};
+  WriteBytes("data1.qor", MakePacked(layout));
+  const int result = RunInChild([] {
+    DataFiles files;
+    if (!files.OpenPackedArchive("data1.qor") || Load(files, "", "small.txt") != "small text") return 10;
+    const AddressLimitAbove limit(kLarge / 4);
+    if (files.LoadFile("", "large.txt")) return 11;
+    if (files.LastError() != "\"large.txt\" does not fit in the memory left (67108864 bytes)") return 12;
+    if (files.LoadFile("", "packed.txt")) return 13;
+    if (files.LastError() != "\"packed.txt\" cannot be unpacked from the archive") return 14;
+    return Load(files, "", "small.txt") == "small text" ? 0 : 15;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 // A FIFO or a device is refused at once: opening one for reading would wait
