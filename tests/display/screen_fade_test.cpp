@@ -221,6 +221,22 @@ TEST(SineScroller, TextWrapsAroundWithoutReadingPastIt) {
   EXPECT_EQ(slots[8].y, scroller.Wave(((64 - 8) * 8 + scroller.Phase()) % 360));
 }
 
+TEST(SineScroller, TheGreetingsShowFromTheirFirstWordOn) {
+  // The first slot, read each time the text moves on by a character, over
+  // one whole turn of the text: the scroller never shows character 0.
+  SineScroller scroller;
+  ASSERT_TRUE(scroller.Setup(400, 80, 8));
+  std::string seen;
+  int32_t position = -1;
+  for (int i = 0; i < 4 * scroller.TextLength(); ++i) {
+    scroller.Update(15);
+    if (scroller.Position() == position) continue;
+    position = scroller.Position();
+    seen += scroller.Slots()[0].text[0];
+  }
+  EXPECT_NE(seen.find("welcome aboard"), std::string::npos) << seen.substr(0, 40);
+}
+
 TEST(SineScroller, RefusesATextNoLongerThanItsSlots) {
   SineScroller scroller;
   EXPECT_FALSE(scroller.Setup(64, 80, 8, "abcdefghi"));  // 9 characters, 9 slots
