@@ -116,6 +116,7 @@ void QuadDisplay::HandleRenderReset(bool deviceReset) {
   if (pictures_.RecreateTextures()) return;
   // The textures cannot be made on the old renderer: make a new one.
   if (CreateDevice() && pictures_.RecreateTextures()) return;
+  // Deliberate: a device that cannot be made again is reported before the quit, not silent.
   ReportFatal("failed to reset the display device");
 }
 
