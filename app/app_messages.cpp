@@ -50,6 +50,7 @@ void HandleAppMessage(const platform::Message& message, bool& active, bool ready
       break;
     case MessageKind::kMouseWheel:
       // The map editor scrolls its tile palette with the wheel.
+      if (actions.mouseWheel) actions.mouseWheel(message.wheelDelta);
       break;
     case MessageKind::kAltEnter:
       actions.altEnter();
