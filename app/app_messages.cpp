@@ -59,8 +59,12 @@ void HandleAppMessage(const platform::Message& message, bool& active, bool ready
       actions.altF4();
       break;
     case MessageKind::kClose:
-      // The close button only exists in a window; a close that arrives in
-      // full screen comes from the system (a signal) and ends the program too.
+      if (kCloseQuitsInFullscreen || !GetDisplay().IsFullscreen()) {
+        platform::GetMessagePump().PostQuit(0);
+      }
+      break;
+    case MessageKind::kEndSession:
+      // A signal or the end of the session ends either program in any mode.
       platform::GetMessagePump().PostQuit(0);
       break;
     case MessageKind::kRenderReset:
