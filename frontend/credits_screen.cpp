@@ -9,15 +9,16 @@ namespace {
 
 // The roles in the menu font with their trailing spaces, the names centred in
 // the terminal font; the last two names are padded on the left so that they
-// stand to the right of their roles on the same rows.
+// stand to the right of their roles on the same rows (and stay within the 60
+// characters a text is measured by).
 constexpr std::array<CreditsScreen::Line, 7> kLines = {{
     {0, kMenuFont, "all code+data+levels,test"},
     {1, kMenuFont, "additional gfx+audio+design+story"},
     {2, kTerminalFont, "the outpost crew"},
     {3, kMenuFont, "additional design,test,docs               "},
-    {3, kTerminalFont, "                                 deck officer"},
+    {3, kTerminalFont, "                                                 deck crew"},
     {4, kMenuFont, "gfx rework & new player gfx           "},
-    {4, kTerminalFont, "                                  sprite yard"},
+    {4, kTerminalFont, "                                                   art yard"},
 }};
 
 }  // namespace
