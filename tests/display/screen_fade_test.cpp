@@ -1,4 +1,5 @@
-// The screen fade, the shake and the sine scroller.
+// The screen fade, the shake and the sine scroller. The tinting fade is the
+// main program's; the second program fades its gamma table (ddraw/).
 #include "display/screen_fade.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/variant.h"
+
 namespace {
+
+#if !SKARNWAR_DD
 
 uint32_t Rgb(uint32_t argb) { return argb & 0x00ffffff; }
 
@@ -95,6 +100,8 @@ TEST(ScreenFade, FadeFromBlackToBlackStillTakesItsDuration) {
   fade.Update(20);
   EXPECT_TRUE(fade.IsIdle());
 }
+
+#endif  // !SKARNWAR_DD
 
 TEST(ScreenShake, StartRulesAndStopping) {
   struct Case {
