@@ -49,7 +49,8 @@ void HandleAppMessage(const platform::Message& message, bool& active, bool ready
       active = UpdateMouseAreaAfterMove();
       break;
     case MessageKind::kMouseWheel:
-      // Nothing here: the map editor's palette reads the wheel from the input's poll.
+      // The map editor scrolls its tile palette with the wheel.
+      if (actions.mouseWheel) actions.mouseWheel(message.wheelDelta);
       break;
     case MessageKind::kAltEnter:
       actions.altEnter();
@@ -58,8 +59,12 @@ void HandleAppMessage(const platform::Message& message, bool& active, bool ready
       actions.altF4();
       break;
     case MessageKind::kClose:
-      // The close button only exists in a window; a close that arrives in
-      // full screen comes from the system (a signal) and ends the program too.
+      if (kCloseQuitsInFullscreen || !GetDisplay().IsFullscreen()) {
+        platform::GetMessagePump().PostQuit(0);
+      }
+      break;
+    case MessageKind::kEndSession:
+      // A signal or the end of the session ends either program in any mode.
       platform::GetMessagePump().PostQuit(0);
       break;
     case MessageKind::kRenderReset:

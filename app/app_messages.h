@@ -1,5 +1,6 @@
 #pragma once
 // Window-message handling shared by both programs' application objects.
+#include <cstdint>
 #include <functional>
 
 class FramePacer;
@@ -19,6 +20,7 @@ struct AppMessageActions {
   std::function<void()> paintFrame;     // a paint message's frame, once ready and active
   std::function<void()> altEnter;
   std::function<void()> altF4;
+  std::function<void(int32_t)> mouseWheel;  // each wheel message, in 120-per-notch units
 };
 
 // One window message of either program. `active` is the application's active

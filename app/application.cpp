@@ -33,7 +33,8 @@ int Application::RunMessageLoop() {
 void Application::HandleMessage(const platform::Message& message) {
   HandleAppMessage(message, active_, ready_,
                    {[this](bool active) { SetActive(active); }, [this] { game_.Frame(true); },
-                    [this] { ToggleFullscreen(true); }, [] { platform::GetMessagePump().PostQuit(0); }});
+                    [this] { ToggleFullscreen(true); }, [] { platform::GetMessagePump().PostQuit(0); },
+                    [this](int32_t delta) { game_.MouseWheel(delta); }});
 }
 
 void Application::SetActive(bool active) {

@@ -35,7 +35,8 @@ void DdApplication::RunFrame(bool paint) {
 void DdApplication::HandleMessage(const platform::Message& message) {
   HandleAppMessage(message, active_, ready_,
                    {[this](bool active) { SetActive(active); }, [this] { RunFrame(true); },
-                    [this] { HandleCommand(kCommandToggleFullscreen); }, [this] { HandleCommand(kCommandQuit); }});
+                    [this] { HandleCommand(kCommandToggleFullscreen); }, [this] { HandleCommand(kCommandQuit); },
+                    [this](int32_t delta) { game_.MouseWheel(delta); }});
 }
 
 void DdApplication::HandleCommand(int32_t command) {

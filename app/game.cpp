@@ -255,6 +255,13 @@ void Game::RunFrame(uint32_t raw, bool paint) {
   }
 }
 
+void Game::MouseWheel(int32_t delta) {
+  if (Screen* screen = screens_.Get(screen_)) {
+    ScreenContext context = MakeContext();
+    screen->MouseWheel(context, delta);
+  }
+}
+
 ScreenContext Game::MakeContext() {
   return ScreenContext{*this,          GetDisplay(), GetInput(),  GlobalOrNull<SoundManager>(),
                        GlobalOrNull<XmPlayer>(), GetWorld(), level_, units_,

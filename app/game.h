@@ -64,6 +64,8 @@ class Game final : public ScreenHost {
   // Activation as the frame sees it: the inactive time is dropped and the
   // sound effects are suspended and restored.
   void SetActive(bool active);
+  // A mouse-wheel message of the window, for the current screen.
+  void MouseWheel(int32_t delta);
 
   // The pictures, fonts and tables every screen needs; false with the reason
   // recorded (the caller decides whether to retry, log or show it).

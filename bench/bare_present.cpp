@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
   while (clock.Milliseconds() < end) {
     platform::Message message;
     while (pump.Peek(message)) {
-      if (message.kind == platform::MessageKind::kClose) return 0;
+      if (message.kind == platform::MessageKind::kClose ||
+          message.kind == platform::MessageKind::kEndSession) {
+        return 0;
+      }
     }
     device.Clear();
     device.DrawQuad(*texture, {0, 0, 800, 600}, {0, 0, 800, 600}, 0xffffffffu);

@@ -96,6 +96,9 @@ inline constexpr bool kWeaponPitchVaryKey = !kDirectDrawProgram;
 // pressed in a frame acts (the main program's last one only).
 inline constexpr bool kCreditsWithoutPlayerUnit = kDirectDrawProgram;
 inline constexpr bool kEveryCheatKeyActs = kDirectDrawProgram;
+// The second program's window close request quits only in a window; in full
+// screen it is swallowed.
+inline constexpr bool kCloseQuitsInFullscreen = !kDirectDrawProgram;
 // The map editor's line when the level has no tile bitmap.
 inline constexpr const char* kNoTileBitmapLine =
     kDirectDrawProgram ? "Bitmap Not present" : "level invalid - Bitmap Not present";

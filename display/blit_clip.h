@@ -1,5 +1,6 @@
 #pragma once
 // The clipping of a picture blit to the logical screen, shared by both displays.
+#include <algorithm>
 #include <cstdint>
 
 #include "display/picture_list.h"
@@ -39,4 +40,22 @@ inline BlitClip ClipBlit(int32_t& x, int32_t& y, PictureRect& source, int32_t wi
   source = PictureRect{static_cast<int32_t>(L), static_cast<int32_t>(T), static_cast<int32_t>(R),
                        static_cast<int32_t>(B)};
   return BlitClip::kDraw;
+}
+
+// Cuts `source` to a picture of width x height (a glyph rectangle may reach
+// past its font picture), moving (x, y) with a cut left or top edge; false
+// when nothing of it lies on the picture.
+inline bool ClipToPicture(int32_t& x, int32_t& y, PictureRect& source, int32_t width,
+                          int32_t height) {
+  if (source.left < 0) {
+    x -= source.left;
+    source.left = 0;
+  }
+  if (source.top < 0) {
+    y -= source.top;
+    source.top = 0;
+  }
+  source.right = std::min(source.right, width);
+  source.bottom = std::min(source.bottom, height);
+  return source.left < source.right && source.top < source.bottom;
 }

@@ -116,6 +116,7 @@ void QuadDisplay::HandleRenderReset(bool deviceReset) {
   if (pictures_.RecreateTextures()) return;
   // The textures cannot be made on the old renderer: make a new one.
   if (CreateDevice() && pictures_.RecreateTextures()) return;
+  // Deliberate: a device that cannot be made again is reported before the quit, not silent.
   ReportFatal("failed to reset the display device");
 }
 
@@ -187,8 +188,10 @@ bool QuadDisplay::BlitClipped(int32_t x, int32_t y, int32_t left, int32_t top, i
 }
 
 bool QuadDisplay::DrawTexturedQuad(int32_t x, int32_t y, const Picture& picture,
-                               const PictureRect& source, uint32_t colour) {
+                               const PictureRect& wanted, uint32_t colour) {
   if (!inScene_ || !picture.HasTexture()) return false;
+  PictureRect source = wanted;
+  if (!ClipToPicture(x, y, source, picture.Pixels().Width(), picture.Pixels().Height())) return true;
   int32_t w = source.right - source.left, h = source.bottom - source.top;
   if (!supersize_) {
     x *= 2;

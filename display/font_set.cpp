@@ -21,9 +21,10 @@ float ReadFloat(std::span<const uint8_t> b, size_t at) {
 }
 
 // Rounded to a 32-bit float, truncated toward zero, plus 1 when the dropped
-// fraction is at least one half.
+// fraction is at least one half. A value that is not finite or beyond any
+// picture's size is refused, so the pen and the measured widths cannot overflow.
 bool RoundHalfUp(float value, int32_t& out) {
-  if (!std::isfinite(value) || std::fabs(value) > 1.0e9f) return false;
+  if (!std::isfinite(value) || std::fabs(value) > FontSet::kMaxGlyphValue) return false;
   const float truncated = std::trunc(value);
   out = static_cast<int32_t>(truncated);
   if (value - truncated >= 0.5f) ++out;
@@ -110,11 +111,8 @@ bool FontSet::ParseGlyphFile(std::span<const uint8_t> file, int32_t bitmapWidth,
         !RoundHalfUp(ReadFloat(file, at + 12) * h - static_cast<float>(g.y), g.height)) {
       return false;
     }
-    // Every glyph must lie inside the bitmap.
-    if (g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0 ||
-        int64_t{g.x} + g.width > bitmapWidth || int64_t{g.y} + g.height > bitmapHeight) {
-      return false;
-    }
+    // A rectangle reaching past the picture, or of negative size, is kept as
+    // given: drawing clips it, and the font's other glyphs stay usable.
   }
   glyphs = read;
   return true;

@@ -45,6 +45,7 @@ class FontSet {
   static constexpr uint32_t kGlyphFileVersion = 1;
   static constexpr size_t kGlyphFileSize = 8 + Font::kGlyphCount * 16;  // 1528
   static constexpr size_t kMeasuredChars = 60;  // TextWidth looks no further
+  static constexpr float kMaxGlyphValue = 1 << 20;  // pixels; a glyph file value past it is refused
 
   static constexpr std::array<std::string_view, kFontCount> kFontNames = {
       "tinyfont", "greenfont", "skarnfont_2", "skarnfont"};
@@ -55,7 +56,7 @@ class FontSet {
   bool LoadFonts();
   // Reads "data\<name minus its last _suffix>.bmp" (8-bit) and "data\<name>.bfd".
   bool LoadFont(int32_t slot, std::string_view fontName);
-  // Reads "data\<name>.bfd"; every glyph must lie inside the bitmap.
+  // Reads "data\<name>.bfd"; the rectangles are kept as the file gives them.
   bool ReadGlyphFile(int32_t slot, std::string_view fontName, int32_t bitmapWidth,
                      int32_t bitmapHeight);
   // Parses a whole glyph file; false (glyphs unchanged) when it is refused.

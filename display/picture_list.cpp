@@ -109,6 +109,9 @@ bool PictureList::Release(int32_t& slot) {
 bool PictureList::GetSize(int32_t slot, int32_t& width, int32_t& height) const {
   const Picture* picture = Get(slot);
   if (!picture || !picture->HasBitmap()) return false;
+  // A picture the running device could not make a texture of has no size.
+  // Deliberate: with no device (levels loading headless) the decoded pixels give it.
+  if (device_ && device_->IsOpen() && !picture->HasTexture()) return false;
   width = picture->width_;
   height = picture->height_;
   return true;

@@ -101,7 +101,8 @@ class PictureList {
   // Drops one reference; at 0 the picture is freed and `slot` becomes -1.
   bool Release(int32_t& slot);
 
-  // Size from the decoded pixels: works with no display.
+  // False for a picture without a texture on a running device; with no
+  // device (headless) the size comes from the decoded pixels.
   bool GetSize(int32_t slot, int32_t& width, int32_t& height) const;
   const Picture* Get(int32_t slot) const;
   bool FindFreeSlot(int32_t& slot) const;

@@ -116,9 +116,10 @@ void ScreenShake::Update(int32_t elapsedMs) {
 }
 
 std::string_view SineScroller::DefaultText() {
-  // Lower case only: the credits font draws these letters in its wave.
+  // Lower case only: the credits font draws these letters in its wave. The
+  // scroller never shows the text's first character, so it is a space.
   static constexpr std::string_view kText =
-      "welcome aboard the outpost, marine...   skarnwar was built by a small crew "
+      " welcome aboard the outpost, marine...   skarnwar was built by a small crew "
       "who wanted a fast top-down shooter with doors, keys, terminals and far too "
       "many aliens...   thanks for playing, and thanks to everyone who tested the "
       "decks, drew the tiles, tuned the weapons and wrote the tracker songs...   "

@@ -333,13 +333,16 @@ void MapEditScreen::ScrollTilePalette(EditorContext& context, int32_t delta, boo
   row = std::max(row, 0);
 }
 
+void MapEditScreen::MouseWheel(ScreenContext& screenContext, int32_t delta) {
+  EditorContext context = Editing(screenContext);
+  ScrollTilePalette(context, delta, true);
+}
+
 void MapEditScreen::PaletteFrame(EditorContext& context) {
   Map& map = GetMapOf(context);
   Display& display = context.display;
   EditorState& state = context.editor;
-  // The wheel reaches the palette through the input's poll only: SDL reports
-  // it the same way in a window and in full screen.
-  ScrollTilePalette(context, context.input.Wheel(), true);
+  // Deliberate: no wheel poll here in full screen, SDL sends the wheel messages there too.
   const int32_t tw = map.TileWidth(), th = map.TileHeight(), columns = map.TileColumns();
   if (tw <= 0 || th <= 0 || columns <= 0) return;
   const int32_t mouseColumn = context.input.MouseX() / tw;

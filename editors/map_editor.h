@@ -25,6 +25,8 @@ class MapEditScreen final : public EditorScreen {
   void Enter(ScreenContext& context, ScreenId id) override;
   void Frame(ScreenContext& context, uint32_t elapsedMs, bool paint) override;
   void Leave(ScreenContext& context, ScreenId next) override;
+  // Every wheel message scrolls the palette (while it shows).
+  void MouseWheel(ScreenContext& context, int32_t delta) override;
 
   // Moves the palette: delta in wheel units (120 a notch); with wheel set a
   // notch turns a whole page against its sign. Only while the palette shows.

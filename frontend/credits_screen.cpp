@@ -7,21 +7,28 @@
 
 namespace {
 
-// Each role in the menu font with who did it just below in the terminal
-// font: names padded onto a role's own line would run into it, the two
-// fonts being of different widths.
-constexpr std::array<CreditsScreen::Line, 6> kLines = {{
-    {0, kMenuFont, "code, data and decks"},
-    {0, kTerminalFont, "the outpost crew"},
-    {1, kMenuFont, "art, sound and story"},
-    {1, kTerminalFont, "deck officer"},
-    {2, kMenuFont, "tests and new player art"},
-    {2, kTerminalFont, "sprite yard"},
+// The roles in the menu font with their trailing spaces, the names centred in
+// the terminal font; the last two names are padded on the left so that they
+// stand to the right of their roles on the same rows (and stay within the 60
+// characters a text is measured by).
+constexpr std::array<CreditsScreen::Line, 7> kLines = {{
+    {0, kMenuFont, "all code+data+levels,test"},
+    {1, kMenuFont, "additional gfx+audio+design+story"},
+    {2, kTerminalFont, "the outpost crew"},
+    {3, kMenuFont, "additional design,test,docs               "},
+    {3, kTerminalFont, "                                                 deck crew"},
+    {4, kMenuFont, "gfx rework & new player gfx           "},
+    {4, kTerminalFont, "                                                   art yard"},
 }};
 
 }  // namespace
 
-const std::array<CreditsScreen::Line, 6>& CreditsScreen::Lines() { return kLines; }
+const std::array<CreditsScreen::Line, 7>& CreditsScreen::Lines() { return kLines; }
+
+int32_t CreditsScreen::RowY(int32_t row, int32_t height, int32_t lineHeight) {
+  const auto spacing = static_cast<int32_t>(1.4f * static_cast<float>(lineHeight));
+  return height / 2 + lineHeight / 2 + row * spacing;
+}
 
 void CreditsScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   const auto elapsed = static_cast<int32_t>(elapsedMs);
@@ -33,12 +40,8 @@ void CreditsScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
   DrawCentredText(display, height / 20, "Credits", kMenuFont);
 
   const int32_t lineHeight = LineHeight(display, kMenuFont);
-  const int32_t nameHeight = LineHeight(display, kTerminalFont);
-  const int32_t step = lineHeight + nameHeight + 2;
-  const int32_t firstY = height / 2 + lineHeight / 2;
   for (const Line& line : kLines) {
-    const int32_t y = firstY + line.step * step + (line.font == kMenuFont ? 0 : lineHeight);
-    DrawCentredText(display, y, line.text, line.font);
+    DrawCentredText(display, RowY(line.row, height, lineHeight), line.text, line.font);
   }
 
   int32_t& timer = context.host.ScreenTimer();

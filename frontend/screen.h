@@ -75,4 +75,10 @@ class Screen {
     (void)context;
     (void)next;
   }
+  // A mouse-wheel message of the window while the screen is current; `delta`
+  // in wheel units (120 a notch). Most screens take the wheel from the input.
+  virtual void MouseWheel(ScreenContext& context, int32_t delta) {
+    (void)context;
+    (void)delta;
+  }
 };

@@ -303,7 +303,7 @@ bool MessagePump::Translate(const SDL_Event& event, Message& message) {
   }
   switch (event.type) {
     case SDL_QUIT:
-      message.kind = MessageKind::kClose;
+      message.kind = MessageKind::kEndSession;
       return true;
     case SDL_WINDOWEVENT:
       return TranslateWindowEvent(event, message);

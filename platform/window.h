@@ -104,7 +104,8 @@ enum class MessageKind {
   kMouseWheel,      // wheelDelta in 120-per-notch units
   kAltEnter,
   kAltF4,
-  kClose,           // window close button / SIGTERM
+  kClose,           // the window's close button
+  kEndSession,      // a signal or the session ending: SDL's quit request
   kQuit,            // the posted quit message; exitCode holds its value
   kRenderReset,     // render targets lost (deviceReset: the whole device)
 };

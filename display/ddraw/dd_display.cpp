@@ -197,9 +197,14 @@ bool DdDisplay::ColourFill(const PictureRect* rect, const uint8_t colour[3],
                            platform::Surface& target) {
   if (!initialised_ || !target.IsValid()) return false;
   const uint32_t value = MatchColour(back_, ColourOf(colour));
-  if (!rect) return target.Fill(nullptr, value);
+  // A fill the surface refuses (it is locked) is dropped, and still gives true.
+  if (!rect) {
+    target.Fill(nullptr, value);
+    return true;
+  }
   const platform::SurfaceRect r{rect->left, rect->top, rect->right, rect->bottom};
-  return target.Fill(&r, value);
+  target.Fill(&r, value);
+  return true;
 }
 
 bool DdDisplay::Clear(uint8_t red, uint8_t green, uint8_t blue) {

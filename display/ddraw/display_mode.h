@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <span>
 
 #include "core/settings.h"
 #include "platform/surface.h"
@@ -38,24 +37,4 @@ inline int32_t ChooseBitDepth(bool present, int32_t value) {
 
 inline platform::SurfaceFormat FormatForBitDepth(int32_t bitDepth) {
   return bitDepth == 32 ? platform::SurfaceFormat::kXrgb8888 : platform::SurfaceFormat::kRgb565;
-}
-
-struct DisplayMode {
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t bitsPerPixel = 0;
-  int32_t refreshRate = 0;
-};
-
-// The highest refresh rate among the modes of that size and depth; 0 when none.
-inline int32_t FindDisplayMode(std::span<const DisplayMode> modes, int32_t width, int32_t height,
-                               int32_t bitsPerPixel) {
-  int32_t best = 0;
-  for (const DisplayMode& m : modes) {
-    if (m.width == width && m.height == height && m.bitsPerPixel == bitsPerPixel &&
-        m.refreshRate > best) {
-      best = m.refreshRate;
-    }
-  }
-  return best;
 }

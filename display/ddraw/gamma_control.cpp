@@ -92,10 +92,8 @@ void GammaControl::Update(int32_t elapsedMs) {
   if (elapsedMs <= 0 || !target_ || kind_ == kFadeNone) return;
   remaining_ -= elapsedMs;
   if (remaining_ < 1) {
-    // The update that uses up the time lands on the goal, so a fade in ends
-    // at the full picture instead of one step short of it.
-    SetGoal(kind_);
-    Apply();
+    // Deliberate: the update that uses up the time changes no entry, so a
+    // fade ends one step short of its goal and keeps that table.
     EndFade();
     return;
   }

@@ -50,7 +50,7 @@ class GammaControl {
   const platform::GammaRamp& Saved() const { return saved_; }
 
  private:
-  // The table the kind ends on; false for kinds that have none.
+  // The end state a fade of 0 ms sets at once; false for kinds that have none.
   bool SetGoal(int32_t kind);
 
   GammaTarget* target_ = nullptr;

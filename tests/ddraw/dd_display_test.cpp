@@ -31,10 +31,6 @@ TEST(DisplayModeTest, BitDepthAndModeRules) {
   for (const Case& c : cases) EXPECT_EQ(ChooseBitDepth(c.present, c.value), c.depth) << c.value;
   EXPECT_EQ(ScreenModeSize(false).width, 400);
   EXPECT_EQ(ScreenModeSize(true).height, 600);
-  const DisplayMode modes[] = {{400, 300, 16, 60}, {400, 300, 16, 75}, {400, 300, 32, 85},
-                               {800, 600, 16, 100}};
-  EXPECT_EQ(FindDisplayMode(modes, 400, 300, 16), 75);
-  EXPECT_EQ(FindDisplayMode(modes, 640, 480, 16), 0);
 }
 
 // A display of the 400 x 300 mode without a window, pictures from loose files.
@@ -285,9 +281,9 @@ TEST_F(DdWindowedDisplayTest, FullScreenAndBackKeepsTheModeThePicturesAndTheWind
 }
 
 // The back buffer locked for direct writes (the menu's stars): the lock hands
-// out its pixels, fills and blits are refused until it is unlocked, and the
+// out its pixels, fills and blits draw nothing until it is unlocked, and the
 // next frame shows what was written.
-TEST_F(DdWindowedDisplayTest, TheLockedBackBufferGivesItsPixelsRefusesDrawingAndShowsTheWrites) {
+TEST_F(DdWindowedDisplayTest, TheLockedBackBufferGivesItsPixelsDrawsNothingElseAndShowsTheWrites) {
   Start(16);
   for (const int32_t depth : {16, 32}) {
     SCOPED_TRACE(depth);
@@ -315,8 +311,8 @@ TEST_F(DdWindowedDisplayTest, TheLockedBackBufferGivesItsPixelsRefusesDrawingAnd
     EXPECT_EQ(read(399, 299), back.MapRgb(0, 0, 255));
     platform::SurfaceLock second;
     EXPECT_FALSE(D().LockSurface(back, second)) << "one lock at a time";
-    EXPECT_FALSE(D().Clear(255, 0, 0));
-    EXPECT_FALSE(D().FillRectRGB(0, 0, 50, 50, 255, 0, 0));
+    EXPECT_TRUE(D().Clear(255, 0, 0)) << "a refused fill still gives true";
+    EXPECT_TRUE(D().FillRectRGB(0, 0, 50, 50, 255, 0, 0));
     EXPECT_FALSE(D().DrawPicture(0, 0, slot_));
     EXPECT_EQ(read(0, 0), back.MapRgb(0, 0, 255)) << "nothing drawn while locked";
     write(7, 3, back.MapRgb(255, 0, 0));

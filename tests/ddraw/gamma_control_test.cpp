@@ -38,7 +38,7 @@ class GammaControlTest : public ::testing::Test {
   GammaControl gamma_;
 };
 
-TEST_F(GammaControlTest, ToBlackOverASecondStepsBy1310AndLandsOnBlack) {
+TEST_F(GammaControlTest, ToBlackOverASecondStepsBy1310AndKeepsItsLastStep) {
   ASSERT_TRUE(gamma_.Start(1000, kFadeToBlack));
   for (int update = 1; update <= 49; ++update) {
     gamma_.Update(20);
@@ -47,14 +47,19 @@ TEST_F(GammaControlTest, ToBlackOverASecondStepsBy1310AndLandsOnBlack) {
   }
   EXPECT_EQ(target_.table.green[255], 1345);
   EXPECT_EQ(target_.table.blue[1], 0) << "entries floor at 0";
-  // The 50th update uses up the time: it ends the fade on the goal itself.
+  // The 50th update uses up the time: it ends the fade and changes no entry.
+  const int sets = target_.sets;
   gamma_.Update(20);
   EXPECT_TRUE(gamma_.IsIdle());
   EXPECT_EQ(gamma_.PreviousKind(), kFadeToBlack);
-  EXPECT_EQ(target_.table.red[255], 0);
+  EXPECT_EQ(target_.table.red[255], 1345);
+  EXPECT_EQ(target_.sets, sets);
+  // The screen stays at that table once the fade is over.
+  gamma_.Update(20);
+  EXPECT_EQ(target_.table.red[255], 1345);
 }
 
-TEST_F(GammaControlTest, ToNormalFromBlackRisesBy2621AndEndsOnTheSavedTable) {
+TEST_F(GammaControlTest, ToNormalFromBlackRisesBy2621AndEndsOneStepShort) {
   ASSERT_TRUE(gamma_.Start(0, kFadeToBlack));
   ASSERT_EQ(target_.table.red[255], 0);
   ASSERT_TRUE(gamma_.Start(500, kFadeToNormal));
@@ -69,9 +74,11 @@ TEST_F(GammaControlTest, ToNormalFromBlackRisesBy2621AndEndsOnTheSavedTable) {
   }
   EXPECT_EQ(target_.table.blue[255], 62904);
   EXPECT_FALSE(gamma_.IsIdle());
+  // The 25th update ends the fade where the 24th left it.
   gamma_.Update(20);
   EXPECT_TRUE(gamma_.IsIdle());
-  EXPECT_EQ(target_.table, GammaRamp::Identity());
+  EXPECT_EQ(target_.table.blue[255], 62904);
+  EXPECT_EQ(target_.table.red[5], 5 * 257);
 }
 
 TEST_F(GammaControlTest, ToRedKeepsRedAndDrainsGreenAndBlue) {
@@ -79,9 +86,12 @@ TEST_F(GammaControlTest, ToRedKeepsRedAndDrainsGreenAndBlue) {
   const int updates = RunToEnd();
   EXPECT_EQ(updates, 10);
   EXPECT_EQ(target_.table.red, GammaRamp::Identity().red);
-  for (int i = 0; i < 256; ++i) {
-    ASSERT_EQ(target_.table.green[i], 0);
-    ASSERT_EQ(target_.table.blue[i], 0);
+  // Nine updates of 6553 each; the tenth only ends the fade.
+  EXPECT_EQ(target_.table.green[255], 65535 - 9 * 6553);
+  EXPECT_EQ(target_.table.blue[255], 65535 - 9 * 6553);
+  for (int i = 0; i < 23; ++i) {
+    ASSERT_EQ(target_.table.green[i], 0) << i;
+    ASSERT_EQ(target_.table.blue[i], 0) << i;
   }
 }
 

@@ -1,5 +1,7 @@
 // The display on the real renderer (SDL's software renderer under the dummy
-// video driver), checked by reading frames back.
+// video driver), checked by reading frames back. What the main program's
+// renderer alone does is tested in its build only; the second program's
+// back-end has its own tests in ddraw/.
 #include "display/display.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/variant.h"
 #include "display/test_support.h"
 
 namespace {
@@ -26,7 +29,8 @@ std::vector<Rgb> GradientPicture() {
   return p;
 }
 
-uint8_t Channel(uint32_t argb, int shift) { return uint8_t(argb >> shift); }
+// Used by the main program's tests only.
+[[maybe_unused]] uint8_t Channel(uint32_t argb, int shift) { return uint8_t(argb >> shift); }
 
 class DisplayTest : public ::testing::Test {
  protected:
@@ -58,8 +62,11 @@ TEST_F(DisplayTest, NothingWorksBeforeInit) {
   EXPECT_FALSE(d.DrawPicture(0, 0, 0, true, false));
   EXPECT_FALSE(d.BlitClipped(0, 0, 0, 0, 1, 1, 0, true, false));
   EXPECT_FALSE(d.DrawText(0, 0, "abc", Display::kWhite, 0));
-  EXPECT_TRUE(d.Clear(0, 0, 0));
+  // The main program's Clear draws nothing at any time; the second's fills refuse.
+  EXPECT_EQ(d.Clear(0, 0, 0), !kSoftwareSurfaceDisplay);
 }
+
+#if !SKARNWAR_DD
 
 struct BlitCase {
   const char* name;
@@ -217,6 +224,22 @@ TEST_F(DisplayTest, PicturesSurviveFullscreenToggleAndDeviceReset) {
   EXPECT_EQ(frame[0] & 0xffffff, 0x0a0ac8u);
 }
 
+TEST_F(DisplayTest, APictureWithoutItsTextureHasNoSizeWhileTheDeviceRuns) {
+  Start();
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(D().Pictures().GetSize(slot_, w, h));
+  EXPECT_EQ(w, kPicW);
+  D().Pictures().ReleaseTextures();
+  EXPECT_FALSE(D().Pictures().GetSize(slot_, w, h));
+  ASSERT_TRUE(D().Pictures().RecreateTextures());
+  EXPECT_TRUE(D().Pictures().GetSize(slot_, w, h));
+  // With the device gone the size comes from the pixels again.
+  ASSERT_TRUE(D().Shutdown());
+  h = 0;
+  EXPECT_TRUE(D().Pictures().GetSize(slot_, w, h));
+  EXPECT_EQ(h, kPicH);
+}
+
 TEST_F(DisplayTest, PointsAreDarkenedByTheFrameTint) {
   Start();
   D().Fade().tint = 0xff804020;
@@ -264,6 +287,8 @@ TEST(DisplayFrameRate, CountsFramesPerSecond) {
   EXPECT_EQ(l.GetFrameRate(), 1);
 }
 
+#endif  // !SKARNWAR_DD
+
 TEST(DisplayInit, RefusesAnOverlongTitleWithTheWindowError) {
   ScratchDir scratch{"data"};
   DisplayScope scope(false, /*init=*/false);
@@ -298,6 +323,7 @@ TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
   EXPECT_TRUE(scope.Get().GetWindow().IconPixels().empty());
 }
 
+#if !SKARNWAR_DD
 // A frame to look at: a picture, text in two fonts and a half-done fade, written
 // to the build folder as display_frame.ppm.
 TEST(DisplayScreenshot, PictureTextAndHalfFade) {
@@ -340,5 +366,7 @@ TEST(DisplayScreenshot, PictureTextAndHalfFade) {
   EXPECT_GT(Channel(frame[0], 16), 64);
   EXPECT_LT(Channel(frame[0], 16), 250);
 }
+
+#endif  // !SKARNWAR_DD
 
 }  // namespace

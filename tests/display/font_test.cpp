@@ -42,11 +42,9 @@ const BadGlyphCase kBadGlyphFiles[] = {
     {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
     {"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
     {"version 2", [](std::vector<uint8_t>& b) { WriteLe32(b, 4, 2); }},
-    {"glyph right of the bitmap", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 8, 1.5f); }},
-    {"glyph above the bitmap", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 4, -0.5f); }},
-    {"right edge left of the left edge", [](std::vector<uint8_t>& b) {
-       PutFloat(b, 8, 0.5f); PutFloat(b, 8 + 8, 0.25f); }},
     {"not a number", [](std::vector<uint8_t>& b) { WriteLe32(b, 8, 0x7fc00000u); }},
+    {"infinite", [](std::vector<uint8_t>& b) { WriteLe32(b, 8 + 12, 0x7f800000u); }},
+    {"far beyond any picture", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 8, 1.0e5f); }},
 };
 
 TEST(GlyphFile, DamagedFilesAreRefusedAndChangeNothing) {
@@ -59,6 +57,34 @@ TEST(GlyphFile, DamagedFilesAreRefusedAndChangeNothing) {
     glyphs[0].width = 77;
     EXPECT_FALSE(FontSet::ParseGlyphFile(file, 95 * 8, 10, glyphs));
     EXPECT_EQ(glyphs[0].width, 77);
+  }
+}
+
+struct KeptGlyphCase {
+  const char* name;
+  size_t field;  // offset of the float in the space's record
+  float value;
+  Glyph expected;  // on a 760 x 10 bitmap with 8-pixel cells
+};
+
+TEST(GlyphFile, RectanglesOutsideThePictureAreKeptAsGiven) {
+  const KeptGlyphCase cases[] = {
+      {"right of the bitmap", 8, 1.5f, {0, 0, 1140, 10}},
+      {"above the bitmap", 4, -0.5f, {0, -5, 8, 15}},
+      {"right edge left of the left edge", 8, -0.25f, {0, 0, -190, 10}},
+      {"bottom edge above the top edge", 12, -1.0f, {0, 0, 8, -10}},
+  };
+  for (const KeptGlyphCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file = testsupport::MakeGlyphFile(95 * 8, 10, 8);
+    PutFloat(file, 8 + c.field, c.value);
+    std::array<Glyph, Font::kGlyphCount> glyphs{};
+    ASSERT_TRUE(FontSet::ParseGlyphFile(file, 95 * 8, 10, glyphs));
+    EXPECT_EQ(glyphs[0].x, c.expected.x);
+    EXPECT_EQ(glyphs[0].y, c.expected.y);
+    EXPECT_EQ(glyphs[0].width, c.expected.width);
+    EXPECT_EQ(glyphs[0].height, c.expected.height);
+    EXPECT_EQ(glyphs[1].x, 8) << "the other glyphs are read as usual";
   }
 }
 
@@ -93,7 +119,10 @@ TEST_F(FontTest, LoadsTheFontsOfTheTable) {
   const FontSet& fonts = D().Fonts();
   EXPECT_TRUE(fonts.IsLoaded(0));
   EXPECT_FALSE(fonts.IsLoaded(1)) << "a 24-bit font bitmap leaves the font unloaded";
-  EXPECT_TRUE(fonts.IsLoaded(2)) << "skarnfont_2 takes skarnfont.bmp";
+  // The main program's skarnfont_2 takes skarnfont.bmp; the second program has no font 2.
+  EXPECT_EQ(fonts.IsLoaded(2), kHasBriefingFont);
+  EXPECT_EQ(D().Fonts().LoadFont(2, "skarnfont_2"), kFontNameSuffixCut)
+      << "the second program looks for skarnfont_2.bmp";
   EXPECT_TRUE(fonts.IsLoaded(3));
   EXPECT_EQ(fonts.LineHeight(0), 10);
   EXPECT_EQ(fonts.SpaceWidth(0), 8);
@@ -155,6 +184,27 @@ TEST_F(FontTest, RefusedTexts) {
   EXPECT_FALSE(D().DrawTextEx(396, 0, "abcdef", Display::kWhite, 0, 0, 0, 0, &endX, nullptr))
       << "a glyph that cannot be drawn ends the text";
   EXPECT_EQ(endX, -1);
+}
+
+TEST_F(FontTest, AGlyphPastThePictureLeavesTheFontUsable) {
+  // 'A' reaches 8 pixels past the right edge of the font picture.
+  std::vector<uint8_t> glyphs = testsupport::MakeGlyphFile(95 * 8, 10, 8);
+  PutFloat(glyphs, 8 + 33 * 16 + 8, 1.0f + 8.0f / (95 * 8));
+  PutFloat(glyphs, 8 + 33 * 16, 94.0f / 95);
+  WriteBytes(scratch_.Path() / "data" / "tinyfont.bfd", glyphs);
+  ASSERT_TRUE(D().Fonts().LoadFont(0, "tinyfont"));
+  ASSERT_TRUE(D().Fonts().IsLoaded(0));
+  EXPECT_EQ(D().Fonts().TextWidth(0, "AB"), 24);
+  int32_t endX = -1;
+  EXPECT_TRUE(D().DrawTextEx(20, 30, "ABC", Display::kWhite, 0, 0, 0, 0, &endX, nullptr));
+  EXPECT_EQ(endX, 20 + 16 + 8 + 8);
+  int w = 0, h = 0;
+  const auto frame = display_->FlipAndCapture(w, h);
+  ASSERT_EQ(w, 800);
+  // 'A' shows the last cell and nothing past the picture; 'B' follows it.
+  EXPECT_EQ(frame[60 * 800 + 2 * (20 + 1)] & 0xffffff, 0xffffffu);
+  EXPECT_EQ(frame[60 * 800 + 2 * (20 + 12)] & 0xffffff, 0u);
+  EXPECT_EQ(frame[60 * 800 + 2 * (36 + 1)] & 0xffffff, 0xffffffu);
 }
 
 TEST_F(FontTest, GlyphsShowTheFontPicture) {

@@ -1,4 +1,5 @@
-// The screen fade, the shake and the sine scroller.
+// The screen fade, the shake and the sine scroller. The tinting fade is the
+// main program's; the second program fades its gamma table (ddraw/).
 #include "display/screen_fade.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/variant.h"
+
 namespace {
+
+#if !SKARNWAR_DD
 
 uint32_t Rgb(uint32_t argb) { return argb & 0x00ffffff; }
 
@@ -95,6 +100,8 @@ TEST(ScreenFade, FadeFromBlackToBlackStillTakesItsDuration) {
   fade.Update(20);
   EXPECT_TRUE(fade.IsIdle());
 }
+
+#endif  // !SKARNWAR_DD
 
 TEST(ScreenShake, StartRulesAndStopping) {
   struct Case {
@@ -219,6 +226,22 @@ TEST(SineScroller, TextWrapsAroundWithoutReadingPastIt) {
   EXPECT_GE(scroller.Position(), 1);
   EXPECT_LE(scroller.Position(), 17);
   EXPECT_EQ(slots[8].y, scroller.Wave(((64 - 8) * 8 + scroller.Phase()) % 360));
+}
+
+TEST(SineScroller, TheGreetingsShowFromTheirFirstWordOn) {
+  // The first slot, read each time the text moves on by a character, over
+  // one whole turn of the text: the scroller never shows character 0.
+  SineScroller scroller;
+  ASSERT_TRUE(scroller.Setup(400, 80, 8));
+  std::string seen;
+  int32_t position = -1;
+  for (int i = 0; i < 4 * scroller.TextLength(); ++i) {
+    scroller.Update(15);
+    if (scroller.Position() == position) continue;
+    position = scroller.Position();
+    seen += scroller.Slots()[0].text[0];
+  }
+  EXPECT_NE(seen.find("welcome aboard"), std::string::npos) << seen.substr(0, 40);
 }
 
 TEST(SineScroller, RefusesATextNoLongerThanItsSlots) {

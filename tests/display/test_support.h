@@ -16,6 +16,7 @@
 #include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/global.h"
+#include "core/variant.h"
 #include "display/display.h"
 #include "platform/window.h"
 #include "support/bmp_builder.h"
@@ -95,7 +96,9 @@ inline void WriteShapedFont(const std::filesystem::path& dataDir, const std::str
   WriteBytes(dataDir / (name + ".bfd"), MakeGlyphFile(w, height, cell));
 }
 
-// SDL, the data files and a display on the dummy video driver, windowed.
+// SDL, the data files and a display on the dummy video driver, windowed, of
+// each program's own size: the main program's 800 x 600 device, the second
+// program's 400 x 300 mode (800 x 600 with supersize) in its doubled window.
 class DisplayScope {
  public:
   explicit DisplayScope(bool supersize = false, bool init = true) {
@@ -105,7 +108,9 @@ class DisplayScope {
     files_ = std::make_unique<ScopedGlobal<DataFiles>>();
     display_ = std::make_unique<ScopedGlobal<Display>>();
     display_->Get().SetFullscreenFlag(false);
-    if (init) ok_ = display_->Get().Init("Skarnwar", "skarnwar test", 101, 800, 600, 32, "", supersize);
+    const int32_t width = kSoftwareSurfaceDisplay && !supersize ? 400 : 800;
+    const int32_t height = kSoftwareSurfaceDisplay && !supersize ? 300 : 600;
+    if (init) ok_ = display_->Get().Init("Skarnwar", "skarnwar test", 101, width, height, 32, "", supersize);
   }
   ~DisplayScope() {
     display_.reset();

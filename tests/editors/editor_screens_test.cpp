@@ -322,6 +322,33 @@ TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
   EXPECT_EQ(editor_.selectedTile, 11);
 }
 
+TEST_F(EditorTest, EveryWheelMessageTurnsThePaletteAPageWhileThePollDoesNot) {
+  WriteBytes(root_ / "data" / "tiles.bmp", world_test::MakeBmp(128, 16 * 60));  // 60 tile rows
+  ASSERT_TRUE(LoadLevel());
+  ASSERT_EQ(GameMap().TileRows(), 60);
+  MapEditScreen screen{editorState_};
+  Button(1, true);
+  Frame(screen);
+  int32_t& row = MapEditScreen::PaletteRow(*context_);
+  row = 40;
+  // Two notches in two messages within one frame: two pages up.
+  screen.MouseWheel(*context_, kWheelNotch);
+  screen.MouseWheel(*context_, kWheelNotch);
+  EXPECT_EQ(row, 8);
+  // Two notches in one message: one page down.
+  screen.MouseWheel(*context_, -2 * kWheelNotch);
+  EXPECT_EQ(row, 24);
+  // The input's poll of the same wheel leaves the palette alone.
+  device_->TurnWheel(-kWheelNotch);
+  Frame(screen);
+  EXPECT_EQ(row, 24);
+  // Without the palette open, a wheel message does nothing.
+  Button(1, false);
+  Frame(screen);
+  screen.MouseWheel(*context_, kWheelNotch);
+  EXPECT_EQ(row, 24);
+}
+
 // ---- level editor
 
 TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {

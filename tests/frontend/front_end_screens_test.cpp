@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "frontend/game_over_screen.h"
 #include "frontend/ingame_screen.h"
 #include "frontend/main_menu_screen.h"
+#include "frontend/screen_drawing.h"
 #include "frontend/story_screen.h"
 #include "platform/surface.h"
 #include "screen_fixture.h"
@@ -290,6 +292,33 @@ TEST_F(FrontEndScreens, BriefingOfALevelThatFailedLeavesByEscape) {
   Run(screen, 16);
   ASSERT_FALSE(level_->IsMapLoaded());
   EXPECT_EQ(frontend_.briefingError, "The mission could not be loaded: it holds no map. Press Escape for the main menu.");
+}
+
+TEST(CreditsLines, RolesKeepTheirTextsTrailingSpacesAndRows) {
+  struct Role {
+    int32_t row;
+    std::string_view text;
+  };
+  const Role roles[] = {{0, "all code+data+levels,test"},
+                        {1, "additional gfx+audio+design+story"},
+                        {3, "additional design,test,docs               "},
+                        {4, "gfx rework & new player gfx           "}};
+  std::vector<Role> drawn;
+  std::set<int32_t> nameRows;
+  for (const CreditsScreen::Line& line : CreditsScreen::Lines()) {
+    if (line.font == kMenuFont) drawn.push_back({line.row, line.text});
+    if (line.font == kTerminalFont) nameRows.insert(line.row);
+  }
+  ASSERT_EQ(drawn.size(), std::size(roles));
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].row, roles[i].row) << i;
+    EXPECT_EQ(drawn[i].text, roles[i].text) << i;
+  }
+  EXPECT_EQ(nameRows, (std::set<int32_t>{2, 3, 4}));
+  // Rows are truncate(1.4 x L) apart from screen height / 2 + L / 2.
+  EXPECT_EQ(CreditsScreen::RowY(0, 300, 12), 156);
+  EXPECT_EQ(CreditsScreen::RowY(3, 300, 12), 156 + 3 * 16);
+  EXPECT_EQ(CreditsScreen::RowY(4, 600, 25), 312 + 4 * 35);
 }
 
 TEST_F(FrontEndScreens, CreditsIgnoreFireUntilTheirTimerRanOut) {

@@ -103,7 +103,7 @@ TEST_F(MessagePumpTest, EventsBecomeMessages) {
   const Case cases[] = {
       {"exposed", [&] { return Window(InjectedWindowEvent::kExposed); }, {MessageKind::kPaint}},
       {"close button", [&] { return Window(InjectedWindowEvent::kClose); }, {MessageKind::kClose}},
-      {"quit request", [] { return platform::InjectQuitRequest(); }, {MessageKind::kClose}},
+      {"quit request", [] { return platform::InjectQuitRequest(); }, {MessageKind::kEndSession}},
       {"Alt+Enter", [] { return platform::InjectKeyDown(DIK_RETURN, true); },
        {MessageKind::kAltEnter}},
       {"Alt+keypad Enter", [] { return platform::InjectKeyDown(DIK_NUMPADENTER, true); },
