@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/allocation.h"
+#include "platform/allocation.h"
 #include "core/byte_order.h"
 #include "core/data_files.h"
 
@@ -96,7 +96,7 @@ bool Bitmap::Decode(std::span<const uint8_t> file) {
     return error_.Fail("pixel data runs past the end of the file");
   }
 
-  if (!TryAllocate([&] { pixels_.assign(static_cast<size_t>(dataSize) + 1, 0); })) {
+  if (!platform::TryAllocating([&] { pixels_.assign(static_cast<size_t>(dataSize) + 1, 0); })) {
     pixels_ = {};
     return error_.Fail("no memory for the pixels of a " + std::to_string(width) + " x " +
                        std::to_string(height) + " picture");
@@ -120,7 +120,7 @@ std::vector<uint32_t> Bitmap::ToKeyedArgb() const {
   if (bitsPerPixel_ != 24) return {};
   const int32_t w = width_, h = height_;
   std::vector<uint32_t> argb;
-  if (!TryAllocate([&] { argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h)); })) return {};
+  if (!platform::TryAllocating([&] { argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h)); })) return {};
   for (int32_t y = 0; y < h; ++y) {
     const auto row = Row(y);
     for (int32_t x = 0; x < w; ++x) {
@@ -139,7 +139,7 @@ bool Bitmap::ConvertTo24Bit() {
   if (bitsPerPixel_ == 24) return true;
   const size_t outStride = size_t(width_) * 3;
   std::vector<uint8_t> out;
-  if (!TryAllocate([&] { out.assign(outStride * size_t(height_) + 1, 0); })) {
+  if (!platform::TryAllocating([&] { out.assign(outStride * size_t(height_) + 1, 0); })) {
     return error_.Fail("no memory to turn a " + std::to_string(width_) + " x " + std::to_string(height_) +
                        " picture into 24 bits");
   }
@@ -179,7 +179,7 @@ bool Bitmap::ConvertTo24Bit() {
 bool Bitmap::FlipRows() {
   if (pixels_.empty() || stride_ == 0 || height_ == 0) return false;
   std::vector<uint8_t> row;
-  if (!TryAllocate([&] { row.resize(static_cast<size_t>(stride_)); })) return error_.Fail("no memory to turn the rows");
+  if (!platform::TryAllocating([&] { row.resize(static_cast<size_t>(stride_)); })) return error_.Fail("no memory to turn the rows");
   for (int32_t top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
     uint8_t* a = pixels_.data() + size_t(top) * size_t(stride_);
     uint8_t* b = pixels_.data() + size_t(bottom) * size_t(stride_);

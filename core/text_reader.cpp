@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/allocation.h"
+#include "platform/allocation.h"
 #include "core/data_files.h"
 #include "core/load_error.h"
 #include "core/strings.h"
@@ -201,7 +201,7 @@ bool TextReader::ReadFromBuffer(std::string_view text, bool decode) {
   if (text.empty()) return impl_->error.Fail("no text");
   if (text.size() > DataFiles::kMaxRecordTextSize) return impl_->error.Fail("the text is too large");
   std::vector<uint8_t> bytes;
-  if (!TryAllocate([&] {
+  if (!platform::TryAllocating([&] {
         bytes.reserve(text.size() + 1);
         bytes.assign(text.begin(), text.end());
       })) {
@@ -284,7 +284,7 @@ bool TextReader::NextRecord() {
   // length (rounded up) of them.
   const uint64_t slotCount = 2 * static_cast<uint64_t>(equals) + 1;
   const uint64_t maxTokens = (static_cast<uint64_t>(end - start) + 2) / 2;
-  if (!TryAllocate([&] { r.tokens.reserve(static_cast<size_t>(std::min(slotCount, maxTokens))); })) {
+  if (!platform::TryAllocating([&] { r.tokens.reserve(static_cast<size_t>(std::min(slotCount, maxTokens))); })) {
     return r.SyntaxError(startLine, "no memory for the record's tokens");
   }
   r.slotCount = slotCount;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "core/allocation.h"
+#include "platform/allocation.h"
 #include "core/text_reader.h"
 #include "display/display.h"
 
@@ -81,7 +81,7 @@ bool AnimPicture::ReadAnimation(const TextReader& reader) {
   tileCount_ = tiles;
   frameCount_ = frames;
   frameTime_ = time;
-  if (!TryAllocate([&] {
+  if (!platform::TryAllocating([&] {
         frames_.assign(static_cast<size_t>(frames), 0);
         tiles_.assign(static_cast<size_t>(tiles), PictureRect{});
       })) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/allocation.h"
+#include "platform/allocation.h"
 #include "core/bitmap.h"
 #include "core/data_files.h"
 #include "platform/files.h"
@@ -36,7 +36,7 @@ int CmdBmp(int argc, char** argv) {
   std::string ppm = "P6\n" + std::to_string(bitmap.Width()) + " " +
                     std::to_string(bitmap.Height()) + "\n255\n";
   const size_t pixelBytes = size_t(bitmap.Width()) * size_t(bitmap.Height()) * 3;
-  if (!TryAllocate([&] { ppm.reserve(ppm.size() + pixelBytes); })) {
+  if (!platform::TryAllocating([&] { ppm.reserve(ppm.size() + pixelBytes); })) {
     std::fprintf(stderr, "bmp: no memory to write %s as a picture of %d x %d pixels\n", argv[2],
                  bitmap.Width(), bitmap.Height());
     return 1;

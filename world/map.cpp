@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/allocation.h"
+#include "platform/allocation.h"
 #include "core/byte_order.h"
 #include "core/data_files.h"
 #include "core/enum_names.h"
@@ -93,7 +93,7 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   tileCount_ = static_cast<int32_t>(std::min<int64_t>(count, kMaxTileCount));
   worldHeight_ = tileHeight * kMapCells;
   worldWidth_ = tileWidth * kMapCells;
-  if (!TryAllocate([&] { tileDefs_.resize(static_cast<size_t>(tileCount_)); })) {
+  if (!platform::TryAllocating([&] { tileDefs_.resize(static_cast<size_t>(tileCount_)); })) {
     Reset();
     return error_.Fail("no memory for " + std::to_string(count) + " tile definitions");
   }
@@ -152,7 +152,7 @@ bool Map::LoadTileDefinitions(std::string_view file) {
         return error_.Fail("Tile set count " + std::to_string(total) + " outside 0 to " +
                            std::to_string(kMaxTileCount) + " in " + std::string(file));
       }
-      if (!TryAllocate([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
+      if (!platform::TryAllocating([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
         return error_.Fail("no memory for " + std::to_string(total) + " tile sets in " + std::string(file));
       }
     } else if (reader.IsRecord("TILESET")) {
