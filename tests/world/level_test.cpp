@@ -354,7 +354,8 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
     text.replace(mapAt, mapLength, c.mapRecords);
     Data("repeats.lev", text);
     EXPECT_EQ(level_->Load("data\\repeats.lev"), c.loads) << level_->LastError();
-    EXPECT_EQ(bitmapOpens.Take(), bitmapOnce) << "the tile picture is decoded once";
+    // A picture the level before holds is shared, not decoded again.
+    EXPECT_LE(bitmapOpens.Take(), bitmapOnce) << "the tile picture is decoded once at the most";
     EXPECT_EQ(definitionOpens.Take(), c.definitionReads * definitionsOnce);
     EXPECT_EQ(cellOpens.Take(), c.loads ? cellsOnce : 0);
     if (!c.loads) continue;
