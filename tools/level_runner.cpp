@@ -168,6 +168,35 @@ void PrintCounters(std::string& out, std::string_view title, GameContext& ctx) {
   out += "\n";
 }
 
+// Where a level's boss died, seen from the marine: the frame and the offset
+// between their centres, so a route shows whether the kill was on screen.
+class BossWatch {
+ public:
+  void Step(const GameContext& ctx, int32_t frame) {
+    const Unit* boss = ctx.units.GetUnit(ctx.BossSlot());
+    const Unit* player = ctx.units.GetUnit(ctx.PlayerSlot());
+    if (boss != nullptr && player != nullptr && boss->type != nullptr && player->type != nullptr) {
+      seen_ = true;
+      dx_ = Centre(boss->x, boss->type->tileWidth) - Centre(player->x, player->type->tileWidth);
+      dy_ = Centre(boss->y, boss->type->tileHeight) - Centre(player->y, player->type->tileHeight);
+    } else if (boss == nullptr && seen_ && diedAt_ < 0) {
+      diedAt_ = frame;
+    }
+  }
+  void Print(std::string& out) const {
+    if (diedAt_ < 0) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "boss: died at frame %d, %d %d px from the player\n", diedAt_, dx_, dy_);
+    out += line;
+  }
+
+ private:
+  static int32_t Centre(float at, int32_t size) { return static_cast<int32_t>(at) + size / 2; }
+  bool seen_ = false;
+  int32_t diedAt_ = -1;
+  int32_t dx_ = 0, dy_ = 0;
+};
+
 void PrintSummary(std::string& out, int32_t frames, GameContext& ctx, const RunnerServices& services) {
   char line[160];
   std::snprintf(line, sizeof line, "frames: %d\n", frames);
@@ -416,6 +445,7 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
     }
     std::string stopped;
     int32_t firstDriven = -1, mostDriven = 0;  // units on AI slots: when first, how many at once
+    BossWatch boss;
     for (frame = 0; frame < leg.frames; ++frame) {
       services.frame = frame;
       services.nowMs = clockMs;
@@ -451,12 +481,14 @@ int RunLevel(const RunOptions& options, std::string& out, std::string& error) {
         break;
       }
       CentreCameraOnUnit(ctx, ctx.PlayerSlot());
+      boss.Step(ctx, frame);
       int32_t driven = 0;
       for (const AIData& ai : ctx.units.AISlots()) driven += ai.unitIndex != -1 ? 1 : 0;
       if (driven > 0 && firstDriven < 0) firstDriven = frame;
       mostDriven = std::max(mostDriven, driven);
     }
     if (!stopped.empty()) out += "stopped: " + stopped + "\n";
+    boss.Print(out);
     out += "ai units: first at frame " + std::to_string(firstDriven) + ", at most " + std::to_string(mostDriven) +
            " at once\n";
     PrintSummary(out, frame, ctx, services);

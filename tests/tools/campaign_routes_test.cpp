@@ -18,6 +18,7 @@
 
 #include "support/scratch_dir.h"
 #include "tools/level_runner.h"
+#include "world/headless_world_services.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ namespace fs = std::filesystem;
 const fs::path kLevels = fs::path(SKARNWAR_SOURCE_DIR) / "data" / "world" / "levels";
 constexpr int kHalfMinuteFrames = 30'000 / kRunDefaultFrameMs;
 constexpr char kNextLevel[] = "(next level data\\";
+// Half the game's view: both programs show the headless screen's size.
+constexpr int kHalfViewWidth = HeadlessWorldServices::kScreenWidth / 2;
+constexpr int kHalfViewHeight = HeadlessWorldServices::kScreenHeight / 2;
 
 // The level a route's expected end loads next; empty at a campaign's end.
 std::string NextLevel(const std::string& expect) {
@@ -157,6 +161,17 @@ TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
       EXPECT_GE(first, 0) << "no AI-driven alien in leg " << leg + 1 << " of the chain from " << chain.options.level;
       EXPECT_LT(first, kHalfMinuteFrames) << "the first AI-driven alien of leg " << leg + 1 << " of the chain from "
                                           << chain.options.level << " comes at frame " << first;
+      // A boss dies where the player can see it: its centre inside the view
+      // around the marine (the camera follows him), not shot down off screen.
+      const size_t next = out.find("stopped: ", from);
+      const size_t died = out.find("boss: died at frame ", at);
+      if (died != std::string::npos && (next == std::string::npos || died < next)) {
+        int frame = 0, dx = 0, dy = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + died, "boss: died at frame %d, %d %d", &frame, &dx, &dy), 3);
+        EXPECT_TRUE(std::abs(dx) < kHalfViewWidth && std::abs(dy) < kHalfViewHeight)
+            << "the boss of leg " << leg + 1 << " of the chain from " << chain.options.level
+            << " dies off screen, " << dx << " " << dy << " px from the marine";
+      }
     }
   }
 }
