@@ -354,6 +354,19 @@ TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
        "Error drawing unit's object " + n},
       {"the same on a CountDown level", [&] { unit.currentFrame = 999; level_->gameMode = GameMode::CountDown; }, ""},
       {"the same on a Destruction level", [&] { unit.currentFrame = 999; level_->gameMode = GameMode::Destruction; }, ""},
+      // A blast's shake takes a unit at the right edge off the screen for a moment: no fault.
+      {"a shake past the right edge",
+       [&] {
+         unit.x = static_cast<float>(Screen().GetWidth() - 2);
+         Screen().Shake().offset = 5;
+       },
+       ""},
+      {"a shake past the left edge",
+       [&] {
+         unit.x = static_cast<float>(3 - type->tileWidth);
+         Screen().Shake().offset = -5;
+       },
+       ""},
   };
   const std::vector<uint32_t> blank = errorLine([](ScreenContext&) {});
   const int16_t firstTile = type->animations[idle]->frames[0].tile;
@@ -362,6 +375,8 @@ TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
     unit.type = type;
     unit.state = UnitState::Idle;
     unit.currentFrame = 0;
+    unit.x = 100;
+    Screen().Shake().offset = 0;
     level_->gameMode = GameMode::Normal;
     c.fault();
     const std::vector<uint32_t> drawn = errorLine([](ScreenContext& context) { DrawUnits(context, false); });
@@ -375,6 +390,8 @@ TEST_F(WorldViewTest, ErrorTextsNameTheFaultAndTheSlot) {
   }
   type->animations[idle]->frames[0].tile = firstTile;
   unit.type = type;
+  unit.x = 100;
+  Screen().Shake().offset = 0;
 }
 
 // "AI Debug Info": the path marks show as the tiles they name (3 on the
