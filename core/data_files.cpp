@@ -112,10 +112,7 @@ void DataFiles::ResetPackedArchive() {
 uint32_t DataFiles::GetMode() const { return impl_->mode; }
 
 bool DataFiles::Impl::Allocate(const std::string& path, uint64_t size, std::vector<uint8_t>& bytes) {
-  const bool held = platform::TryAllocating([&] {
-    bytes.reserve(static_cast<size_t>(size) + 1);  // room for the NUL: no second copy
-    bytes.resize(static_cast<size_t>(size));
-  });
+  const bool held = platform::TryAllocatingFileBytes(bytes, static_cast<size_t>(size));
   if (!held) error.Fail("\"" + path + "\" does not fit in the memory left (" + std::to_string(size) + " bytes)");
   return held;
 }

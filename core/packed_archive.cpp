@@ -95,11 +95,7 @@ bool PackedArchive::ReadEntry(std::string_view path, std::vector<uint8_t>& store
   storedSize = e->storedSize;
   unpackedSize = e->unpackedSize;
   if (static_cast<uint64_t>(e->dataOffset) + e->storedSize > source_.Size()) return false;
-  const bool held = platform::TryAllocating([&] {
-    stored.reserve(size_t{e->storedSize} + 1);  // room for the NUL the file gets
-    stored.resize(e->storedSize);
-  });
-  if (!held || !source_.ReadAt(e->dataOffset, stored)) {
+  if (!platform::TryAllocatingFileBytes(stored, e->storedSize) || !source_.ReadAt(e->dataOffset, stored)) {
     stored.clear();
     return false;
   }

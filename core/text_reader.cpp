@@ -201,12 +201,8 @@ bool TextReader::ReadFromBuffer(std::string_view text, bool decode) {
   if (text.empty()) return impl_->error.Fail("no text");
   if (text.size() > DataFiles::kMaxRecordTextSize) return impl_->error.Fail("the text is too large");
   std::vector<uint8_t> bytes;
-  if (!platform::TryAllocating([&] {
-        bytes.reserve(text.size() + 1);
-        bytes.assign(text.begin(), text.end());
-      })) {
-    return impl_->error.Fail("no memory for a copy of the text");
-  }
+  if (!platform::TryAllocatingFileBytes(bytes, text.size())) return impl_->error.Fail("no memory for a copy of the text");
+  std::copy(text.begin(), text.end(), bytes.begin());
   if (!impl_->Load(FileData(std::move(bytes)), decode)) {
     const std::string why = "the text " + impl_->error.Text();
     Close();

@@ -81,11 +81,7 @@ bool DecodeEntry(uint32_t size, uint32_t storedSize, bool enciphered, const ZipK
   const uint64_t streamLength = present - begin;
   if (size > kMaxEntrySize || size > streamLength * kMaxInflateRatio + 64) return false;
   std::vector<uint8_t> out;
-  const bool held = platform::TryAllocating([&] {
-    out.reserve(size_t{size} + 1);  // room for the NUL the file gets
-    out.resize(size);
-  });
-  if (!held) return false;
+  if (!platform::TryAllocatingFileBytes(out, size)) return false;
   uLongf outLength = size;
   const int rc = uncompress(out.data(), &outLength, buffer.data() + begin, static_cast<uLong>(streamLength));
   if (rc != Z_OK || outLength != size) return false;  // exactly the stated size

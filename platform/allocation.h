@@ -3,8 +3,11 @@
 // allocated, yet the system may still refuse the memory (an address-space
 // limit, a crowded machine); a loader then fails like for any bad file
 // instead of ending the process.
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +23,16 @@ bool TryAllocating(Step&& step) noexcept {
   } catch (const std::length_error&) {
     return false;
   }
+}
+
+// `size` bytes for a file's contents, with room for the NUL a loaded file
+// gets after them, so adding it makes no second copy; false when the memory
+// is refused.
+inline bool TryAllocatingFileBytes(std::vector<uint8_t>& bytes, size_t size) noexcept {
+  return TryAllocating([&] {
+    bytes.reserve(size + 1);
+    bytes.resize(size);
+  });
 }
 
 }  // namespace platform
