@@ -57,8 +57,6 @@ void XmPlayer::ResetModule() {
 }
 
 bool XmPlayer::LoadXmData(std::string_view name, std::span<const uint8_t> file) {
-  // A failed load leaves the empty module, whose ticks do nothing.
-  ResetModule();
   XmModule loaded;
   XmModuleLoader loader;
   if (!loader.Parse(file, loaded)) return error_.Fail(loader.LastError());
@@ -90,6 +88,8 @@ bool XmPlayer::StartAfterLoad(bool streamWasPlaying) {
 
 bool XmPlayer::LoadAndStartData(std::string_view name, std::span<const uint8_t> file) {
   const bool wasPlaying = StopStreamForLoad();
+  // A failed load leaves the empty module, whose ticks do nothing.
+  ResetModule();
   return LoadXmData(name, file) && StartAfterLoad(wasPlaying);
 }
 

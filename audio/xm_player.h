@@ -145,6 +145,7 @@ class XmPlayer {
   // Replace the module; only LoadAndStart calls them, with the stream stopped,
   // since the song position and the mixer's tables belong to the old module.
   bool LoadXm(std::string_view path);
+  // Parses into the module; its callers have reset the old one first.
   bool LoadXmData(std::string_view name, std::span<const uint8_t> file);
   void ResetModule();
   // Stops the stream for a song change; true when it was playing.

@@ -5,7 +5,8 @@
 #include "platform/debug_output.h"
 
 bool XmPlayer::LoadXm(std::string_view path) {
-  // The old song is freed before the new file is read.
+  // The old song is freed before the new file is read; a failed load leaves
+  // the empty module, whose ticks do nothing.
   ResetModule();
   const FileData file = GetDataFiles().LoadFile("", path);
   if (!file) return error_.Fail("file not found");
