@@ -84,13 +84,15 @@ class EditorTest : public world_test::WorldFixture {
     device_->MoveMouse(x - input_.MouseX(), y - input_.MouseY());
   }
   void Button(int button, bool down) { device_->SetMouseButton(button, down); }
-  // A right click at a logical screen position, seen by one frame of `screen`.
-  void RightClick(Screen& screen, int32_t x, int32_t y) {
+  // A click of `button` at a logical screen position, seen by one frame of `screen`.
+  void Click(Screen& screen, int button, int32_t x, int32_t y) {
     MouseTo(x, y);
-    Button(1, true);
+    Button(button, true);
     Frame(screen);
-    Button(1, false);
+    Button(button, false);
   }
+  void RightClick(Screen& screen, int32_t x, int32_t y) { Click(screen, 1, x, y); }
+  void LeftClick(Screen& screen, int32_t x, int32_t y) { Click(screen, 0, x, y); }
   // The map editor's cursor on a row (rows move with Up and Down only).
   void GoToRow(Screen& screen, int32_t row) {
     while (host_.cursor != row) Press(screen, DIK_DOWN);
@@ -256,19 +258,13 @@ TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
   // not the last cell of the row above.
   GameMap().SetCellLayer(0, 19, 4, 2);
   GameMap().viewX = -16.0f;
-  MouseTo(8, 5 * 16 + 3);
-  Button(0, true);
-  Frame(screen);
-  Button(0, false);
+  LeftClick(screen, 8, 5 * 16 + 3);
   Frame(screen);
   EXPECT_EQ(GameMap().GetCellLayer(0, 19, 4), 2);
   EXPECT_EQ(GameMap().GetCellLayer(0, 0, 5), 2);
   // Below the 20 x 10 map the grid of 100 x 100 cells still takes paint.
   GameMap().viewX = 0.0f;
-  MouseTo(5 * 16 + 3, 12 * 16 + 3);
-  Button(0, true);
-  Frame(screen);
-  Button(0, false);
+  LeftClick(screen, 5 * 16 + 3, 12 * 16 + 3);
   Frame(screen);
   EXPECT_EQ(GameMap().GetCellLayer(0, 5, 12), 9);
 }
