@@ -217,7 +217,7 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
 
     std::string command = std::string(spec.commandPrefix) + entry.name;
     std::string label(name.substr(0, dot));
-    // Deliberate: a campaign's label loses the two characters before the extension, "01" or not.
+    // A campaign's label loses the two characters before the extension, "01" or not.
     if (mode == FileMenuMode::Campaigns) label.resize(label.size() - std::min(label.size(), kCampaignLabelCut));
     int32_t row = taken;
     if (mode == FileMenuMode::SavedGames) {

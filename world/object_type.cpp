@@ -231,7 +231,7 @@ bool ObjectType::Load(std::string_view name) {
       if (reader.GetString("sound", text) && !text.empty()) {
         frame.sound = world_util::Bounded(text, kFrameSoundMax);
       }
-      // Deliberate: extra FRAME records wrap round and overwrite from frame 0.
+      // Extra FRAME records wrap round and overwrite from frame 0.
       cursor = (cursor + 1) % animation.numFrames;
     } else if (reader.IsRecord("OBJECTTYPE")) {
       if (reader.GetString("type", text)) ObjectKindFromName(text, kind);

@@ -61,7 +61,7 @@ void SetGameMode(GameContext& ctx, GameMode mode) {
       if (level.gameMode == GameMode::CountDown) return;
       s.PlayMusic(kCountdownMusic);
       s.SetMusicLoopCount(-1);
-      // Deliberate: the boss fight drops every other unit's AI slot.
+      // The boss fight drops every other unit's AI slot.
       ctx.ai.ClearSlots();
       if (ctx.BossSlot() != -1) ctx.ai.AddUnit(ctx.BossSlot());
       s.StopLoopSound(0);

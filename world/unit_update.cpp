@@ -450,7 +450,7 @@ void StepUnit(GameContext& ctx, int32_t slot, Unit& u, int32_t e) {
     }
   }
   if (plan.moving && plan.testWalls && !HitWalls(ctx, slot, u, e, plan)) return;
-  // Deliberate: only the plain dying state stops the gun; the facing die states still fire.
+  // Only the plain dying state stops the gun; the facing die states still fire.
   if (isPlayer && u.state != UnitState::Dying && !worldEnded) Shoot(ctx, slot, u, plan.moving, e);
 }
 

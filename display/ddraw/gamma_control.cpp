@@ -92,7 +92,7 @@ void GammaControl::Update(int32_t elapsedMs) {
   if (elapsedMs <= 0 || !target_ || kind_ == kFadeNone) return;
   remaining_ -= elapsedMs;
   if (remaining_ < 1) {
-    // Deliberate: the update that uses up the time changes no entry, so a
+    // The update that uses up the time changes no entry, so a
     // fade ends one step short of its goal and keeps that table.
     EndFade();
     return;
