@@ -73,6 +73,7 @@ bool ReadHeader(const FileReader& in, XmHeader& h, LoadError& error) {
   if (h.channels > kXmMaxChannels) return error.Fail("more than 64 channels");
   if (h.patterns > kXmMaxPatterns) return error.Fail("more than 256 patterns");
   if (h.songLength > kXmMaxOrders) return error.Fail("song length above 256");
+  // A BPM of 0 would make the tick length a division by zero.
   if (h.bpm == 0) return error.Fail("BPM of 0");
   for (int i = 0; i < h.songLength; ++i) {
     if (h.orders[i] >= h.patterns) return error.Fail("an order names a missing pattern");
@@ -185,8 +186,7 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   int16_t fadeout = 0;
   in.Read(start + 239, fadeout);
   ins.fadeout = fadeout * 2;
-  // Sustain and loop points past the envelope's points are harmless (the
-  // envelope step never reaches them); a point count past the 12 stored is not.
+  // A point count above the 12 stored would step the envelope past its table.
   if (ins.volumeCount > kXmEnvelopePoints || ins.panCount > kXmEnvelopePoints)
     return error.Fail("envelope point count above 12");
   // The reserved tail is stepped over byte-exactly, so odd sizes stay aligned.

@@ -16,7 +16,7 @@ void AppError::SetWindow(const platform::Window* window, std::string_view captio
 }
 
 void AppError::Report(std::string_view text, bool fatal) {
-  // Taken before the error file is touched, which would change it.
+  // Read before the error file is opened, whose own result would replace the failure's code.
   const int lastError = errno;
   platform::WriteFileAtomically(kErrorFileName, "Error: " + std::to_string(lastError) + "\n");
   platform::DebugOutput(text);

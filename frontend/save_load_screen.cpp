@@ -98,6 +98,7 @@ bool SaveLoadScreen::SaveIntoSlot(ScreenContext& context, int32_t slot) {
   // Without a map there is no game to save (the briefing of a level that failed to load).
   if (!context.level.IsMapLoaded()) return false;
   const std::string path = SavePath(slot, context.level.name);
+  // The new save is written before the old slot file goes, so a failed write keeps the old game.
   if (!context.level.Save(path, true)) return false;
   // The paths resolve without regard to case: the same name in other letters is this file.
   if (!oldPath.empty() && !SameFile(oldPath, path)) DeleteFileConfirm(oldPath, false, true, 0, nullptr);

@@ -17,7 +17,7 @@ void FrameClock::Restart() {
 }
 
 bool FrameRateSampler::Update(uint32_t tick, int32_t& frames) {
-  // Still waiting while the tick lies in the period before the deadline.
+  // Compared modulo 2^16, so a deadline past the tick count's wrap is not taken as passed at once.
   const uint32_t ahead = (deadline_ - tick) & kTickMask;
   if (started_ && ahead >= 1 && ahead <= kPeriodMs) return false;
   started_ = true;
