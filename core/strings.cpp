@@ -76,7 +76,7 @@ bool MakePath(std::string_view path) {
     building.append(part);
     if (!platform::CreateDirectory(building)) return false;
   }
-  return !building.empty();
+  return true;
 }
 
 bool SetFileAttribs(std::string_view path, uint32_t attributes) {

@@ -70,6 +70,8 @@ TEST(StringsTest, MakePathCreatesFoldersAndKeepsTheWorkingDirectory) {
   EXPECT_TRUE(std::filesystem::is_directory("data/levels"));
   EXPECT_FALSE(std::filesystem::exists("data/levels/new.lev"));
   EXPECT_TRUE(MakePath("DATA\\Levels\\other.lev"));  // exists already, in other case
+  EXPECT_TRUE(MakePath(".\\notes.txt"));              // the working directory, which exists
+  EXPECT_TRUE(MakePath(".\\.\\data\\x.txt"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
   WriteText("blocker", "a file");
   EXPECT_FALSE(MakePath("blocker\\sub\\x.txt"));
