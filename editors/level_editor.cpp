@@ -249,9 +249,9 @@ bool LevelEditScreen::RightClick(EditorContext& context) {
   state.rightLatch = true;
   const Map& map = MapOf(context);
   const MouseMapPosition& mouse = context.frontend.mouse;
-  const auto cx = static_cast<int32_t>(std::floor(mouse.cellX));
-  const auto cy = static_cast<int32_t>(std::floor(mouse.cellY));
-  if (cx < 0 || cy < 0 || cx >= kMapCells || cy >= kMapCells) return true;
+  const auto cx = static_cast<int32_t>(mouse.cellX);
+  const auto cy = static_cast<int32_t>(mouse.cellY);
+  if (cx >= kMapCells || cy >= kMapCells) return true;
   const int32_t hit = UnitAt(context, mouse.x, mouse.y);
   if (hit != -1) {
     RemoveUnit(context, hit);
@@ -261,6 +261,8 @@ bool LevelEditScreen::RightClick(EditorContext& context) {
     context.host.SetStatusLine("Max num units used - 480\n");
     return true;
   }
+  // A unit placed left of or above the world would make the saved level fail to load.
+  if (mouse.x < 0.0f || mouse.y < 0.0f) return true;
   const int32_t slot = context.units.FirstFreeSlot();
   if (!IsValidUnitSlot(slot)) return true;
   context.host.SetStatusLine("");

@@ -26,7 +26,6 @@ constexpr int32_t kPaletteRowPage = 16;
 constexpr int32_t kReadoutX = 250;
 constexpr int32_t kTileBoxX = 290;
 constexpr int32_t kTileBoxMargin = 10;
-constexpr char kCellFileExtension[] = ".cel";
 
 struct TileKey {
   int key;
@@ -139,9 +138,7 @@ void Paint(EditorContext& context, int32_t cx, int32_t cy) {
   if (input.LeftButton() && !state.pasteDone && cx >= 0 && cy >= 0 && cx < kMapCells && cy < kMapCells) {
     const int32_t layer = (input.KeyDown(DIK_LCONTROL) || input.KeyDown(DIK_LSHIFT)) ? 1 : 0;
     const bool erase = input.KeyDown(DIK_LMENU);
-    if (erase || map.IsValidTile(state.selectedTile)) {
-      map.SetCellLayer(layer, cx, cy, erase ? 0 : state.selectedTile);
-    }
+    map.SetCellLayer(layer, cx, cy, erase ? 0 : state.selectedTile);
   }
   if (!input.LeftButton()) state.pasteDone = false;
 }
@@ -162,14 +159,6 @@ bool ToggleTyping(EditorContext& context, TextTarget target) {
   return true;
 }
 
-std::string DefaultCellFile(const Map& map) {
-  std::string name = map.TileDefinitionsFile();
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of('\\');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
-  return name + kCellFileExtension;
-}
-
 void SaveMap(EditorContext& context) {
   Map& map = GetMapOf(context);
   context.host.SetStatusLine("map saved");
@@ -184,7 +173,7 @@ void SaveMap(EditorContext& context) {
 
 void LoadMap(EditorContext& context) {
   Map& map = GetMapOf(context);
-  const std::string file = map.CellFile().empty() ? DefaultCellFile(map) : map.CellFile();
+  const std::string file = map.CellFile();
   context.host.SetStatusLine("map loaded");
   if (!editor::IsSafeDataName(file, kMapFileNameMax)) {
     context.host.SetStatusLine("Err. map not loaded");

@@ -254,6 +254,13 @@ TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
     Frame(screen);
     EXPECT_EQ(GameMap().GetCellLayer(c.layer, 5, 5), c.expected);
   }
+  // A selected tile the tile set does not hold (one a larger set left behind)
+  // is painted as it is; the map draws nothing for it.
+  editor_.selectedTile = GameMap().TileCount() + 3;
+  LeftClick(screen, 6 * 16 + 3, 5 * 16 + 3);
+  Frame(screen);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 6, 5), GameMap().TileCount() + 3);
+  editor_.selectedTile = 9;
   // A view scrolled left of the map: the mouse at column -1 paints nothing,
   // not the last cell of the row above.
   GameMap().SetCellLayer(0, 19, 4, 2);
@@ -297,6 +304,19 @@ TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapIsSavedUnderItsName
   Press(screen, DIK_RETURN);
   EXPECT_EQ(host_.status, "map loaded");
   EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 2);
+
+  // A map without a cell file name loads nothing, not even the cells saved
+  // under the tile definitions' name.
+  GameMap().SetCellFile("tiles.cel");
+  GoToRow(screen, kRowSaveMap);
+  Press(screen, DIK_RETURN);
+  ASSERT_EQ(host_.status, "map saved");
+  GameMap().SetCellFile("");
+  GameMap().SetCellLayer(0, 3, 0, 9);
+  GoToRow(screen, kRowLoadMap);
+  Press(screen, DIK_RETURN);
+  EXPECT_EQ(host_.status, "Err. map not loaded");
+  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 9);
 }
 
 TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
@@ -429,6 +449,63 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
   EXPECT_EQ(units_->CountUnits(), before + 1);
   ASSERT_NE(units_->GetUnit(frontend_.selectedUnit), nullptr);
   EXPECT_EQ(units_->GetUnit(frontend_.selectedUnit)->y, 14.0f * 16.0f);
+}
+
+// Dragged past the map's top or left edge a unit still goes with a right
+// click; a right click there on empty ground places nothing, since the saved
+// level would not load again.
+TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesButPlacesNothing) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen screen{editorState_};
+  host_.current = ScreenId::LevelEdit;
+  constexpr int32_t kView = -64;  // map pixel x = screen x + kView
+  const struct {
+    const char* what;
+    int32_t mapX, mapY;  // where the player (16 x 16) is dragged to
+  } drags[] = {{"left of the map", -30, 52}, {"above the map", 28, -30}, {"in the half cell left", -10, 52}};
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(LoadLevel());
+    const int32_t player = units_->FindUnit("Player");
+    ASSERT_GE(player, 0);
+    editor_.currentType = units_->GetUnit(player)->type;
+    GameMap().viewX = GameMap().viewY = static_cast<float>(kView);
+    const Unit& unit = *units_->GetUnit(player);
+    MouseTo(static_cast<int32_t>(unit.x) + 4 - kView, static_cast<int32_t>(unit.y) + 4 - kView);
+    Button(2, true);
+    Frame(screen);
+    MouseTo(d.mapX - kView, d.mapY - kView);
+    Frame(screen);
+    Button(2, false);
+    Frame(screen);
+    ASSERT_EQ(units_->GetUnit(player)->x, static_cast<float>(d.mapX));
+    ASSERT_EQ(units_->GetUnit(player)->y, static_cast<float>(d.mapY));
+    const int32_t count = units_->CountUnits();
+    RightClick(screen, d.mapX + 4 - kView, d.mapY + 4 - kView);
+    Frame(screen);
+    EXPECT_EQ(units_->GetUnit(player), nullptr);
+    EXPECT_EQ(units_->CountUnits(), count - 1);
+  }
+  // New units take the type of one that is left (the player's went with it).
+  editor_.currentType = nullptr;
+  for (int32_t slot = 0; slot < kMaxUnits && editor_.currentType == nullptr; ++slot) {
+    if (const Unit* left = units_->GetUnit(slot)) editor_.currentType = left->type;
+  }
+  ASSERT_NE(editor_.currentType, nullptr);
+  const struct {
+    int32_t mapX, mapY;
+  } ground[] = {{-54, 100}, {-8, 100}, {100, -8}, {100, -40}};
+  for (const auto& g : ground) {
+    SCOPED_TRACE(testing::Message() << g.mapX << ", " << g.mapY);
+    const int32_t count = units_->CountUnits();
+    RightClick(screen, g.mapX - kView, g.mapY - kView);
+    Frame(screen);
+    EXPECT_EQ(units_->CountUnits(), count);
+  }
+  const int32_t count = units_->CountUnits();
+  RightClick(screen, 100 - kView, 100 - kView);  // on the map: placed
+  Frame(screen);
+  EXPECT_EQ(units_->CountUnits(), count + 1);
 }
 
 TEST_F(EditorTest, LevelEditorStopsAt480Units) {
