@@ -49,7 +49,10 @@ void XmPlayer::ClearInstruments() {
 void XmPlayer::ResetModule() {
   std::lock_guard lock(AudioLock());
   ClearInstruments();
+  // The song goes; the name of the last file read stays.
+  std::string fileName = std::move(module_.fileName);
   module_ = XmModule{};
+  module_.fileName = std::move(fileName);
   // The old song's samples go with it, so a resumed empty module is silent.
   mixer_.Clear();
   // The channels pointed into the old instruments.
@@ -57,13 +60,18 @@ void XmPlayer::ResetModule() {
 }
 
 bool XmPlayer::LoadXmData(std::string_view name, std::span<const uint8_t> file) {
+  {
+    // The file was read: its name is kept, whether or not it parses.
+    std::lock_guard lock(AudioLock());
+    module_.fileName = std::string(name);
+  }
   XmModule loaded;
   XmModuleLoader loader;
   if (!loader.Parse(file, loaded)) return error_.Fail(loader.LastError());
   error_.Clear();
+  loaded.fileName = std::string(name);
   std::lock_guard lock(AudioLock());
   module_ = std::move(loaded);
-  module_.fileName = std::string(name);
   return true;
 }
 

@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "audio/audio_lock.h"
 #include "audio/stream_output.h"
 #include "audio/xm_player.h"
 #include "audio/xm_test_writer.h"
+#include "core/data_files.h"
+#include "core/global.h"
 #include "platform/sound_device.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -110,6 +114,58 @@ TEST_F(StreamTest, ChunksCarryTheMixersMusic) {
   player->Stop(true);
   EXPECT_FALSE(stream->IsPlaying());
   EXPECT_FALSE(player->IsPlaying());
+}
+
+// The game's way to a song: PlayFile through the data files. A song that
+// cannot be had leaves the empty module whatever played before, so nothing of
+// the old song sounds; the name kept is that of the last file read.
+TEST_F(StreamTest, ASongTheDataFilesCannotGiveLeavesSilence) {
+  ScratchDir dir{"data/sound"};
+  ScopedGlobal<DataFiles> files;
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  ASSERT_TRUE(stream->Open(&device, 2, 44100, 16, &player->GetMixer(), false));
+  ASSERT_TRUE(player->GetMixer().SetOutputFormat(stream->ChunkFrames(), 2, 44100));
+  const std::vector<uint8_t> good = xmtest::Write(Tune(64, 6));
+  std::vector<uint8_t> damaged = good;
+  damaged[37] = 0;  // no 0x1A marker
+  WriteBytes("data/sound/good.xm", good);
+  WriteBytes("data/sound/damaged.xm", damaged);
+  auto loudFrames = [&] {
+    int loud = 0;
+    for (int i = 0; i < 10; ++i) {
+      stream->Pump();
+      for (int16_t v : device.Mix(1102)) loud += std::abs(v) > 1000;
+    }
+    return loud;
+  };
+  const struct {
+    const char* path;
+    const char* why;
+    const char* keptName;
+  } cases[] = {
+      {"data\\sound\\missing.xm", "file not found", "data\\sound\\good.xm"},
+      {"data\\sound\\damaged.xm", "not an XM module (no 0x1A marker)", "data\\sound\\damaged.xm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(player->PlayFile("data\\sound\\good.xm"));
+    player->SetLoopCount(-1);
+    ASSERT_GT(loudFrames(), 1000);
+
+    EXPECT_FALSE(player->PlayFile(c.path));
+    EXPECT_EQ(player->LastError(), c.why);
+    EXPECT_EQ(player->FileName(), c.keptName);
+    EXPECT_EQ(player->Module().header.songLength, 0);
+    EXPECT_TRUE(player->Module().instruments.empty());
+    EXPECT_FALSE(player->GetMixer().HasTables());
+    // The ring still holds what the stream wrote before the load; the mixer
+    // renders nothing of the old song.
+    player->Resume();
+    std::vector<int16_t> block(1102 * 2, 1);
+    player->GetMixer().Render(block, 1102);
+    EXPECT_EQ(block, std::vector<int16_t>(1102 * 2, 0));
+  }
 }
 
 TEST(StreamOutput, ClosedStreamDoesNothing) {

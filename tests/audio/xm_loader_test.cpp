@@ -468,7 +468,7 @@ TEST(XmLoader, FailedLoadLeavesAnEmptyModule) {
 
   EXPECT_FALSE(player.LoadAndStartData("second.xm", bad));
   EXPECT_EQ(player.LastError(), "not an XM module (no 0x1A marker)");
-  EXPECT_EQ(player.FileName(), "");
+  EXPECT_EQ(player.FileName(), "second.xm");  // the file was read: its name stays
   EXPECT_EQ(player.Module().header.songLength, 0);
   EXPECT_TRUE(player.Module().instruments.empty());
   EXPECT_FALSE(player.GetMixer().HasTables());
