@@ -34,8 +34,8 @@ TEST(AppMessages, CloseQuitsWhereTheProgramSaysAndTheSessionsEndAlways) {
     bool quits;
   } cases[] = {
       {"close in a window", MessageKind::kClose, false, true},
-      // The second program swallows it in full screen.
-      {"close in full screen", MessageKind::kClose, true, kCloseQuitsInFullscreen},
+      // The second program swallows it in full screen; the first quits.
+      {"close in full screen", MessageKind::kClose, true, !kDirectDrawProgram},
       {"end of the session in a window", MessageKind::kEndSession, false, true},
       {"end of the session in full screen", MessageKind::kEndSession, true, true},
   };
