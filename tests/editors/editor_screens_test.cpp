@@ -97,6 +97,12 @@ class EditorTest : public world_test::WorldFixture {
   void GoToRow(Screen& screen, int32_t row) {
     while (host_.cursor != row) Press(screen, DIK_DOWN);
   }
+  // Return on a map editor row: the status line it leaves.
+  std::string ReturnOnRow(Screen& screen, int32_t row) {
+    GoToRow(screen, row);
+    Press(screen, DIK_RETURN);
+    return host_.status;
+  }
 
   platform::ScriptedInputDevice* device_ = nullptr;
   Input input_;
@@ -279,43 +285,30 @@ TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
 TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapIsSavedUnderItsName) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
-  GoToRow(screen, kRowSaveMap);
-  Press(screen, DIK_RETURN);
-  EXPECT_EQ(host_.status, "map saved");
+  EXPECT_EQ(ReturnOnRow(screen, kRowSaveMap), "map saved");
   // A name read from a level that leaves the data folder is refused.
   GameMap().SetCellFile("..\\cells.map");
   GameMap().SetTileDefinitionsFile("..\\tiles.def");
-  Press(screen, DIK_RETURN);
-  EXPECT_EQ(host_.status, "Err. map not saved");
+  EXPECT_EQ(ReturnOnRow(screen, kRowSaveMap), "Err. map not saved");
 
   // A missing map fails to load and keeps the cells; saving writes them under its name.
   GameMap().SetTileDefinitionsFile("tiles.def");
   GameMap().SetCellFile("newdeck.cel");
   GameMap().SetCellLayer(0, 3, 0, 2);
-  GoToRow(screen, kRowLoadMap);
-  Press(screen, DIK_RETURN);
-  EXPECT_EQ(host_.status, "Err. map not loaded");
+  EXPECT_EQ(ReturnOnRow(screen, kRowLoadMap), "Err. map not loaded");
   EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 2);
-  GoToRow(screen, kRowSaveMap);
-  Press(screen, DIK_RETURN);
-  EXPECT_EQ(host_.status, "map saved");
+  EXPECT_EQ(ReturnOnRow(screen, kRowSaveMap), "map saved");
   GameMap().SetCellLayer(0, 3, 0, 0);
-  GoToRow(screen, kRowLoadMap);
-  Press(screen, DIK_RETURN);
-  EXPECT_EQ(host_.status, "map loaded");
+  EXPECT_EQ(ReturnOnRow(screen, kRowLoadMap), "map loaded");
   EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 2);
 
   // A map without a cell file name loads nothing, not even the cells saved
   // under the tile definitions' name.
   GameMap().SetCellFile("tiles.cel");
-  GoToRow(screen, kRowSaveMap);
-  Press(screen, DIK_RETURN);
-  ASSERT_EQ(host_.status, "map saved");
+  ASSERT_EQ(ReturnOnRow(screen, kRowSaveMap), "map saved");
   GameMap().SetCellFile("");
   GameMap().SetCellLayer(0, 3, 0, 9);
-  GoToRow(screen, kRowLoadMap);
-  Press(screen, DIK_RETURN);
-  EXPECT_EQ(host_.status, "Err. map not loaded");
+  EXPECT_EQ(ReturnOnRow(screen, kRowLoadMap), "Err. map not loaded");
   EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 9);
 }
 
