@@ -59,11 +59,13 @@ build_asan() {
   no_aslr cmake --build "$ASAN_DIR" -j "$JOBS"
 }
 
+# Each test program runs whole once, in the plain run above (label
+# whole_program); here every test runs alone, and the fuzz seeds are replayed.
 test_asan() {
   (cd "$ASAN_DIR" &&
     ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
     UBSAN_OPTIONS=print_stacktrace=1 \
-    no_aslr ctest --output-on-failure -j "$JOBS" --timeout 300)
+    no_aslr ctest --output-on-failure -j "$JOBS" --timeout 300 -LE whole_program)
 }
 
 step "build" build_plain

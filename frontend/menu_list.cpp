@@ -101,7 +101,7 @@ void RemoveStaleTemporaries(std::string_view folder) {
   std::vector<platform::DirEntry> entries;
   if (!platform::ListDirectory(folder, "*", entries)) return;
   for (const platform::DirEntry& entry : entries) {
-    if (!entry.isDirectory && entry.name.find(platform::kTemporaryMark) != std::string::npos) {
+    if (!entry.isDirectory && platform::IsTemporaryName(entry.name)) {
       platform::DeleteAbandonedTemporary(std::string(folder) + entry.name);
     }
   }

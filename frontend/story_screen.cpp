@@ -22,6 +22,13 @@ namespace {
 constexpr std::string_view kReceiving = "Receiving Mission Information...";
 constexpr int32_t kContinueFadeMs = 1000;
 constexpr int32_t kPlayFadeMs = 2000;
+constexpr std::string_view kLoadFailedStatus = "the level could not be loaded - press Escape for the main menu";
+
+// The failure's status line belongs to the briefing that failed: it must not
+// follow the player into the next deck's briefing, play and save screen.
+void ClearLoadFailedStatus(ScreenContext& context) {
+  if (context.host.StatusLine() == kLoadFailedStatus) context.host.SetStatusLine("");
+}
 
 }  // namespace
 
@@ -56,8 +63,10 @@ void StoryScreen::LoadLevel(ScreenContext& context) {
     context.sound->StopLoopSound(1);
   }
   if (world.gamePhase == GamePhase::Playing) PlayEffect(context, "lift.wav");
-  if (!loaded) {
-    context.host.SetStatusLine("the level could not be loaded - press Escape for the main menu");
+  if (loaded) {
+    ClearLoadFailedStatus(context);
+  } else {
+    context.host.SetStatusLine(kLoadFailedStatus);
   }
   if (!loaded || !context.level.IsMapLoaded()) {
     // Shown on the briefing itself, where the player waits for it; a file read
@@ -192,6 +201,7 @@ void StoryScreen::Enter(ScreenContext& context, ScreenId) {
 }
 
 void StoryScreen::Leave(ScreenContext& context, ScreenId) {
+  ClearLoadFailedStatus(context);
   ReleasePicture(context, kPicStoryDeck);
   context.resources.Anim(kAnimBriefingWalker).Release();
   context.menu.Resize(0);

@@ -279,9 +279,26 @@ bool DeleteFile(std::string_view gamePath) {
   return ::unlink(host.c_str()) == 0;
 }
 
+std::string TemporaryNameTemplate(std::string_view target) {
+  return std::string(target) + std::string(kTemporaryMark) + std::string(kTemporaryUniqueLength, 'X');
+}
+
+bool IsTemporaryName(std::string_view name) {
+  const size_t tail = kTemporaryMark.size() + kTemporaryUniqueLength;
+  if (name.size() <= tail) return false;
+  const std::string_view end = name.substr(name.size() - tail);
+  if (end.substr(0, kTemporaryMark.size()) != kTemporaryMark) return false;
+  // mkstemp fills the template with ASCII letters and digits only.
+  return std::all_of(end.begin() + static_cast<std::ptrdiff_t>(kTemporaryMark.size()), end.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
 bool DeleteAbandonedTemporary(std::string_view gamePath) {
   std::string host;
-  if (!ResolvePath(gamePath, host)) {
+  const size_t slash = gamePath.find_last_of("\\/");
+  const std::string_view name = slash == std::string_view::npos ? gamePath : gamePath.substr(slash + 1);
+  if (!IsTemporaryName(name) || !ResolvePath(gamePath, host)) {
     errno = EINVAL;
     return false;
   }

@@ -88,12 +88,20 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
 // and no temporary file behind. False with errno set on failure. Every file
 // the game and its tools write goes through here or through StreamedFile
 // (streamed_file.h), which this writes with, one block and the folder synced.
-// The temporary file is named target + kTemporaryMark + six characters; one
-// left by a killed program can be recognised by it, and is no longer locked.
+// The temporary file is named target + kTemporaryMark + six letters or digits
+// (TemporaryNameTemplate); one left by a killed program can be recognised by
+// IsTemporaryName, and is no longer locked.
 inline constexpr std::string_view kTemporaryMark = ".tmp-";
+inline constexpr size_t kTemporaryUniqueLength = 6;
+// The mkstemp template of a target's temporary file: target + kTemporaryMark + "XXXXXX".
+std::string TemporaryNameTemplate(std::string_view target);
+// True only for a name the writer makes: a non-empty target, kTemporaryMark and
+// exactly six ASCII letters or digits at the end (a user's "notes.tmp-keep" is not one).
+bool IsTemporaryName(std::string_view name);
 bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes);
 // Deletes such a temporary file unless a writer still holds it (the writers
-// keep theirs locked while they write); false when it was left or could not go.
+// keep theirs locked while they write); false when it was left or could not go,
+// and for any name IsTemporaryName refuses (errno EINVAL).
 bool DeleteAbandonedTemporary(std::string_view gamePath);
 bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
 // The same for a host path taken as it is (the data tool's outputs).

@@ -33,7 +33,7 @@ bool StreamedFile::Open(const std::string& hostPath) {
   // abandoned temporaries (DeleteAbandonedTemporary) passes it by. One that
   // clean-up removed before the lock was taken is made anew.
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    temp_ = hostPath + std::string(kTemporaryMark) + "XXXXXX";
+    temp_ = TemporaryNameTemplate(hostPath);
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) return false;
     ::fchmod(fd_, 0644);  // mkstemp makes 0600; written files are readable like any other

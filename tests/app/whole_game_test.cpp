@@ -588,6 +588,53 @@ TEST_F(WholeGame, ASaveThatFailsToLoadAfterADeckWasPlayedLeavesNothingToContinue
   EXPECT_EQ(files, std::vector<std::string>{" 2 Broken.sav"});
 }
 
+// A save that fails to load, Escape on its briefing, then Start at once (no
+// Up or Down on the main menu) and a deck played: the failure's status line
+// is gone once its briefing is left, and stays gone through the next deck's
+// briefing, play and save screen.
+TEST_F(WholeGame, AFailedLoadsStatusLineDoesNotFollowThePlayerIntoTheNextDeck) {
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
+  std::string broken = "NAME name=Broken\r\nMAPTILEDATA file=deck1.cel\r\n>\r\n";
+  if (kSavesEncoded) EncodeRunningSum(reinterpret_cast<uint8_t*>(broken.data()), static_cast<uint32_t>(broken.size()));
+  WriteText(scratch_.Path() / "saves" / " 2 Broken.sav", broken);
+  ASSERT_GE(MoveTo("Load Game"), 0);
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::LoadGame, 100)) << At("load screen");
+  Wait(600);
+  ASSERT_EQ(MoveTo(" 2 Broken"), 1) << At("load slot");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return TheWorld().levelLoaded && Menu().Phase() == MenuPhase::Active; }, 400))
+      << At("the briefing loads the save");
+  const auto failureShown = [&] { return Program().StatusLine().find("could not be loaded") != std::string_view::npos; };
+  ASSERT_TRUE(failureShown()) << At("the failed briefing");
+  Tap(DIK_ESCAPE);
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("Escape on the briefing");
+  EXPECT_FALSE(failureShown()) << At("main menu") << ": " << Program().StatusLine();
+
+  ASSERT_EQ(Menu().Label(Menu().Cursor()), "Start") << At("main menu");
+  Tap(kFire);
+  ASSERT_TRUE(RunUntil([&] { return Current() == ScreenId::Campaign || Current() == ScreenId::Story; }, 200))
+      << At("start");
+  if (Current() == ScreenId::Campaign) {
+    Wait(200);
+    Tap(kFire);
+  }
+  ASSERT_TRUE(RunUntil([&] { return Program().GetLevel().IsMapLoaded() && Menu().Phase() == MenuPhase::Active; },
+                       400))
+      << At("briefing of the first deck");
+  EXPECT_FALSE(failureShown()) << At("the next briefing") << ": " << Program().StatusLine();
+  Tap(kFire);
+  ASSERT_TRUE(RunUntilScreen(ScreenId::InGame, 200)) << At("into the deck");
+  Wait(500);
+  EXPECT_FALSE(failureShown()) << At("play") << ": " << Program().StatusLine();
+  Tap(DIK_ESCAPE);
+  ASSERT_EQ(MoveTo("save game"), 1) << At("in-game menu");
+  Tap(kFire);
+  ASSERT_EQ(Current(), ScreenId::SaveGame) << At("save screen");
+  Wait(600);
+  EXPECT_FALSE(failureShown()) << At("save screen") << ": " << Program().StatusLine();
+}
+
 // A data set missing or damaging one file that start-up needs, as a player
 // meets it: the first frame cannot go on, so the fatal box (here its
 // standard-error fallback) names the file and the game ends; a file whose

@@ -59,11 +59,9 @@ class EditorTest : public world_test::WorldFixture {
                       editor_});
   }
 
-  bool LoadLevel() {
-    if (!level_->Load("data\\test.lev")) return false;
-    level_->backgroundPicture = 1;  // any picture: the editors only test that there is one
-    return true;
-  }
+  // The level keeps the tile picture its load took and gives it back when it
+  // goes, so the next test reads its own "tiles.bmp" again.
+  bool LoadLevel() { return level_->Load("data\\test.lev"); }
 
   // One frame of the screen after one input poll.
   void Frame(Screen& screen) {

@@ -21,7 +21,8 @@ class LevelEditorViewTest : public frontend_test::ScreenFixture {
     ASSERT_TRUE(Screen().Fonts().LoadFont(0, "tinyfont"));
     Screen().Fonts().SetPicture(0, Screen().Pictures().Add("tinyfont", "tinyfont.bmp"));
     ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
-    level_->backgroundPicture = -1;  // a black map, so only the editor's texts show
+    // A black map, so only the editor's texts show; the load's picture goes back where it came from.
+    GetWorldServices().ReleasePicture(level_->backgroundPicture);
     units_->Clear();
     level_->ClearSpecialUnits();
     host_.current = ScreenId::LevelEdit;

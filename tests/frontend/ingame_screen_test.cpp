@@ -207,8 +207,7 @@ TEST_F(InGameFramesTest, WithoutALevelTheScreenSaysNoLevelLoaded) {
 // The in-game menu over the world view: its labels in the menu font centred
 // from the middle of the screen, the map showing all round and under them.
 TEST_F(InGameFramesTest, TheMenuIsDrawnOverTheWorldView) {
-  ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
-  level_->backgroundPicture = Screen().Pictures().Add("tiles", "tiles.bmp");
+  ASSERT_TRUE(LoadLevelForTheView()) << level_->LastError();
   ASSERT_GT(level_->backgroundPicture, 0);
   host_.current = ScreenId::InGame;
   level_->gameMode = GameMode::Normal;

@@ -173,6 +173,39 @@ TEST_F(MenuFolderTest, TheNewestSaveOfASlotIsShownAndStaleTemporariesAreRemoved)
   EXPECT_TRUE(std::filesystem::exists(saves / " 5 other.sav"));
 }
 
+// A player keeps notes of their own in the saves folder: opening the save list
+// removes only names the atomic writer makes (target, ".tmp-" and six letters
+// or digits), never a file whose name merely holds the mark.
+TEST_F(MenuFolderTest, TheSaveListRemovesOnlyTheWritersOwnTemporaryNames) {
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {" 2 x.sav.tmp-AbC123", true},
+      {"notes.txt.tmp-000000", true},
+      {"notes.tmp-keep", false},           // too short a tail
+      {" 3 y.sav.tmp-AbC1234", false},     // one character too many
+      {" 3 y.sav.tmp-AbC-12", false},      // not a letter or digit
+      {" 3 y.sav.tmp-AbC12 ", false},
+      {".tmp-AbC123", false},              // no target before the mark
+      {" 3 y.sav.TMP-AbC123", false},      // the writer's mark is lower case
+      {" 3 y.tmp-AbC123.sav", false},      // the mark inside the name
+      {" 3 y.sav.tmp-AbC123~", false},
+  };
+  const std::filesystem::path saves = scratch_.Path() / "saves";
+  WriteFileAt(saves / " 1 first.sav", 1'000'000'000);
+  for (const Case& c : cases) WriteFileAt(saves / c.name, 1'000'000'000);
+  ASSERT_TRUE(menu_.Resize(kSaveSlotCount + 1));
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::SavedGames));
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(saves / c.name), !c.removed) << '"' << c.name << '"';
+  }
+  // Asked directly, the clean-up refuses any name the writer does not make.
+  EXPECT_FALSE(platform::DeleteAbandonedTemporary("saves\\notes.tmp-keep"));
+  EXPECT_TRUE(std::filesystem::exists(saves / "notes.tmp-keep"));
+}
+
 // Another process (the data tool's headless run writing its save) is in the
 // middle of a save while the player opens the save list, where a killed
 // save's temporary file lies too: only the killed one is removed, and the

@@ -25,6 +25,7 @@
 #include "world/headless_world_services.h"
 #include "world/world_fixture.h"
 
+#include "support/display_picture_services.h"
 #include "support/fake_screen_host.h"
 
 namespace frontend_test {
@@ -54,12 +55,22 @@ class ScreenFixture : public world_test::WorldFixture {
   }
   void TearDown() override {
     rules_.reset();
+    level_.reset();  // its pictures may lie in the display's registry
     display_.reset();
     system_.reset();
     WorldFixture::TearDown();
   }
 
   Display& Screen() { return display_->Get(); }
+  // Loads the fixture's level with its tile picture in the display's registry,
+  // where the view draws it from; the level gives it back there when it goes.
+  bool LoadLevelForTheView() {
+    levelPictures_ = std::make_unique<DisplayPictureServices>(Screen());
+    LevelContext context = level_->Context();
+    context.services = levelPictures_.get();
+    level_->SetContext(context);
+    return level_->Load("data\\test.lev");
+  }
   ScreenContext Context() {
     return ScreenContext{host_,      Screen(),   input_,  nullptr, nullptr,       world_->Get(), *level_,
                          *units_,    resources_, frontend_, menu_, rules_.get()};
@@ -113,6 +124,7 @@ class ScreenFixture : public world_test::WorldFixture {
   FrontendState frontend_;
   MenuList menu_;
   std::unique_ptr<HeadlessWorldServices> services_;
+  std::unique_ptr<DisplayPictureServices> levelPictures_;
   AIController ai_;
   std::unique_ptr<GameContext> rules_;
 };

@@ -68,8 +68,7 @@ class WorldViewTest : public frontend_test::ScreenFixture {
   void SetUp() override {
     ScreenFixture::SetUp();
     WriteBytes(root_ / "data" / "tiles.bmp", TileSheet());
-    ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
-    level_->backgroundPicture = Screen().Pictures().Add("tiles", "tiles.bmp");
+    ASSERT_TRUE(LoadLevelForTheView()) << level_->LastError();
     ASSERT_GE(level_->backgroundPicture, 0);
     units_->Clear();
     Screen().StartFade(0, kFadeToNormal);  // no veil over the frames

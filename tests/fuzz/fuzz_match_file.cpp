@@ -1,7 +1,9 @@
 // The map editor's tile match file (RemapTiles) over arbitrary text, on a map
 // of 1536 tiles whose cells hold tile numbers on both sides of the match
-// table's end. A refused file changes no cell; an accepted one leaves only
-// tile numbers the tile set holds.
+// table's end. A refused file changes no cell. An accepted one stores every
+// number it gives, even tiles the set lacks (the map's queries read those as
+// 0), leaves the tiles the table cannot name where they are, and clears the
+// door layer; every query on the remapped map stays in bounds.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,6 +15,8 @@
 
 namespace {
 
+constexpr int32_t kFloorLayer = 0, kOverlayLayer = 1, kDoorLayer = 2;
+
 Map MakeMap() {
   Map map;
   if (!map.CutTiles("tiles.bmp", 32 * 16, 48 * 16, 16, 16, 400, 300) || !map.SetMapSize(100, 100)) std::abort();
@@ -21,9 +25,9 @@ Map MakeMap() {
   for (int32_t y = 0; y < kMapCells; ++y) {
     for (int32_t x = 0; x < kMapCells; ++x) {
       const int32_t n = y * kMapCells + x;
-      map.SetCellLayer(0, x, y, (n * 7) % map.TileCount());
-      map.SetCellLayer(1, x, y, (n % 3) == 0 ? (n * 13) % map.TileCount() : 0);
-      map.SetCellLayer(2, x, y, n % 2);
+      map.SetCellLayer(kFloorLayer, x, y, (n * 7) % map.TileCount());
+      map.SetCellLayer(kOverlayLayer, x, y, (n % 3) == 0 ? (n * 13) % map.TileCount() : 0);
+      map.SetCellLayer(kDoorLayer, x, y, n % 2);
     }
   }
   return map;
@@ -37,13 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteInput("data/match.txt", data, size);
   Map map = MakeMap();
   const std::vector<uint8_t> before = map.EncodeCells();
+  std::vector<int32_t> floors(kCellCount);
+  for (int32_t i = 0; i < kCellCount; ++i) floors[i] = map.GetCellLayer(kFloorLayer, i % kMapCells, i / kMapCells);
   if (!RemapTiles(map, "match.txt")) {
     if (map.EncodeCells() != before) __builtin_trap();
     return 0;
   }
   for (int32_t i = 0; i < kCellCount; ++i) {
-    for (int32_t layer = 0; layer < kMapLayers; ++layer) {
-      if (!map.IsValidTile(map.Cell(i).layer[static_cast<size_t>(layer)])) __builtin_trap();
+    const int32_t x = i % kMapCells, y = i / kMapCells;
+    // A floor tile the table cannot name stays.
+    if (floors[i] >= kMatchTableSize && map.GetCellLayer(kFloorLayer, x, y) != floors[i]) __builtin_trap();
+    if (map.GetCellLayer(kDoorLayer, x, y) != 0) __builtin_trap();
+    for (int32_t type = 0; type < kTileTypeCount; ++type) {
+      if (!map.IsValidTile(map.FindTileInCell(i, static_cast<TileType>(type), true))) __builtin_trap();
     }
   }
   return 0;
