@@ -356,11 +356,13 @@ bool Game::LoadFixedResources() {
     const char* name;
     const char* file;
   };
+  // A picture that fails is told with the picture list's reason, as the weapon table is.
+  const auto pictureFailed = [&](std::string_view file) {
+    return fixedResourcesError_.Fail(std::string(file) + " (" + pictures.LastError() + ")");
+  };
   auto addPictures = [&](std::initializer_list<PictureStep> steps) {
     for (const PictureStep& step : steps) {
-      if (!AddPictureOnce(pictures, resources_.Slot(step.slot), step.name, step.file)) {
-        return fixedResourcesError_.Fail(step.file);
-      }
+      if (!AddPictureOnce(pictures, resources_.Slot(step.slot), step.name, step.file)) return pictureFailed(step.file);
     }
     return true;
   };
@@ -376,9 +378,7 @@ bool Game::LoadFixedResources() {
   for (const FontStep& step : {FontStep{FontSet::kGreenFont, "inFontGreen", "greenfont.bmp"},
                                FontStep{FontSet::kTinyFont, "tinyfont", "tinyfont.bmp"},
                                FontStep{FontSet::kMenuFont, "skarnfont", "skarnfont.bmp"}}) {
-    if (!AddFontPictureOnce(pictures, fonts, step.font, step.name, step.file)) {
-      return fixedResourcesError_.Fail(step.file);
-    }
+    if (!AddFontPictureOnce(pictures, fonts, step.font, step.name, step.file)) return pictureFailed(step.file);
   }
   if (kHasBriefingFont) fonts.SetPicture(FontSet::kBriefingFont, fonts.GetPicture(FontSet::kMenuFont));
   // Deliberate: without the menu font no menu shows a word; the other fonts only leave their texts empty.

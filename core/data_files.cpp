@@ -131,13 +131,18 @@ FileData DataFiles::Impl::LoadPacked(const std::string& path, uint32_t maxSize, 
   if (TooLarge(path, entry->unpackedSize, maxSize) || TooLarge(path, entry->storedSize, MaxStoredSize(maxSize))) {
     return {};
   }
+  // An entry whose bytes lie past the end of the archive (or cannot be read)
+  // fails alone, and the loose file is tried as for a missing one. It is
+  // checked before its claimed size is allocated.
+  if (!packed.Holds(*entry)) {
+    found = false;
+    return {};
+  }
   std::vector<uint8_t> bytes;
   // Found but not held in memory gives no file, like an entry that does not decode.
   if (!Allocate(path, entry->storedSize, bytes)) return {};
   uint32_t storedSize = 0, unpackedSize = 0;
   if (!packed.ReadEntry(path, bytes, storedSize, unpackedSize)) {
-    // The entry's bytes cannot be read (they lie past the end of the archive):
-    // only this entry fails, and the loose file is tried as for a missing one.
     found = false;
     return {};
   }

@@ -87,6 +87,10 @@ const PackedEntry* PackedArchive::Find(std::string_view path) const {
   return nullptr;
 }
 
+bool PackedArchive::Holds(const PackedEntry& entry) const {
+  return static_cast<uint64_t>(entry.dataOffset) + entry.storedSize <= source_.Size();
+}
+
 bool PackedArchive::ReadEntry(std::string_view path, std::vector<uint8_t>& stored,
                               uint32_t& storedSize, uint32_t& unpackedSize) {
   stored.clear();
@@ -94,7 +98,7 @@ bool PackedArchive::ReadEntry(std::string_view path, std::vector<uint8_t>& store
   if (e == nullptr) return false;
   storedSize = e->storedSize;
   unpackedSize = e->unpackedSize;
-  if (static_cast<uint64_t>(e->dataOffset) + e->storedSize > source_.Size()) return false;
+  if (!Holds(*e)) return false;
   if (!platform::TryAllocatingFileBytes(stored, e->storedSize) || !source_.ReadAt(e->dataOffset, stored)) {
     stored.clear();
     return false;

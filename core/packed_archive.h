@@ -35,6 +35,8 @@ class PackedArchive {
 
   // The first entry whose hash matches the path (lower-cased, "\" as "/"); null when absent.
   const PackedEntry* Find(std::string_view path) const;
+  // Whether the entry's stored bytes lie inside the archive.
+  bool Holds(const PackedEntry& entry) const;
   // The stored bytes of the path's entry; false when absent or unreadable.
   bool ReadEntry(std::string_view path, std::vector<uint8_t>& stored, uint32_t& storedSize,
                  uint32_t& unpackedSize);

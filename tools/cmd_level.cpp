@@ -127,13 +127,10 @@ int CmdLevel(int argc, char** argv) {
     return 1;
   }
   PrintSummary(level, world->map, units, *stats, *table);
-  if (!out.empty()) {
-    const bool isSave = StrEqualNoCase(world_util::PathExtension(out), "sav");
-    if (::chdir(outPath.parent_path().c_str()) != 0 ||
-        !level.Save(outPath.filename().string(), isSave)) {
-      std::fprintf(stderr, "skarnwar-data level: cannot write %s\n", out.c_str());
-      return 1;
-    }
+  std::string error;
+  if (!out.empty() && !SaveTo(level, outPath.string(), error)) {
+    std::fprintf(stderr, "skarnwar-data level: %s", error.c_str());
+    return 1;
   }
   return 0;
 }

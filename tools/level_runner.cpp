@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -217,17 +219,24 @@ void PrintSummary(std::string& out, int32_t frames, GameContext& ctx, const Runn
   PrintCounters(out, "counters:", ctx);
 }
 
+}  // namespace
+
 bool SaveTo(Level& level, const std::string& path, std::string& error) {
-  // The game writes only below its working directory; the runner saves from
-  // inside the target's folder, then comes back.
   const std::filesystem::path target = std::filesystem::absolute(path);
   const std::filesystem::path back = std::filesystem::current_path();
   const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
-  bool saved = ::chdir(target.parent_path().c_str()) == 0 && level.Save(target.filename().string(), isSave);
-  if (::chdir(back.c_str()) != 0) saved = false;
-  if (!saved) error += "cannot write " + path + "\n";
-  return saved;
+  std::string reason;
+  if (::chdir(target.parent_path().c_str()) != 0) {
+    reason = std::strerror(errno);
+  } else if (!level.Save(target.filename().string(), isSave)) {
+    reason = level.LastError();
+  }
+  if (::chdir(back.c_str()) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (!reason.empty()) error += "cannot write " + path + ": " + reason + "\n";
+  return reason.empty();
 }
+
+namespace {
 
 // What the terminal's weapon shop does for a route's purchase; false (with
 // the reason) away from a terminal, without the credits or for no such weapon.

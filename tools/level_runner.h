@@ -67,7 +67,13 @@ struct RouteFile {
 bool ReadRouteFile(const std::string& path, RouteFile& route, std::string& error);
 
 class DataFiles;
+class Level;
 struct Settings;
+
+// Writes the level (a save game when the name ends in ".sav") to a host
+// path from inside its folder, as the game writes only below its working
+// directory; false with "cannot write PATH: reason" added to `error`.
+bool SaveTo(Level& level, const std::string& path, std::string& error);
 
 // The game's file lookup in the current working directory, for every data
 // command: "config.txt" read (missing: the defaults), the archive opened

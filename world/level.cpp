@@ -1,6 +1,7 @@
 #include "world/level.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -550,8 +551,11 @@ bool Level::Load(std::string_view path) {
 // ---- Writing ----
 
 bool Level::Save(std::string_view path, bool isSave) {
-  if (context_.units == nullptr || context_.map == nullptr || path.empty()) return false;
-  if (!world_util::MakePath(path)) return false;
+  if (context_.units == nullptr || context_.map == nullptr || path.empty()) return error_.Fail("no level to save");
+  // The writers set errno on each failure; one without it is a text the writer refused.
+  const auto failed = [this] { return error_.Fail(errno != 0 ? std::strerror(errno) : "the writer refused the level's text"); };
+  errno = 0;
+  if (!world_util::MakePath(path)) return failed();
   auto writer = std::make_unique<TextWriter>();
   TextWriter& w = *writer;
   auto line = [&w](std::string_view record, auto&& items, bool block = false) {
@@ -686,7 +690,8 @@ bool Level::Save(std::string_view path, bool isSave) {
       }
     }, true);
   }
-  return w.SaveToFile(path, kSavesEncoded && isSave);
+  errno = 0;
+  return w.SaveToFile(path, kSavesEncoded && isSave) || failed();
 }
 
 // ---- Game unit operations ----

@@ -97,6 +97,7 @@ class Level : public LevelData {
   // Loads a level (".lev") or a save (".sav"). On failure the current level,
   // map, units and player statistics stay as they were; the reason is in LastError().
   bool Load(std::string_view path);
+  // On failure the old file stays whole and LastError() gives the system's reason.
   bool Save(std::string_view path, bool isSave);
   const std::string& LastError() const { return error_.Text(); }
 

@@ -184,8 +184,9 @@ bool ObjectType::Load(std::string_view name) {
         if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
-      reader.GetInt("tileheight", tileHeight);
-      reader.GetInt("tilewidth", tileWidth);
+      // Held to a picture's side: the rules add the sizes to a unit's place.
+      reader.GetIntInRange("tileheight", tileHeight, 0, kMaxObjectTileSide);
+      reader.GetIntInRange("tilewidth", tileWidth, 0, kMaxObjectTileSide);
       int32_t width = 0, height = 0;
       if (!GetWorldServices().PictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
       if (tileWidth < 1 || tileHeight < 1) return error_.Fail("tile size below 1");
@@ -214,8 +215,9 @@ bool ObjectType::Load(std::string_view name) {
         if (UnitStateFromName(text, finish)) animation->finishState = finish;
       }
       reader.GetInt("firetile", animation->fireTile);
-      reader.GetInt("firex", animation->fireX);
-      reader.GetInt("firey", animation->fireY);
+      // Held like the sizes: the gun and its shots are placed by them beside the unit.
+      reader.GetIntInRange("firex", animation->fireX, -kMaxFireOffset, kMaxFireOffset);
+      reader.GetIntInRange("firey", animation->fireY, -kMaxFireOffset, kMaxFireOffset);
       animations[static_cast<size_t>(state)] = std::move(animation);
     } else if (reader.IsRecord("FRAME")) {
       if (current == UnitState::None) continue;

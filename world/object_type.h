@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bitmap.h"
 #include "core/load_error.h"
 #include "core/variant.h"
 
@@ -90,6 +91,11 @@ inline constexpr size_t kFrameSoundMax = 99;
 inline constexpr size_t kTypeFileNameMax = 250;  // "data\" and the name fit in 255
 inline constexpr size_t kSpawnObjectMax = 255;
 inline constexpr size_t kBitmapFileMax = 255;
+// A type's tile side and an animation's fire offset are held to the side a
+// picture can have (larger values are clamped to it): a unit's place, within
+// +-kPixelLimit, plus a few of them stays inside 32 bits.
+inline constexpr int32_t kMaxObjectTileSide = Bitmap::kMaxDimension;
+inline constexpr int32_t kMaxFireOffset = Bitmap::kMaxDimension;
 
 struct AnimFrame {
   int16_t tile = 0;

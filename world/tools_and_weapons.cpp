@@ -59,8 +59,9 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       if (reader.GetString("projectile", text)) w.projectile = world_util::Bounded(text, kWeaponFileMax);
       if (reader.GetString("firesound", text)) w.fireSound = world_util::Bounded(text, kWeaponFileMax);
       reader.GetIntInRange("cost", w.cost, -kMaxFileMagnitude, kMaxFileMagnitude);
-      reader.GetIntInRange("firetime", w.fireTime, -kMaxFileMagnitude, kMaxFileMagnitude);
-      reader.GetIntInRange("repeattime", w.repeatTime, -kMaxFileMagnitude, kMaxFileMagnitude);
+      // A negative time would let the fire timer grow by itself at each shot.
+      reader.GetIntInRange("firetime", w.fireTime, 0, kMaxFileMagnitude);
+      reader.GetIntInRange("repeattime", w.repeatTime, 0, kMaxFileMagnitude);
       reader.GetBool("nozzelflash", w.nozzelFlash);
       if (kWeaponPitchVaryKey) reader.GetBool("pitchvary", w.pitchVary);
       // Owned weapons are saved under their names: each must read back as itself.
@@ -115,6 +116,16 @@ void ToolsAndWeapons::NextOwnedWeapon(std::span<const int32_t> owned, int32_t& c
   }
 }
 
+namespace {
+
+// A step's time added to the fire timer, held at twice the longest time a
+// file gives: times shorter than a step leave part of every step on the timer.
+int32_t AddStepTime(int32_t timer, int32_t elapsed) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{timer} + elapsed, int64_t{2} * kMaxFileMagnitude));
+}
+
+}  // namespace
+
 bool ToolsAndWeapons::StepFire(int32_t weapon, int32_t& hasFired, int32_t& isFiring,
                                int32_t& fireTimer, bool fireHeld, bool hasAmmo,
                                int32_t elapsed) const {
@@ -122,7 +133,7 @@ bool ToolsAndWeapons::StepFire(int32_t weapon, int32_t& hasFired, int32_t& isFir
   const Weapon* w = GetWeapon(weapon);
   if (w == nullptr) return false;
   if (fireHeld && isFiring == 0) {
-    fireTimer += elapsed;
+    fireTimer = AddStepTime(fireTimer, elapsed);
     if (fireTimer > w->repeatTime) {
       fireTimer -= w->repeatTime;
       isFiring = 1;
@@ -132,7 +143,7 @@ bool ToolsAndWeapons::StepFire(int32_t weapon, int32_t& hasFired, int32_t& isFir
     return false;
   }
   if (isFiring != 0) {
-    fireTimer += elapsed;
+    fireTimer = AddStepTime(fireTimer, elapsed);
     if (fireTimer > w->fireTime) {
       fireTimer -= w->fireTime;
       isFiring = 0;
@@ -140,6 +151,6 @@ bool ToolsAndWeapons::StepFire(int32_t weapon, int32_t& hasFired, int32_t& isFir
     return false;
   }
   // An idle weapon fills up to its repeat time, so the next press fires at once.
-  if (fireTimer < w->repeatTime) fireTimer += elapsed;
+  if (fireTimer < w->repeatTime) fireTimer = AddStepTime(fireTimer, elapsed);
   return false;
 }

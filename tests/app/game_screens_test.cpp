@@ -240,7 +240,7 @@ TEST_F(GameScreensTest, APictureThatFailsStaysRegisteredSoTheRetrySkipsIt) {
   WriteFixedResources();
   std::filesystem::remove(Data("hud.bmp"));
   EXPECT_FALSE(game_->LoadFixedResources());
-  EXPECT_EQ(game_->FixedResourcesError(), "hud.bmp");
+  EXPECT_EQ(game_->FixedResourcesError(), "hud.bmp (\"data\\hud.bmp\" cannot be read)");
   const int32_t hudSlot = game_->Resources().Slot(kPicGameHud);
   ASSERT_GE(hudSlot, 0) << "the slot is written also when the load fails";
   EXPECT_TRUE(game_->LoadFixedResources());

@@ -694,6 +694,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "smallmenuselector.aff"},
                       DamagedFile{"skarnfont.bfd", -1, nullptr, "skarnfont.bfd is missing or damaged"},
                       DamagedFile{"skarnfont.bfd", 700, nullptr, "skarnfont.bfd is missing or damaged"},
+                      DamagedFile{"mouse.bmp", 100, nullptr, "mouse.bmp (palette runs past the end of the file)\n"},
+                      DamagedFile{"errorimage.bmp", -1, nullptr,
+                                  "errorimage.bmp (\"data\\errorimage.bmp\" cannot be read)\n"},
+                      DamagedFile{"greenfont.bmp", 60, nullptr, "greenfont.bmp (palette runs past the end of the file)\n"},
                       DamagedFile{"tinyfont.bfd", -1, nullptr, nullptr},
                       DamagedFile{"greenfont.bfd", 100, nullptr, nullptr}));
 

@@ -160,6 +160,33 @@ TEST(DataFilesTest, PackedEntryPastTheEndFailsOnlyThatEntry) {
   EXPECT_EQ(Load(files, "", "cut2.txt"), "<none>");
 }
 
+// An entry that claims 200 MB the archive does not hold is found to lie past
+// the end before its buffer is allocated: under an address limit far below
+// its size the loose file is still read in its place.
+TEST(DataFilesTest, AnEntryPastTheEndIsRefusedBeforeItsSizeIsAllocated) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  ScratchDir dir;
+  PackedLayout layout;
+  layout.entries = {{"good.txt", "good text"}, {"huge.txt", "huge text"}};
+  std::vector<uint8_t> bytes = MakePacked(layout);
+  const uint32_t tableOffset = ReadLe32(bytes.data() + 16);
+  constexpr uint32_t kClaimed = 200u << 20;
+  static_assert(kClaimed < DataFiles::kMaxFileSize);
+  WriteLe32(bytes, tableOffset + 16 + 4, kClaimed);
+  WriteBytes("data1.qor", bytes);
+  WriteText("huge.txt", "from disk");
+  const int result = RunInChild([] {
+    DataFiles files;
+    if (!files.OpenPackedArchive("data1.qor")) return 10;
+    const AddressLimitAbove limit(kClaimed / 8);
+    const FileData huge = files.LoadFile("", "huge.txt");
+    if (!huge) std::fprintf(stderr, "huge.txt: %s\n", files.LastError().c_str());
+    if (!huge || std::string(huge.Text()) != "from disk") return 11;
+    return Load(files, "", "good.txt") == "good text" ? 0 : 12;
+  });
+  EXPECT_EQ(result, 0);
+}
+
 TEST(DataFilesTest, ZipWalkGoesOnBehindAHeaderWithoutAUsableName) {
   for (const int nameLength : {0, 260, 0xFFFF}) {
     std::vector<uint8_t> z;

@@ -3,7 +3,11 @@
 // cases need.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -35,11 +39,7 @@ class LevelRunnerTest : public ::testing::Test {
     Data("toolsandweapons.wep",
          "WEAPONS total=1\nWEAPON name=Blaster projectile=shot.uni firesound=fire.wav firetime=100 "
          "repeattime=200\n");
-    std::string moves;
-    for (const char* s : {"moveup", "moveupleft", "moveupright", "movedown", "movedownleft", "movedownright",
-                          "moveleft", "moveright"}) {
-      moves += std::string("ANIMATION state=") + s + " numframes=1 firetile=1 firex=4 firey=4\nFRAME tile=0 time=100\n";
-    }
+    const std::string moves = MoveAnimations("firex=4 firey=4");
     const std::string bitmap = "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n";
     const std::string idle = "ANIMATION state=idle numframes=1\nFRAME tile=0 time=0\n";
     const std::string dying = "ANIMATION state=dying numframes=1 finishstate=remove\nFRAME tile=1 time=40\n";
@@ -70,6 +70,17 @@ class LevelRunnerTest : public ::testing::Test {
   }
 
   void Data(std::string_view name, std::string_view text) { WriteText(root_ / "data" / name, text); }
+
+  // One still frame for each of the eight move states, with the fire offsets given.
+  static std::string MoveAnimations(std::string_view fire) {
+    std::string moves;
+    for (const char* s : {"moveup", "moveupleft", "moveupright", "movedown", "movedownleft", "movedownright",
+                          "moveleft", "moveright"}) {
+      moves += std::string("ANIMATION state=") + s + " numframes=1 firetile=1 " + std::string(fire) +
+               "\nFRAME tile=0 time=100\n";
+    }
+    return moves;
+  }
 
   // Walls (tile 3) round the edge; `walls` adds wall cells (column, row).
   void WriteCells(const std::vector<std::pair<int, int>>& walls, int w = kMapW, int h = kMapH) {
@@ -338,6 +349,94 @@ TEST_F(LevelRunnerTest, ASaveBeyondTheFileSizeLimitFailsLikeAFullDisk) {
   EXPECT_EQ(ReadAll(root_ / "saves" / "keep.sav"), "the old save");
   for (const auto& entry : std::filesystem::directory_iterator(root_ / "saves")) {
     EXPECT_EQ(entry.path().filename(), "keep.sav") << "nothing left behind";
+  }
+}
+
+// A save that cannot be written says why, in both commands that save: a full
+// disk (the file-size limit gives the same failed write), a folder that is a
+// file, a folder no one may write in.
+TEST_F(LevelRunnerTest, ASaveThatCannotBeWrittenSaysTheSystemsReason) {
+  WriteLevel("reason.lev", 3.0f, 3.0f, "", "");
+  WriteText(root_ / "saves" / "keep.sav", "the old save");
+  WriteText(root_ / "afile", "not a folder");
+  struct Case {
+    std::string limit, out, reason;
+  };
+  std::vector<Case> cases = {
+      {"ulimit -f 0 && ", (root_ / "saves" / "keep.sav").string(), std::strerror(EFBIG)},
+      {"", (root_ / "afile" / "x.sav").string(), std::strerror(ENOTDIR)},
+  };
+  // A read-only folder, where even root may not create a file.
+  std::string sysTemp = "/sys/skarnwar-XXXXXX";
+  const int fd = ::mkstemp(sysTemp.data());
+  if (fd < 0) cases.push_back({"", "/sys/x.sav", std::strerror(errno)});
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(sysTemp.c_str());
+  }
+  for (const Case& c : cases) {
+    for (const std::string command : {"run", "level"}) {
+      // Standard error goes through a pipe, which the file-size limit does not reach.
+      const std::string line = "cd '" + root_.string() + "' && (" + c.limit + "exec '" SKARNWAR_DATA_EXE "' " +
+                               command + " 'data\\reason.lev' " + (command == "run" ? "--frames 2 " : "") +
+                               "--save '" + c.out + "') 2>&1 > /dev/null";
+      std::FILE* pipe = ::popen(line.c_str(), "r");
+      ASSERT_NE(pipe, nullptr) << line;
+      std::string told;
+      char buffer[512];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) told.append(buffer, n);
+      const int status = ::pclose(pipe);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << line << ": status " << status;
+      EXPECT_NE(told.find("cannot write " + c.out + ": " + c.reason + "\n"), std::string::npos) << line << '\n' << told;
+    }
+  }
+  EXPECT_EQ(ReadAll(root_ / "saves" / "keep.sav"), "the old save");
+}
+
+// A designer's object type with extreme sizes or fire offsets, or a weapon
+// with extreme times, plays (walking and firing, the gun and its shots placed
+// beside the marine every frame) without any sum leaving the int range.
+TEST_F(LevelRunnerTest, ExtremeNumbersOfATypeOrAWeaponPlayThroughTheGameStep) {
+  struct Type {
+    const char* file;
+    const char* head;  // the records before the picture's
+  };
+  const Type player{"player.uni", "OBJECTTYPE type=friendly\nSPAWN state=moveright\n"
+                                  "STATS health=100 speed=100 collideable=1\n"};
+  const Type gun{"gunfire.uni", "OBJECTTYPE type=none\nSTATS collideable=0\n"};
+  const Type shot{"shot.uni", "OBJECTTYPE type=projectile\nSTATS health=1 speed=200 collideable=1\n"};
+  const auto write = [&](const Type& type, std::string_view sizes, std::string_view fire) {
+    Data(type.file, type.head + ("BITMAP file=sprites.bmp " + std::string(sizes) + "\n") + MoveAnimations(fire));
+  };
+  struct Case {
+    const Type& type;  // the one given the hostile numbers
+    const char* sizes;
+    const char* fire;
+  };
+  const Case cases[] = {
+      {player, "tileheight=2147483647 tilewidth=16", "firex=4 firey=4"},
+      {player, "tileheight=16 tilewidth=2147483647", "firex=4 firey=4"},
+      {player, "tileheight=16 tilewidth=16", "firex=2147483647 firey=-2147483648"},
+      {player, "tileheight=16 tilewidth=16", "firex=-2147483648 firey=2147483647"},
+      {gun, "tileheight=2147483647 tilewidth=2147483647", "firex=4 firey=4"},
+      {shot, "tileheight=2147483647 tilewidth=2147483647", "firex=4 firey=4"},
+  };
+  WriteLevel("hostile.lev", 64, 64, "", "<UNIT file=alien.uni tileposx=200.000000 tileposy=64.000000>\n");
+  for (const Case& c : cases) {
+    for (const Type* type : {&player, &gun, &shot}) write(*type, "tileheight=16 tilewidth=16", "firex=4 firey=4");
+    write(c.type, c.sizes, c.fire);
+    for (const char* hold : {"0-50:Right+Fire", "0-50:Up+Left+Fire"}) {
+      const std::string out = Run(Options("hostile.lev", 50, {hold}));
+      EXPECT_EQ(Line(out, "screen"), "InGame") << c.type.file << ' ' << c.sizes << ' ' << c.fire << ' ' << hold;
+    }
+  }
+  for (const Type* type : {&player, &gun, &shot}) write(*type, "tileheight=16 tilewidth=16", "firex=4 firey=4");
+  for (const char* times : {"firetime=100 repeattime=-2147483648", "firetime=-2147483648 repeattime=200",
+                            "firetime=0 repeattime=0"}) {
+    Data("toolsandweapons.wep", std::string("WEAPONS total=1\nWEAPON name=Blaster projectile=shot.uni ") + times + "\n");
+    const std::string out = Run(Options("hostile.lev", 50, {"0-50:Right+Fire"}));
+    EXPECT_EQ(Line(out, "screen"), "InGame") << times;
+    EXPECT_NE(Line(out, "counters").find("Shots="), std::string::npos) << times << '\n' << out;
   }
 }
 

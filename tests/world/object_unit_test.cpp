@@ -99,6 +99,43 @@ TEST_F(ObjectTypeTest, FramesOutsideThePictureAndHugeFrameCountsLoad) {
       << "no picture, tile 1";
 }
 
+// Sizes and offsets the rules add to a unit's place are held to what a
+// picture can have, so those sums stay inside 32 bits; sizes below 1 are
+// still refused.
+TEST_F(ObjectTypeTest, HostileSizesAndOffsetsAreHeldToWhatAPictureCanHave) {
+  struct Case {
+    const char* bitmap;     // the BITMAP record's numbers
+    const char* animation;  // the idle ANIMATION record's numbers
+    int32_t tileWidth, tileHeight, fireX, fireY;
+  };
+  const int32_t side = kMaxObjectTileSide, offset = kMaxFireOffset;
+  const Case cases[] = {
+      {"tileheight=2147483647 tilewidth=16", "", 16, side, 0, 0},
+      {"tileheight=16 tilewidth=2147483647", "", side, 16, 0, 0},
+      {"tileheight=99999999999999999999 tilewidth=16384", "", side, side, 0, 0},
+      {"tileheight=16 tilewidth=16", "firex=2147483647 firey=-2147483648", 16, 16, offset, -offset},
+      {"tileheight=16 tilewidth=16", "firex=-2147483648 firey=99999999999999999999", 16, 16, -offset, offset},
+      {"tileheight=16 tilewidth=16", "firex=-16384 firey=16384", 16, 16, -16384, 16384},
+      {"tileheight=16 tilewidth=16", "firex=-3 firey=7", 16, 16, -3, 7},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("BITMAP file=sprites.bmp ") + c.bitmap +
+                             "\nANIMATION state=idle numframes=1 firetile=1 " + c.animation + "\nFRAME tile=0\n";
+    const ObjectType* t = Load("hostile.uni", text);
+    ASSERT_NE(t, nullptr) << text;
+    EXPECT_EQ(t->tileWidth, c.tileWidth) << text;
+    EXPECT_EQ(t->tileHeight, c.tileHeight) << text;
+    const Animation* idle = t->GetAnimation(UnitState::Idle);
+    ASSERT_NE(idle, nullptr) << text;
+    EXPECT_EQ(idle->fireX, c.fireX) << text;
+    EXPECT_EQ(idle->fireY, c.fireY) << text;
+    list_.FreeAll();
+  }
+  for (const char* sizes : {"tileheight=-2147483648 tilewidth=16", "tileheight=16 tilewidth=-1"}) {
+    EXPECT_EQ(Load("small.uni", std::string("BITMAP file=sprites.bmp ") + sizes + "\n"), nullptr) << sizes;
+  }
+}
+
 TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
   ObjectType* hero = list_.Acquire("hero.uni");
   ASSERT_NE(hero, nullptr);

@@ -132,6 +132,43 @@ TEST_F(WeaponTableTest, CyclingAndFireRhythm) {
   EXPECT_FALSE(table.StepFire(9, hasFired, isFiring, timer, true, true, 20)) << "no such weapon";
 }
 
+// Fire and repeat times are held to 0 and up, and a weapon of any such times
+// held down for a long fight keeps its timer a sound int: a negative time
+// would grow the timer by itself at each shot.
+TEST_F(WeaponTableTest, HostileFireTimesAreHeldToTimesThatCanPass) {
+  struct Case {
+    const char* times;
+    int32_t fireTime, repeatTime;
+  };
+  const Case cases[] = {
+      {"firetime=-2147483648 repeattime=200", 0, 200},
+      {"firetime=100 repeattime=-2147483648", 100, 0},
+      {"firetime=-1 repeattime=-1", 0, 0},
+      {"firetime=2147483647 repeattime=99999999999999999999", kMaxFileMagnitude, kMaxFileMagnitude},
+      {"firetime=0 repeattime=0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Data("t.wep", std::string("WEAPONS total=1\nWEAPON name=A ") + c.times + "\n");
+    ToolsAndWeapons table;
+    ASSERT_TRUE(table.Load("t.wep")) << c.times;
+    EXPECT_EQ(table.GetWeapon(0)->fireTime, c.fireTime) << c.times;
+    EXPECT_EQ(table.GetWeapon(0)->repeatTime, c.repeatTime) << c.times;
+    PlayerStatsPair stats;
+    AllocPlayerWeapons(stats, table);
+    PlayerStats& p = stats[0];
+    for (int step = 0; step < 5000; ++step) table.StepFire(0, p.hasFired, p.isFiring, p.fireTimer, true, true, 20);
+  }
+  // Times shorter than a step leave part of each step on the timer: from the
+  // largest timer a save gives, a whole run of such steps keeps firing.
+  Data("t.wep", "WEAPONS total=1\nWEAPON name=A firetime=0 repeattime=0\n");
+  ToolsAndWeapons table;
+  ASSERT_TRUE(table.Load("t.wep"));
+  int32_t hasFired = 0, isFiring = 0, timer = kMaxFileMagnitude, shots = 0;
+  constexpr int32_t kSteps = 60000000;  // 1.2e9 ms on top of the save's timer pass the int range
+  for (int32_t step = 0; step < kSteps; ++step) shots += table.StepFire(0, hasFired, isFiring, timer, true, true, 20);
+  EXPECT_EQ(shots, kSteps / 2) << "a shot every other step";
+}
+
 TEST(Weapons, SaveKeys) {
   EXPECT_TRUE(IsUsableWeaponKey("Blaster"));
   EXPECT_TRUE(IsUsableWeaponKey("Mk2-Gun"));
