@@ -37,6 +37,10 @@ PLAY_SECONDS=${PLAY_SECONDS:-30}
 BARE=${BARE:-$BUILD_DIR/bench/bare_present}
 export DISPLAY=:$BENCH_DISPLAY
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# An instance lock of its own: a game running elsewhere on the machine (or a
+# test of it) must not keep the measured one from starting.
+LOCK_DIR=$(mktemp -d)
+export SKARNWAR_LOCK_DIR=$LOCK_DIR
 # The probe must not be told what to choose: it is part of what is measured.
 unset SDL_VIDEODRIVER
 
@@ -48,11 +52,13 @@ done
 XVFB_PID=
 BARE_PID=
 GAME_PID=
+GAME_WIN=
 WALK_PID=
 cleanup() {
   for pid in $WALK_PID $GAME_PID $BARE_PID; do kill "$pid" 2> /dev/null || true; done
   for key in Right Down Left Up; do xdotool keyup "$key" 2> /dev/null || true; done
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2> /dev/null || true
+  rm -rf "$LOCK_DIR"
 }
 trap cleanup EXIT
 
@@ -81,8 +87,10 @@ window_of() {
   return 1
 }
 
-# A key held for the given seconds in the focused game window.
+# A key held for the given seconds in the game window, focused again each
+# time: a game that loses the focus pauses and would measure nothing.
 press() {
+  xdotool windowfocus "$GAME_WIN" 2> /dev/null || true
   xdotool keydown "$1"
   sleep "${2:-0.1}"
   xdotool keyup "$1"
@@ -124,6 +132,7 @@ measure() {
   GAME_PID=$!
   gameWin=$(window_of "$GAME_PID") || { echo "error: $program shows no window (see /tmp/play_bench_$program.log)" >&2; exit 1; }
   xdotool windowmove "$gameWin" 840 0
+  GAME_WIN=$gameWin
   xdotool windowfocus --sync "$gameWin"
   enter_deck1
   walk &
