@@ -21,6 +21,8 @@
 #   CPU_SECONDS     the CPU window (default 20)
 #   PLAY_SECONDS    play before the resident memory is read (default 30)
 #   BARE            the bare loop (default BUILD_DIR/bench/bare_present)
+#   SUPERSIZE=1     plays with the "supersize" setting (on a copy of the
+#                   working directory)
 #   BENCH_SHOTS     a folder: the game window is saved there (ImageMagick's
 #                   import) as the CPU window opens, to see what was measured
 # SDL_RENDER_DRIVER passes through (opengl measures a real OpenGL device);
@@ -123,12 +125,17 @@ measure() {
     *) workdir=$BUILD_DIR/work ;;
   esac
   [ -x "$BUILD_DIR/$program" ] || { echo "error: no $BUILD_DIR/$program" >&2; exit 1; }
+  if [ "${SUPERSIZE:-0}" = 1 ]; then
+    cp -a "$workdir/." "$LOCK_DIR/work"
+    sed -i 's/supersize=0/supersize=1/' "$LOCK_DIR/work/config.txt"
+    workdir=$LOCK_DIR/work
+  fi
   "$BARE" 600 &
   BARE_PID=$!
   local bareWin gameWin
   bareWin=$(window_of "$BARE_PID") || { echo "error: the bare loop shows no window" >&2; exit 1; }
   xdotool windowmove "$bareWin" 0 0
-  (cd "$workdir" && exec "../$program") > "/tmp/play_bench_$program.log" 2>&1 &
+  (cd "$workdir" && exec "$BUILD_DIR/$program") > "/tmp/play_bench_$program.log" 2>&1 &
   GAME_PID=$!
   gameWin=$(window_of "$GAME_PID") || { echo "error: $program shows no window (see /tmp/play_bench_$program.log)" >&2; exit 1; }
   xdotool windowmove "$gameWin" 840 0
@@ -160,6 +167,7 @@ measure() {
   wait "$GAME_PID" "$BARE_PID" 2> /dev/null || true
   GAME_PID=
   BARE_PID=
+  rm -rf "$LOCK_DIR/work"
   awk -v p="$program" -v r="$run" -v g=$((g1 - g0)) -v b=$((b1 - b0)) -v t="$CLK_TCK" \
       -v s="$CPU_SECONDS" -v gm="$gameRss" -v bm="$bareRss" 'BEGIN {
     gc = g / t / s; bc = b / t / s
