@@ -4,6 +4,8 @@
 // texture, all in the same run. Goals: within 1.2x of the straight path, and
 // (with the map's layers drawn from their cached picture) within 1.2x of the
 // bare present. `tile_by_tile` draws the map as it was before the cache.
+// SDL's dummy driver hides what presenting to an X server costs; that, and
+// the whole game beside a bare SDL loop, is bench/play_bench.sh's to measure.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -75,6 +75,8 @@ bool QuadDisplay::Init(std::string_view windowClass, std::string_view title, int
 bool QuadDisplay::CreateDevice() {
   ReleaseDevice();
   if (!device_.Create(window_, deviceWidth_, deviceHeight_)) return false;
+  // Every picture lands on whole 2 x 2 blocks of the doubled screen.
+  device_.SetFrameScale(supersize_ ? 1 : 2);
   pictures_.SetDevice(&device_);
   // Nothing drawn before the first Flip is shown: the first scene starts there.
   inScene_ = false;

@@ -2,9 +2,16 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/debug_output.h"
 #include "platform/window.h"
@@ -57,6 +64,44 @@ std::string GlRendererName(SDL_Renderer* renderer) {
   return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
+// What the OpenGL probe found, as its child process writes it down the pipe.
+enum class GlProbe : char { kNotRun = 0, kCpu = 'c', kOther = 'o' };
+GlProbe g_glProbe = GlProbe::kNotRun;
+
+// Long enough for a slow driver's first context, short enough not to hang the start.
+constexpr int kGlProbeTimeoutMs = 10000;
+
+[[noreturn]] void RunGlProbeChild(int answerFd) {
+  char answer = static_cast<char>(GlProbe::kNotRun);
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (renderer) {
+      answer = static_cast<char>(IsCpuRasterizer(GlRendererName(renderer)) ? GlProbe::kCpu
+                                                                             : GlProbe::kOther);
+    }
+  }
+  (void)!write(answerFd, &answer, 1);
+  // No clean-up: the process and its display connection simply end.
+  _exit(0);
+}
+
+GlProbe ReadGlProbeAnswer(pid_t child, int answerFd) {
+  char answer = static_cast<char>(GlProbe::kNotRun);
+  pollfd wait{answerFd, POLLIN, 0};
+  const bool ready = poll(&wait, 1, kGlProbeTimeoutMs) == 1;
+  if (!ready || read(answerFd, &answer, 1) != 1) kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(answerFd);
+  switch (static_cast<GlProbe>(answer)) {
+    case GlProbe::kCpu: return GlProbe::kCpu;
+    case GlProbe::kOther: return GlProbe::kOther;
+    default: return GlProbe::kNotRun;
+  }
+}
+
 SDL_Renderer* CreateSoftwareRenderer(SDL_Window* native) {
   // Straight to the window's own (shared-memory) picture, not through a GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -64,6 +109,26 @@ SDL_Renderer* CreateSoftwareRenderer(SDL_Window* native) {
 }
 
 }  // namespace
+
+void ProbeOpenGlBeforeVideoStarts() {
+  if (g_glProbe != GlProbe::kNotRun || SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if ((chosen && *chosen) || (driver && IsHeadlessVideoDriver(driver))) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    RunGlProbeChild(fds[1]);
+  }
+  close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    return;
+  }
+  g_glProbe = ReadGlProbeAnswer(child, fds[0]);
+}
 
 SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name) {
   // Decided once per process: a renderer made again after a device reset or a
@@ -75,6 +140,7 @@ SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool userChose = chosen && *chosen;
+  if (!userChose && g_glProbe == GlProbe::kCpu) cpuGl = true;
   SDL_Renderer* renderer = nullptr;
   if (!cpuGl || userChose) {
     renderer = SDL_CreateRenderer(native, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -116,6 +182,7 @@ bool RenderDevice::Create(Window& window, int width, int height) {
 }
 
 void RenderDevice::Destroy() {
+  ReleaseFrameTexture();
   alive_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
@@ -124,6 +191,61 @@ void RenderDevice::Destroy() {
   onOutput_ = true;
   outputCleared_ = false;
   name_.clear();
+}
+
+void RenderDevice::ReleaseFrameTexture() {
+  if (frame_ && renderer_) {
+    if (scaledFrame_) SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(frame_);
+  }
+  frame_ = nullptr;
+  frameScale_ = 1;
+  scaledFrame_ = false;
+}
+
+void RenderDevice::SetFrameScale(int scale) {
+  if (!renderer_) return;
+  ReleaseFrameTexture();
+  SDL_RendererInfo info{};
+  if (scale <= 1 || width_ % scale != 0 || height_ % scale != 0 ||
+      SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0 ||
+      !SDL_RenderTargetSupported(renderer_)) {
+    return;
+  }
+  // The output's own format: blending into the small frame then runs the
+  // same blitter, with the same rounding, as blending on the output.
+  const Uint32 format = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer_));
+  if (format == SDL_PIXELFORMAT_UNKNOWN) return;
+  frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_ / scale,
+                             height_ / scale);
+  if (!frame_) return;
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  frameScale_ = scale;
+}
+
+SDL_Rect RenderDevice::OnFrame(const DeviceRect& dest) {
+  if (scaledFrame_ && onOutput_) {
+    const int s = frameScale_;
+    if (dest.x % s == 0 && dest.y % s == 0 && dest.w % s == 0 && dest.h % s == 0) {
+      return SDL_Rect{dest.x / s, dest.y / s, dest.w / s, dest.h / s};
+    }
+    ResolveFrame();
+  }
+  return SDL_Rect{dest.x, dest.y, dest.w, dest.h};
+}
+
+void RenderDevice::ResolveFrame() {
+  if (!scaledFrame_) return;
+  scaledFrame_ = false;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+bool RenderDevice::SetColourModulation(SDL_Texture* texture, uint32_t argb) {
+  return SDL_SetTextureColorMod(texture, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                                static_cast<Uint8>(argb)) == 0 &&
+         SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(argb >> 24)) == 0;
 }
 
 // A new texture blends and scales to the nearest texel; the device owns its lifetime.
@@ -167,7 +289,7 @@ bool RenderDevice::SetTarget(const RenderTexture* target) {
   if (!renderer_) return false;
   if (target == nullptr) {
     onOutput_ = true;
-    return SDL_SetRenderTarget(renderer_, nullptr) == 0;
+    return SDL_SetRenderTarget(renderer_, scaledFrame_ ? frame_ : nullptr) == 0;
   }
   if (!target->IsValid() || target->device_.lock() != alive_) return false;
   onOutput_ = false;
@@ -180,13 +302,9 @@ bool RenderDevice::DrawQuad(const RenderTexture& texture, const DeviceRect& sour
   if (quadLog_ != nullptr) quadLog_->push_back(LoggedQuad{&texture, source, dest, argb});
   Touch();
   SDL_Texture* t = texture.texture_;
-  if (SDL_SetTextureColorMod(t, static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
-                             static_cast<Uint8>(argb)) != 0 ||
-      SDL_SetTextureAlphaMod(t, static_cast<Uint8>(argb >> 24)) != 0) {
-    return false;
-  }
+  if (!SetColourModulation(t, argb)) return false;
   const SDL_Rect src{source.x, source.y, source.w, source.h};
-  const SDL_Rect dst{dest.x, dest.y, dest.w, dest.h};
+  const SDL_Rect dst = OnFrame(dest);
   return SDL_RenderCopy(renderer_, t, &src, &dst) == 0;
 }
 
@@ -206,11 +324,9 @@ bool RenderDevice::DrawQuadsDirect(std::span<const LoggedQuad> quads) {
   bool ok = true;
   for (const LoggedQuad& q : quads) {
     SDL_Texture* t = q.texture->texture_;
-    SDL_SetTextureColorMod(t, static_cast<Uint8>(q.argb >> 16), static_cast<Uint8>(q.argb >> 8),
-                           static_cast<Uint8>(q.argb));
-    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(q.argb >> 24));
+    SetColourModulation(t, q.argb);
     const SDL_Rect src{q.source.x, q.source.y, q.source.w, q.source.h};
-    const SDL_Rect dst{q.dest.x, q.dest.y, q.dest.w, q.dest.h};
+    const SDL_Rect dst = OnFrame(q.dest);
     ok = SDL_RenderCopy(renderer_, t, &src, &dst) == 0 && ok;
   }
   return ok;
@@ -227,7 +343,7 @@ bool RenderDevice::FillRect(const DeviceRect& dest, uint32_t argb) {
   if (!renderer_) return false;
   Touch();
   SetDrawColour(renderer_, argb);
-  const SDL_Rect rect{dest.x, dest.y, dest.w, dest.h};
+  const SDL_Rect rect = OnFrame(dest);
   return SDL_RenderFillRect(renderer_, &rect) == 0;
 }
 
@@ -235,8 +351,8 @@ bool RenderDevice::ReplaceRect(const DeviceRect& dest, uint32_t argb) {
   if (!renderer_) return false;
   Touch();
   SetDrawColour(renderer_, argb);
+  const SDL_Rect rect = OnFrame(dest);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  const SDL_Rect rect{dest.x, dest.y, dest.w, dest.h};
   const bool ok = SDL_RenderFillRect(renderer_, &rect) == 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   return ok;
@@ -245,12 +361,21 @@ bool RenderDevice::ReplaceRect(const DeviceRect& dest, uint32_t argb) {
 bool RenderDevice::DrawPoint(int x, int y, uint32_t argb) {
   if (!renderer_) return false;
   Touch();
+  const SDL_Rect point = OnFrame(DeviceRect{x, y, 1, 1});
   SetDrawColour(renderer_, argb);
-  return SDL_RenderDrawPoint(renderer_, x, y) == 0;
+  return SDL_RenderDrawPoint(renderer_, point.x, point.y) == 0;
 }
 
 bool RenderDevice::Clear() {
   if (!renderer_) return false;
+  if (onOutput_ && frame_) {
+    int w = 0, h = 0;
+    // A scaled output would round the one stretch's block edges apart from
+    // the quads' own: it keeps drawing on the output.
+    scaledFrame_ = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == width_ &&
+                   h == height_ && SDL_SetRenderTarget(renderer_, frame_) == 0;
+    if (!scaledFrame_) SDL_SetRenderTarget(renderer_, nullptr);
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   const bool ok = SDL_RenderClear(renderer_) == 0;
   if (onOutput_) outputCleared_ = ok;
@@ -259,11 +384,15 @@ bool RenderDevice::Clear() {
 
 void RenderDevice::Present() {
   outputCleared_ = false;  // the next frame's output holds no known pixels until cleared
-  if (renderer_) SDL_RenderPresent(renderer_);
+  if (!renderer_) return;
+  if (!onOutput_) SetTarget(nullptr);
+  ResolveFrame();
+  SDL_RenderPresent(renderer_);
 }
 
 bool RenderDevice::ReadPixels(std::vector<uint32_t>& argb, int& width, int& height) {
   if (!renderer_) return false;
+  if (onOutput_) ResolveFrame();
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
   argb.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);

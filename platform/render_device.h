@@ -8,6 +8,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace platform {
 
@@ -47,6 +48,13 @@ class RenderTexture {
 // of the cost. `vsync` says whether presents wait for the refresh; `name` (may
 // be null) receives the renderer's name. Null on failure.
 SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name);
+
+// Asks a child process which kind of OpenGL the display offers, before SDL's
+// video starts here: the OpenGL stack that asking loads (on a CPU rasteriser
+// tens of megabytes and a pool of idle threads) then never lives in the game.
+// CreatePixelRenderer follows the answer; with none (no fork, a headless
+// driver, SDL_RENDER_DRIVER set, a probe that hung) it asks in-process as before.
+void ProbeOpenGlBeforeVideoStarts();
 
 // Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs
 // on the CPU: Mesa's llvmpipe and softpipe, the classic swrast.
@@ -108,6 +116,17 @@ class RenderDevice {
   bool ReplaceRect(const DeviceRect& dest, uint32_t argb);
   // Clears the output to opaque black.
   bool Clear();
+  // Where every picture is made of whole blocks of `scale` x `scale` device
+  // pixels (the game's 400 x 300 doubled), a frame on the software renderer
+  // is drawn at its own size into one texture and stretched to the output
+  // once at present: each copy and fill touches a scale-squared part of the
+  // pixels. A draw off the blocks (a point of one device pixel) stretches
+  // what is drawn so far and goes on on the output, so the picture is the
+  // same either way. Other renderers and a scaled output (full screen on a
+  // larger desktop) draw straight on the output. 1 turns it off.
+  void SetFrameScale(int scale);
+  // Whether the frame being drawn now goes into the small texture.
+  bool DrawingScaledFrame() const { return scaledFrame_; }
   void Present();
   // The current output as 0xAARRGGBB, top row first (for tests and shots).
   bool ReadPixels(std::vector<uint32_t>& argb, int& width, int& height);
@@ -120,6 +139,14 @@ class RenderDevice {
 
  private:
   std::unique_ptr<RenderTexture> WrapTexture(SDL_Texture* texture, int width, int height);
+  void ReleaseFrameTexture();
+  // The output's rectangle `dest` in the frame being drawn: divided by the
+  // scale while the frame is in the small texture and `dest` lies on whole
+  // blocks, else on the output (stretching the small frame there first).
+  SDL_Rect OnFrame(const DeviceRect& dest);
+  // Stretches the small frame onto the output; drawing goes on there.
+  void ResolveFrame();
+  bool SetColourModulation(SDL_Texture* texture, uint32_t argb);
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<int> alive_;
   int width_ = 0;
@@ -129,6 +156,9 @@ class RenderDevice {
   std::vector<LoggedQuad>* quadLog_ = nullptr;
   bool onOutput_ = true;       // no target texture set
   bool outputCleared_ = false; // nothing drawn on the output since Clear
+  SDL_Texture* frame_ = nullptr;  // the small frame, in the output's pixel format
+  int frameScale_ = 1;
+  bool scaledFrame_ = false;  // this frame is being drawn into frame_
   void Touch() { outputCleared_ = outputCleared_ && !onOutput_; }
 };
 

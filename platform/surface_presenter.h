@@ -15,6 +15,10 @@ class Window;
 // Shows a software surface in the window: one streaming XRGB8888 texture of
 // the picture's size, scaled to the window by SDL's logical size (which also
 // scales the mouse coordinates), with the gamma table applied per pixel.
+// Where the software renderer's output is exactly twice the picture (the
+// 400 x 300 mode in its 800 x 600 window) the pixels are written doubled into
+// a texture of the output's size instead, which is then copied unscaled: the
+// same pixels as SDL's stretch, for less work.
 class SurfacePresenter {
  public:
   SurfacePresenter();
@@ -53,16 +57,25 @@ class SurfacePresenter {
  private:
   void Rebuild();
   bool ReadPixels(Capture& capture);
+  // The texture this present writes (scale 1 or 2), null when it cannot be made.
+  SDL_Texture* TextureFor(int scale);
+  void WritePicture(const Surface& surface, int32_t left, int32_t top, int32_t w, int32_t h,
+                    int scale, uint8_t* pixels, int pitch);
+  void RebuildRgb565Table();
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* doubled_ = nullptr;  // made on first use
+  bool software_ = false;
   int32_t width_ = 0;
   int32_t height_ = 0;
   bool vsync_ = false;
   GammaRamp ramp_ = GammaRamp::Identity();
   // Output byte of each input byte and channel: ramp >> 8.
   uint8_t table_[3][GammaRamp::kEntries] = {};
-  std::vector<uint32_t> staging_;
+  // Every RGB565 value through the gamma table, as 0x00RRGGBB; made again when the ramp changes.
+  std::vector<uint32_t> rgb565_;
+  bool rgb565Stale_ = true;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/debug_output.h"
 #include "platform/input_device.h"
 #include "platform/message_box.h"
+#include "platform/render_device.h"
 
 namespace platform {
 namespace {
@@ -58,6 +59,7 @@ SystemScope::SystemScope() {
   // Closing the window is a message of its own; SDL_QUIT then means only a
   // signal or the session ending.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  ProbeOpenGlBeforeVideoStarts();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     ReportSdlError("SDL start failed");
     return;

@@ -701,6 +701,20 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedFile{"tinyfont.bfd", -1, nullptr, nullptr},
                       DamagedFile{"greenfont.bfd", 100, nullptr, nullptr}));
 
+// With SKARNWAR_FRAME_DIR set, a captured frame is also written there as a
+// PPM picture, so the frames of two builds can be compared by eye or by tool.
+void KeepFrame(const std::string& name, const std::vector<uint32_t>& argb, int width, int height) {
+  const char* dir = std::getenv("SKARNWAR_FRAME_DIR");
+  if (!dir || !*dir) return;
+  std::ofstream out(fs::path(dir) / ((kDirectDrawProgram ? "dd-" : "main-") + name + ".ppm"),
+                    std::ios::binary);
+  out << "P6\n" << width << " " << height << "\n255\n";
+  for (const uint32_t p : argb) {
+    const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+    out.write(rgb, 3);
+  }
+}
+
 TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
   ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 600)) << At("main menu");
   Display& display = GetDisplay();
@@ -718,6 +732,8 @@ TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
       {ScreenId::Splash, set(ScreenId::Splash), settled},
       {ScreenId::Demo, set(ScreenId::Demo),
        [&] { return settled() && game.Frontend().demo.page == 1 && game.Frontend().demo.pageTime > 2000; }},
+      // Half a second into the campaign list's fade from black.
+      {ScreenId::Campaign, set(ScreenId::Campaign), [frames = 0]() mutable { return ++frames > 30; }},
       {ScreenId::Campaign, set(ScreenId::Campaign), settled},
       {ScreenId::LoadGame, set(ScreenId::LoadGame), [&] { return settled() && game.ScreenTimer() == 0; }},
       {ScreenId::Credits, set(ScreenId::Credits), [&] { return settled() && game.ScreenTimer() < 0; }},
@@ -731,6 +747,7 @@ TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
       {ScreenId::GameOver, set(ScreenId::GameOver), settled},
       {ScreenId::GameEnd, set(ScreenId::GameEnd), settled},
   };
+  int shot = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(Name(c.screen));
     c.enter();
@@ -742,6 +759,7 @@ TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
     int width = 0, height = 0;
     ASSERT_TRUE(display.TakeCapture(argb, width, height)) << "the frame was not read back";
     ASSERT_EQ(argb.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    KeepFrame(std::to_string(10 + shot++) + "-" + Name(c.screen), argb, width, height);
     // The stars alone light at most kStarPoints doubled pixels; a screen's
     // pictures and texts light far more than a hundredth of the frame.
     const auto lit = std::count_if(argb.begin(), argb.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != 0; });

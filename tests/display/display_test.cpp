@@ -324,6 +324,79 @@ TEST(DisplayInit, LoadsTheIconPictureWhenPresent) {
 }
 
 #if !SKARNWAR_DD
+// The doubled screen drawn at its own size and stretched once must show the
+// same pixels as every picture stretched on the output: blending, tints,
+// translucency, the fade's veil, the map layers' picture copied unblended,
+// and single device pixels (which end the small frame part way).
+TEST_F(DisplayTest, SmallFrameShowsWhatTheOutputShows) {
+  struct Case {
+    const char* name;
+    bool smallToTheEnd;  // no draw leaves the small frame
+    void (*draw)(Display& d, int32_t slot);
+  };
+  const Case cases[] = {
+      {"tinted, untinted and shaken pictures overlapping", true,
+       [](Display& d, int32_t slot) {
+         d.Fade().tint = 0xffc08040;
+         d.Shake().offset = 3;
+         d.DrawPicture(5, 5, slot, true, false);
+         d.DrawPicture(9, 7, slot, false, false);
+         d.DrawPicture(11, 3, slot, false, true);
+         d.DrawPictureRect(2, 290, PictureRect{2, 1, 9, 8}, slot, true);  // clipped at the bottom
+         d.DrawPicture(-4, -3, slot, true, true);                       // clipped top left
+       }},
+      {"a half veil over pictures and solid rectangles", true,
+       [](Display& d, int32_t slot) {
+         d.Fade().overlay = 0x80ffffff;
+         d.DrawPicture(0, 0, slot, true, false);
+         d.DrawSolidRect(20, 20, 7, 5, 0x80ff0000);
+         d.DrawOutline(30, 18, 9, 9, 0xff00ff00);
+       }},
+      {"the map layers' picture under a translucent one", true,
+       [](Display& d, int32_t slot) {
+         const uint64_t stamp = d.CreateLayerPicture(64, 48);
+         ASSERT_NE(stamp, 0u);
+         ASSERT_TRUE(d.BeginLayerDrawing(stamp));
+         d.DrawIntoLayerPicture(3, 4, PictureRect{0, 0, kPicW, kPicH}, slot);
+         d.DrawIntoLayerPicture(40, 30, PictureRect{1, 1, 6, 7}, slot);
+         d.EndLayerDrawing();
+         d.Fade().tint = 0xffe0e0e0;
+         ASSERT_TRUE(d.DrawLayerPicture(7, 9, PictureRect{0, 0, 64, 48}));
+         d.DrawPicture(10, 12, slot, false, false);
+       }},
+      {"points between pictures", false,
+       [](Display& d, int32_t slot) {
+         d.DrawPicture(0, 0, slot, true, false);
+         d.PutPixel(3, 3, 0xff20ff20);
+         d.PutPixel(200, 150, 0x80ffffff);
+         d.DrawPicture(2, 2, slot, false, false);  // over the first point
+       }},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> frames[2];
+    for (int scale : {2, 1}) {
+      D().Device().SetFrameScale(scale);
+      D().Fade().tint = Display::kWhite;
+      D().Fade().overlay = 0;
+      D().Shake().offset = 0;
+      D().Flip(false);  // a scene begun at this scale
+      ASSERT_EQ(D().Device().DrawingScaledFrame(), scale == 2);
+      c.draw(D(), slot_);
+      if (scale == 2) {
+        EXPECT_EQ(D().Device().DrawingScaledFrame(), c.smallToTheEnd);
+      }
+      int w = 0, h = 0;
+      frames[scale - 1] = display_->FlipAndCapture(w, h);
+      ASSERT_EQ(w * h, 800 * 600);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 // A frame to look at: a picture, text in two fonts and a half-done fade, written
 // to the build folder as display_frame.ppm.
 TEST(DisplayScreenshot, PictureTextAndHalfFade) {

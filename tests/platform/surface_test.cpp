@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gamma_ramp.h"
 #include "platform/platform_test_env.h"
 #include "platform/surface_presenter.h"
@@ -124,6 +126,56 @@ TEST_F(PresenterTest, ScalesToTheWindowThroughTheGammaTable) {
     const uint32_t dimOrange = format == SurfaceFormat::kRgb565 ? 0xff7f8200u : 0xff7f8000u;
     EXPECT_EQ(shot.argb[4 * 80 + 6], dimOrange);
     EXPECT_EQ(shot.argb[4 * 80 + 8], 0xff000000u);
+  }
+}
+
+// Every output pixel is its surface pixel through the table, doubled, or
+// black where the source rectangle leaves the picture short; the table made
+// for one ramp must not outlive the next.
+TEST_F(PresenterTest, EachOutputPixelIsItsSurfacePixelThroughTheTable) {
+  ASSERT_TRUE(presenter_.Create(window_, 40, 30));
+  GammaRamp dim = GammaRamp::Identity();
+  for (int i = 0; i < 256; ++i) dim.green[i] = uint16_t(i * 100);
+  struct Case {
+    SurfaceRect source;
+    int shownW, shownH;  // the picture's part on the output, from its top left
+  };
+  const Case cases[] = {
+      {{0, 0, 40, 30}, 40, 30}, {{5, 3, 30, 20}, 25, 17}, {{-4, -2, 90, 70}, 40, 30}, {{0, 0, 0, 0}, 0, 0}};
+  for (SurfaceFormat format : {SurfaceFormat::kRgb565, SurfaceFormat::kXrgb8888}) {
+    Surface surface;
+    ASSERT_TRUE(surface.Create(40, 30, format));
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) surface.SetPixel(x, y, surface.MapRgb(uint8_t(x * 6), uint8_t(y * 8), uint8_t(x ^ y)));
+    for (const GammaRamp& ramp : {GammaRamp::Identity(), dim}) {
+      presenter_.SetGammaRamp(ramp);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " source " << c.source.left << ","
+                                        << c.source.top << " green " << ramp.green[255]);
+        platform::SurfacePresenter::Capture shot;
+        ASSERT_TRUE(presenter_.Present(surface, c.source, &shot));
+        ASSERT_EQ(shot.width, 80);
+        int wrong = 0;
+        for (int y = 0; y < 60 && wrong < 3; ++y) {
+          for (int x = 0; x < 80 && wrong < 3; ++x) {
+            const int sx = x / 2, sy = y / 2;
+            const bool shown = sx < c.shownW && sy < c.shownH;
+            const uint32_t want =
+                0xff000000u | (shown ? platform::SurfacePresenter::ToXrgb(
+                                           format,
+                                           surface.PixelAt(sx + std::max(c.source.left, 0),
+                                                           sy + std::max(c.source.top, 0)),
+                                           ramp)
+                                     : 0u);
+            if (shot.argb[size_t(y) * 80 + x] != want) {
+              ++wrong;
+              ADD_FAILURE() << "output (" << x << ", " << y << ") is " << std::hex
+                            << shot.argb[size_t(y) * 80 + x] << ", wanted " << want;
+            }
+          }
+        }
+      }
+    }
   }
 }
 
