@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/enum_names.h"
 #include "core/hash.h"
@@ -248,17 +249,68 @@ struct LoadState {
   std::optional<ShakeData> shake;
   float scale = 1.0f;
   std::string error;
-  // The file the background picture was decoded from, and the last record
-  // that changed the map: a record repeating what is already loaded is not
-  // decoded or read again.
-  std::string backgroundFile;
+  // The last record that changed the map: a record repeating what is already
+  // loaded changes nothing.
   std::string lastMapRecord;
+  // Every tile picture, definitions file and cell file this load has read, by
+  // name in any letter case (as the file lookup takes them): a level naming
+  // two in turn reads each once. The pictures keep their registrations until
+  // the load ends; the level keeps the one in effect.
+  template <typename T>
+  struct Read {
+    std::string file;
+    T content;
+  };
+  std::vector<Read<int32_t>> pictures;
+  std::vector<Read<TileDefinitions>> definitions;
+  std::vector<Read<FileData>> cells;
 
-  ~LoadState() { services.ReleasePicture(data.backgroundPicture); }
+  ~LoadState() {
+    for (Read<int32_t>& picture : pictures) services.ReleasePicture(picture.content);
+  }
 
   bool Fail(std::string text) {
     error = std::move(text);
     return false;
+  }
+
+  template <typename T>
+  static T* Find(std::vector<Read<T>>& read, std::string_view file) {
+    for (Read<T>& r : read) {
+      if (StrEqualNoCase(r.file, file)) return &r.content;
+    }
+    return nullptr;
+  }
+  // What this load has read of the file; empty the first time.
+  template <typename T>
+  static T& ReadOf(std::vector<Read<T>>& read, std::string_view file) {
+    if (T* found = Find(read, file)) return *found;
+    read.push_back(Read<T>{std::string(file), T{}});
+    return read.back().content;
+  }
+
+  // The registration of a tile picture, made by the first record naming it.
+  int32_t TilePicture(std::string_view file) {
+    if (const int32_t* held = Find(pictures, file)) return *held;
+    int32_t slot = services.AddPicture("background", file, false);
+    if (slot < 0 && pictures.size() > 1) {
+      // Only the picture in effect is needed: the others give their slots back.
+      for (Read<int32_t>& picture : pictures) {
+        if (picture.content != data.backgroundPicture) services.ReleasePicture(picture.content);
+      }
+      std::erase_if(pictures, [](const Read<int32_t>& picture) { return picture.content < 0; });
+      slot = services.AddPicture("background", file, false);
+    }
+    if (slot >= 0) pictures.push_back(Read<int32_t>{std::string(file), slot});
+    return slot;
+  }
+
+  // The level takes over the registration of the picture in effect.
+  int32_t KeepPicture(int32_t slot) {
+    for (Read<int32_t>& picture : pictures) {
+      if (picture.content == slot) picture.content = -1;
+    }
+    return slot;
   }
 };
 
@@ -278,17 +330,13 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   }
   const std::string key = MapRecordKey("MAPTILEBITMAP", file, tileHeight, tileWidth);
   if (key == s.lastMapRecord) return true;  // the map is already cut so
-  if (s.data.backgroundPicture < 0 || file != s.backgroundFile) {
-    s.services.ReleasePicture(s.data.backgroundPicture);
-    s.backgroundFile.clear();
-    s.data.backgroundPicture = s.services.AddPicture("background", file, false);
-    if (s.data.backgroundPicture >= 0) s.backgroundFile = file;
-  }
+  const int32_t picture = s.TilePicture(file);
   int32_t width = 0, height = 0;
-  if (s.data.backgroundPicture < 0 || !s.services.PictureSize(s.data.backgroundPicture, width, height)) {
+  if (picture < 0 || !s.services.PictureSize(picture, width, height)) {
     const std::string why = s.services.LastPictureError();
     return s.Fail("tile bitmap \"" + file + "\" cannot be loaded" + (why.empty() ? "" : ": " + why));
   }
+  s.data.backgroundPicture = picture;
   if (!s.map.CutTiles(file, width, height, tileHeight, tileWidth, s.services.ScreenWidth(),
                       s.services.ScreenHeight())) {
     const std::string& why = s.map.LastError();
@@ -307,7 +355,8 @@ bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
   const std::string key = MapRecordKey(record, file);
   if (key == s.lastMapRecord) return true;
   const bool definitions = record == "MAPTILEDEFINE";
-  if (definitions ? !s.map.LoadTileDefinitions(file) : !s.map.LoadCells(file)) {
+  if (definitions ? !s.map.LoadTileDefinitions(file, LoadState::ReadOf(s.definitions, file))
+                  : !s.map.LoadCells(file, LoadState::ReadOf(s.cells, file))) {
     return s.Fail((definitions ? "tile definitions \"" : "map cells \"") + file + "\" cannot be loaded: " +
                   s.map.LastError());
   }
@@ -508,6 +557,7 @@ bool Level::Load(std::string_view path) {
   TextReader reader;
   if (!reader.ReadFromFile(path, kSavesEncoded && isSave)) return error_.Fail(reader.LastError());
 
+  Services().StartLoad();
   auto state = std::make_unique<LoadState>(context_, Services());
   LoadState& s = *state;
   s.units.LinkRoles(s.data.specialUnits);
@@ -524,7 +574,7 @@ bool Level::Load(std::string_view path) {
   // The whole file is good: it replaces the current level.
   Services().ReleasePicture(backgroundPicture);
   static_cast<LevelData&>(*this) = std::move(s.data);
-  s.data.backgroundPicture = -1;
+  backgroundPicture = s.KeepPicture(backgroundPicture);
   *context_.map = std::move(s.map);
   *context_.units = std::move(s.units);
   context_.units->LinkRoles(specialUnits);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/load_error.h"
 
 class Unit;
@@ -53,6 +54,31 @@ struct MapCell {
 
 bool IsValidCellIndex(int32_t index);
 
+// A tile definitions file as read: its records in file order, so the file is
+// read once and may be applied to a cut map again. Names are looked up when
+// read; a record whose name is unknown fails when it is applied.
+struct TileDefinitions {
+  enum class Kind : uint8_t { Tile, Dimensions, TileSetsInfo, TileSet };
+  struct Value {
+    bool present = false;
+    int32_t value = 0;
+  };
+  struct Record {
+    Kind kind = Kind::Tile;
+    // Tile: number, type, frequency. Dimensions: width, height. TileSetsInfo:
+    // total. TileSet: number, start, total, r, g, b.
+    std::array<Value, 6> values{};
+    bool hasType = false, hasFrequency = false;
+    bool badType = false, badFrequency = false;
+    std::string badName;  // Tile: an unknown type or frequency as written
+    TileType type = TileType::None;
+    TileFrequency frequency = TileFrequency::None;
+  };
+  bool read = false;
+  std::vector<Record> records;
+  bool syntaxError = false;
+};
+
 // The level's ground: 100 x 100 cells of three tile numbers, the tile set cut
 // from the tile bitmap and the tile definitions and sets read for it.
 class Map {
@@ -70,8 +96,12 @@ class Map {
   // A failed load says why in LastError(). The tile definitions read before a
   // refused record stay; LoadCells keeps the cell file name once its checks pass.
   bool LoadTileDefinitions(std::string_view file);
+  // The same with the file as read before: `read` is filled when it is not yet.
+  bool LoadTileDefinitions(std::string_view file, TileDefinitions& read);
   bool SaveTileDefinitions() const;
   bool LoadCells(std::string_view file);
+  // The same with the file's bytes as read before: `bytes` is filled when empty.
+  bool LoadCells(std::string_view file, FileData& bytes);
   bool SaveCells() const;
   const std::string& LastError() const { return error_.Text(); }
 
@@ -156,6 +186,10 @@ class Map {
   int32_t worldHeight_ = kDefaultWorldSize;
   int32_t worldWidth_ = kDefaultWorldSize;
   std::vector<TileSet> tileSets_;
+  // False, with the reason, for an empty or too long name and a map not cut yet.
+  bool CheckFileName(std::string_view file);
+  bool CheckCut();
+
   LoadError error_;
 };
 
