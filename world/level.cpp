@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -261,9 +262,25 @@ struct LoadState {
     std::string file;
     T content;
   };
-  std::vector<Read<int32_t>> pictures;
-  std::vector<Read<TileDefinitions>> definitions;
-  std::vector<Read<FileData>> cells;
+  std::deque<Read<int32_t>> pictures;
+  std::deque<Read<TileDefinitions>> definitions;
+  std::deque<Read<FileData>> cells;
+  // The cells a MAPTILEDATA record gives are decoded once the file is read
+  // through: a later cell record or cut replaces them. Decoded as the map's
+  // size was when the record was read.
+  struct PendingCells {
+    const FileData* bytes = nullptr;
+    bool bytePerCell = false;
+    int32_t width = 0, height = 0;
+  };
+  std::optional<PendingCells> pendingCells;
+  // A MAPTILEBITMAP record's cut, made once a record needs the map (or the
+  // file ends): a cut before the next one only empties the map again.
+  struct PendingCut {
+    std::string file;
+    int32_t width = 0, height = 0, tileHeight = 0, tileWidth = 0;
+  };
+  std::optional<PendingCut> pendingCut;
 
   ~LoadState() {
     for (Read<int32_t>& picture : pictures) services.ReleasePicture(picture.content);
@@ -275,7 +292,7 @@ struct LoadState {
   }
 
   template <typename T>
-  static T* Find(std::vector<Read<T>>& read, std::string_view file) {
+  static T* Find(std::deque<Read<T>>& read, std::string_view file) {
     for (Read<T>& r : read) {
       if (StrEqualNoCase(r.file, file)) return &r.content;
     }
@@ -283,7 +300,7 @@ struct LoadState {
   }
   // What this load has read of the file; empty the first time.
   template <typename T>
-  static T& ReadOf(std::vector<Read<T>>& read, std::string_view file) {
+  static T& ReadOf(std::deque<Read<T>>& read, std::string_view file) {
     if (T* found = Find(read, file)) return *found;
     read.push_back(Read<T>{std::string(file), T{}});
     return read.back().content;
@@ -321,6 +338,12 @@ std::string MapRecordKey(std::string_view record, std::string_view file, int32_t
          std::string(file);
 }
 
+bool CutFailed(LoadState& s, std::string_view file, int32_t tileHeight, int32_t tileWidth) {
+  const std::string& why = s.map.LastError();
+  return s.Fail("tile bitmap \"" + std::string(file) + "\" cannot be cut into " + std::to_string(tileWidth) + "x" +
+                std::to_string(tileHeight) + " tiles" + (why.empty() ? "" : ": " + why));
+}
+
 bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   std::string file;
   int32_t tileHeight = 0, tileWidth = 0;
@@ -337,13 +360,22 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
     return s.Fail("tile bitmap \"" + file + "\" cannot be loaded" + (why.empty() ? "" : ": " + why));
   }
   s.data.backgroundPicture = picture;
-  if (!s.map.CutTiles(file, width, height, tileHeight, tileWidth, s.services.ScreenWidth(),
-                      s.services.ScreenHeight())) {
-    const std::string& why = s.map.LastError();
-    return s.Fail("tile bitmap \"" + file + "\" cannot be cut into " + std::to_string(tileWidth) + "x" +
-                  std::to_string(tileHeight) + " tiles" + (why.empty() ? "" : ": " + why));
-  }
+  if (!s.map.CanCut(file, width, height, tileHeight, tileWidth)) return CutFailed(s, file, tileHeight, tileWidth);
+  s.pendingCut = LoadState::PendingCut{file, width, height, tileHeight, tileWidth};
+  s.pendingCells.reset();  // the cut empties the cells
   s.lastMapRecord = key;
+  return true;
+}
+
+// The cut the last MAPTILEBITMAP record asks for, before a record that needs the map.
+bool ApplyCut(LoadState& s) {
+  if (!s.pendingCut) return true;
+  const LoadState::PendingCut cut = std::move(*s.pendingCut);
+  s.pendingCut.reset();
+  if (!s.map.CutTiles(cut.file, cut.width, cut.height, cut.tileHeight, cut.tileWidth, s.services.ScreenWidth(),
+                      s.services.ScreenHeight())) {
+    return CutFailed(s, cut.file, cut.tileHeight, cut.tileWidth);
+  }
   return true;
 }
 
@@ -355,10 +387,14 @@ bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
   const std::string key = MapRecordKey(record, file);
   if (key == s.lastMapRecord) return true;
   const bool definitions = record == "MAPTILEDEFINE";
+  FileData* cells = definitions ? nullptr : &LoadState::ReadOf(s.cells, file);
   if (definitions ? !s.map.LoadTileDefinitions(file, LoadState::ReadOf(s.definitions, file))
-                  : !s.map.LoadCells(file, LoadState::ReadOf(s.cells, file))) {
+                  : !s.map.LoadCells(file, *cells, false)) {
     return s.Fail((definitions ? "tile definitions \"" : "map cells \"") + file + "\" cannot be loaded: " +
                   s.map.LastError());
+  }
+  if (cells != nullptr) {
+    s.pendingCells = LoadState::PendingCells{cells, file.back() == 'm', s.map.MapWidth(), s.map.MapHeight()};
   }
   s.lastMapRecord = key;
   return true;
@@ -491,9 +527,9 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("MAPTILEBITMAP")) {
     return ReadMapBitmap(r, s);
   } else if (r.IsRecord("MAPTILEDEFINE")) {
-    return ReadMapFile(r, s, "MAPTILEDEFINE");
+    return ApplyCut(s) && ReadMapFile(r, s, "MAPTILEDEFINE");
   } else if (r.IsRecord("MAPTILEDATA")) {
-    return ReadMapFile(r, s, "MAPTILEDATA");
+    return ApplyCut(s) && ReadMapFile(r, s, "MAPTILEDATA");
   } else if (kHasLevelActionRecords && r.IsRecord("VARIABLE")) {
     int32_t hash = 0;
     int16_t value = 0;
@@ -541,7 +577,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("AIDATA")) {
     return ReadAIData(r, s);
   } else if (r.IsRecord("UNIT")) {
-    return ReadUnit(r, s);
+    return ApplyCut(s) && ReadUnit(r, s);  // the cut sets the world's size
   }
   return true;
 }
@@ -569,7 +605,11 @@ bool Level::Load(std::string_view path) {
   bool ok = true;
   while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
+  ok = ok && ApplyCut(s);
   if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
+  if (const auto& cells = s.pendingCells) {
+    s.map.DecodeCells(cells->bytes->Bytes(), cells->bytePerCell, cells->width, cells->height);
+  }
 
   // The whole file is good: it replaces the current level.
   Services().ReleasePicture(backgroundPicture);

@@ -82,10 +82,8 @@ bool Map::CheckCut() {
   return !tileDefs_.empty() || error_.Fail("no tile picture has been cut into tiles");
 }
 
-bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
-                   int32_t tileHeight, int32_t tileWidth, int32_t screenWidth,
-                   int32_t screenHeight) {
-  Reset();
+bool Map::CanCut(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight,
+                 int32_t tileWidth) {
   error_.Clear();
   if (!CheckFileName(bitmapFile)) return false;
   if (tileHeight <= 0 || tileWidth <= 0) {
@@ -106,6 +104,14 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   if (tileWidth > kMaxTileSide || tileHeight > kMaxTileSide) {
     return error_.Fail("a tile side above " + std::to_string(kMaxTileSide) + " pixels");
   }
+  return true;
+}
+
+bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
+                   int32_t tileHeight, int32_t tileWidth, int32_t screenWidth,
+                   int32_t screenHeight) {
+  Reset();
+  if (!CanCut(bitmapFile, bitmapWidth, bitmapHeight, tileHeight, tileWidth)) return false;
   tileBitmapFile_ = std::string(bitmapFile);
   tileHeight_ = tileHeight;
   tileWidth_ = tileWidth;
@@ -321,15 +327,19 @@ std::vector<uint8_t> Map::EncodeCells() const {
 }
 
 void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell) {
+  DecodeCells(bytes, bytePerCell, mapWidth_, mapHeight_);
+}
+
+void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell, int32_t width, int32_t height) {
   for (MapCell& cell : cells_) cell = MapCell{};
-  if (bytes.size() < 4 || mapWidth_ <= 0 || mapHeight_ <= 0) return;
+  if (bytes.size() < 4 || width <= 0 || height <= 0 || width > kMapCells || height > kMapCells) return;
   const uint32_t version = ReadLe32(bytes, 0);
-  const int32_t count = mapWidth_ * mapHeight_;
+  const int32_t count = width * height;
   size_t pos = 4;
   auto word = [&](size_t at) { return ReadLe16(bytes, at); };
   // Cells the file does not reach stay empty.
   for (int32_t k = 0; k < count; ++k) {
-    MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
+    MapCell& cell = cells_[static_cast<size_t>((k / width) * kMapCells + k % width)];
     if (bytePerCell) {
       if (pos + 1 > bytes.size()) break;
       cell.layer[0] = bytes[pos++];
@@ -362,7 +372,7 @@ bool Map::LoadCells(std::string_view file) {
   return LoadCells(file, bytes);
 }
 
-bool Map::LoadCells(std::string_view file, FileData& bytes) {
+bool Map::LoadCells(std::string_view file, FileData& bytes, bool decode) {
   error_.Clear();
   if (!CheckFileName(file) || !CheckCut()) return false;
   if (tileDefinitionsFile_.empty()) {
@@ -378,7 +388,7 @@ bool Map::LoadCells(std::string_view file, FileData& bytes) {
   if (!bytes || bytes.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
   // Tile numbers outside the tile set are kept: every query gives 0 for them
   // and drawing leaves them out.
-  DecodeCells(bytes.Bytes(), file.back() == 'm');
+  if (decode) DecodeCells(bytes.Bytes(), file.back() == 'm');
   cellsLoaded_ = true;
   return true;
 }

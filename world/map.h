@@ -93,6 +93,9 @@ class Map {
   void Reset();
   bool CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
                 int32_t tileHeight, int32_t tileWidth, int32_t screenWidth, int32_t screenHeight);
+  // False, with the reason, when CutTiles would refuse these; changes nothing else.
+  bool CanCut(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight,
+              int32_t tileWidth);
   // A failed load says why in LastError(). The tile definitions read before a
   // refused record stay; LoadCells keeps the cell file name once its checks pass.
   bool LoadTileDefinitions(std::string_view file);
@@ -100,8 +103,9 @@ class Map {
   bool LoadTileDefinitions(std::string_view file, TileDefinitions& read);
   bool SaveTileDefinitions() const;
   bool LoadCells(std::string_view file);
-  // The same with the file's bytes as read before: `bytes` is filled when empty.
-  bool LoadCells(std::string_view file, FileData& bytes);
+  // The same with the file's bytes as read before: `bytes` is filled when
+  // empty. Without `decode` the cells are left for DecodeCells to fill.
+  bool LoadCells(std::string_view file, FileData& bytes, bool decode = true);
   bool SaveCells() const;
   const std::string& LastError() const { return error_.Text(); }
 
@@ -109,6 +113,8 @@ class Map {
   // SaveCells go through these; the editors and tests may use them directly.
   std::vector<uint8_t> EncodeCells() const;
   void DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell);
+  // The same as a map of width x height cells reads them.
+  void DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell, int32_t width, int32_t height);
 
   bool IsReady() const;
   void ClearLayers();

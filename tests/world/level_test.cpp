@@ -353,6 +353,7 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
     bool loads;
     bool otherFiles;  // the other picture, definitions and cells were named too
     bool first = false;  // the first load of the program: no level before holds a picture
+    int32_t floorPastColumn10 = 2;  // as a 20-cell wide map reads its cells
   };
   const Case cases[] = {
       {"each record many times", times(bitmap, 200) + times(definitions, 200) + times(cells, 200), true, false},
@@ -369,6 +370,7 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
        times(otherBitmap + otherDefinitions + bitmap + definitions, 50) + cells, true, true},
       {"two definitions files in turn", bitmap + times(otherDefinitions + definitions, 50) + cells, true, true},
       {"two cell files in turn", bitmap + definitions + times(otherCells + cells, 50), true, true},
+      {"cells read while the map was narrower", bitmap + otherDefinitions + cells + definitions, true, true, false, 0},
   };
   const size_t mapAt = level.find(bitmap);
   ASSERT_NE(mapAt, std::string::npos);
@@ -389,6 +391,7 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
     if (!c.loads) continue;
     EXPECT_EQ(GameMap().TileCount(), 16) << "cut from tiles.bmp, the last picture named";
     EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), floorBefore);
+    EXPECT_EQ(GameMap().GetCellLayer(0, 15, 0), c.floorPastColumn10);
     ASSERT_NE(GameMap().GetTileDef(5), nullptr);
     EXPECT_EQ(GameMap().GetTileDef(5)->type, wallBefore);
     EXPECT_EQ(GameMap().MapWidth(), 20);
