@@ -122,7 +122,9 @@ void BM_PicturesAndDefinitionsInTurn(benchmark::State& state) {
 }
 // The largest tile set there is: every record cuts 32768 one-pixel tiles.
 void BM_OnePixelCutsInTurn(benchmark::State& state) {
-  Run(state, "", "MAPTILEBITMAP file=other.bmp tileheight=1 tilewidth=1\nMAPTILEBITMAP file=other.bmp tileheight=1 tilewidth=2\n",
+  Run(state, "",
+      "MAPTILEBITMAP file=other.bmp tileheight=1 tilewidth=1\n"
+      "MAPTILEBITMAP file=other.bmp tileheight=1 tilewidth=2\n",
       kBitmap + kDefinitions + kCells);
 }
 

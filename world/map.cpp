@@ -220,7 +220,8 @@ bool Map::LoadTileDefinitions(std::string_view file, TileDefinitions& read) {
       // (or a later key in the same one) overrides an earlier value. A size of
       // 0 is kept (such a map takes no cell file); the grid holds no more than
       // 100 cells a side, and a negative size none at all.
-      for (auto [key, size, given] : {std::tuple{"mapwidth", &mapWidth_, v[0]}, std::tuple{"mapheight", &mapHeight_, v[1]}}) {
+      for (auto [key, size, given] :
+           {std::tuple{"mapwidth", &mapWidth_, v[0]}, std::tuple{"mapheight", &mapHeight_, v[1]}}) {
         if (!given.present) continue;
         if (given.value < 0 || given.value > kMapCells) {
           return error_.Fail(std::string("Map ") + key + " " + std::to_string(given.value) +
