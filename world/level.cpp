@@ -281,6 +281,13 @@ struct LoadState {
     int32_t width = 0, height = 0, tileHeight = 0, tileWidth = 0;
   };
   std::optional<PendingCut> pendingCut;
+  // The definitions records read after that cut, applied once it is made;
+  // checked when read, and dropped with it when another cut comes first.
+  struct PendingDefinitions {
+    std::string file;
+    TileDefinitions* read = nullptr;
+  };
+  std::vector<PendingDefinitions> pendingDefinitions;
 
   ~LoadState() {
     for (Read<int32_t>& picture : pictures) services.ReleasePicture(picture.content);
@@ -362,6 +369,7 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   s.data.backgroundPicture = picture;
   if (!s.map.CanCut(file, width, height, tileHeight, tileWidth)) return CutFailed(s, file, tileHeight, tileWidth);
   s.pendingCut = LoadState::PendingCut{file, width, height, tileHeight, tileWidth};
+  s.pendingDefinitions.clear();
   s.pendingCells.reset();  // the cut empties the cells
   s.lastMapRecord = key;
   return true;
@@ -376,6 +384,12 @@ bool ApplyCut(LoadState& s) {
                       s.services.ScreenHeight())) {
     return CutFailed(s, cut.file, cut.tileHeight, cut.tileWidth);
   }
+  for (const LoadState::PendingDefinitions& definitions : s.pendingDefinitions) {
+    if (!s.map.LoadTileDefinitions(definitions.file, *definitions.read)) {
+      return s.Fail("tile definitions \"" + definitions.file + "\" cannot be loaded: " + s.map.LastError());
+    }
+  }
+  s.pendingDefinitions.clear();
   return true;
 }
 
@@ -387,6 +401,18 @@ bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
   const std::string key = MapRecordKey(record, file);
   if (key == s.lastMapRecord) return true;
   const bool definitions = record == "MAPTILEDEFINE";
+  if (definitions && s.pendingCut) {
+    const LoadState::PendingCut& cut = *s.pendingCut;
+    TileDefinitions& read = LoadState::ReadOf(s.definitions, file);
+    if (!s.map.CheckTileDefinitions(file, read,
+                                    Map::TileCountOf(cut.width, cut.height, cut.tileHeight, cut.tileWidth))) {
+      return s.Fail("tile definitions \"" + file + "\" cannot be loaded: " + s.map.LastError());
+    }
+    s.pendingDefinitions.push_back(LoadState::PendingDefinitions{file, &read});
+    s.lastMapRecord = key;
+    return true;
+  }
+  if (!ApplyCut(s)) return false;
   FileData* cells = definitions ? nullptr : &LoadState::ReadOf(s.cells, file);
   if (definitions ? !s.map.LoadTileDefinitions(file, LoadState::ReadOf(s.definitions, file))
                   : !s.map.LoadCells(file, *cells, false)) {
@@ -527,9 +553,9 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("MAPTILEBITMAP")) {
     return ReadMapBitmap(r, s);
   } else if (r.IsRecord("MAPTILEDEFINE")) {
-    return ApplyCut(s) && ReadMapFile(r, s, "MAPTILEDEFINE");
+    return ReadMapFile(r, s, "MAPTILEDEFINE");
   } else if (r.IsRecord("MAPTILEDATA")) {
-    return ApplyCut(s) && ReadMapFile(r, s, "MAPTILEDATA");
+    return ReadMapFile(r, s, "MAPTILEDATA");
   } else if (kHasLevelActionRecords && r.IsRecord("VARIABLE")) {
     int32_t hash = 0;
     int16_t value = 0;

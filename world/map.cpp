@@ -119,9 +119,8 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   screenColumns_ = CeilDiv(std::max(screenWidth, 0), tileWidth);
   tileColumns_ = bitmapWidth / tileWidth;
   tileRows_ = bitmapHeight / tileHeight;
-  // Floors are 15-bit in the cell file, so no tile number may reach the overlay flag.
   const int64_t count = static_cast<int64_t>(tileColumns_) * tileRows_;
-  tileCount_ = static_cast<int32_t>(std::min<int64_t>(count, kMaxTileCount));
+  tileCount_ = TileCountOf(bitmapWidth, bitmapHeight, tileHeight, tileWidth);
   worldHeight_ = tileHeight * kMapCells;
   worldWidth_ = tileWidth * kMapCells;
   if (!platform::TryAllocating([&] { tileDefs_.resize(static_cast<size_t>(tileCount_)); })) {
@@ -192,12 +191,30 @@ bool Map::LoadTileDefinitions(std::string_view file) {
 
 bool Map::LoadTileDefinitions(std::string_view file, TileDefinitions& read) {
   error_.Clear();
-  if (!CheckFileName(file) || !CheckCut()) return false;
+  return CheckFileName(file) && CheckCut() && RunTileDefinitions(file, read, tileCount_, true);
+}
+
+bool Map::CheckTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount) {
+  error_.Clear();
+  if (!CheckFileName(file)) return false;
+  if (tileCount <= 0) return error_.Fail("no tile picture has been cut into tiles");
+  return RunTileDefinitions(file, read, tileCount, false);
+}
+
+int32_t Map::TileCountOf(int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight, int32_t tileWidth) {
+  if (tileHeight <= 0 || tileWidth <= 0) return 0;
+  const int64_t count = static_cast<int64_t>(bitmapWidth / tileWidth) * (bitmapHeight / tileHeight);
+  return static_cast<int32_t>(std::clamp<int64_t>(count, 0, kMaxTileCount));
+}
+
+bool Map::RunTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount, bool apply) {
   if (!read.read && !ReadTileDefinitionsFile(DataPath(file), read)) {
     return error_.Fail(std::string(file) + " cannot be read");
   }
-  editorScrollSpeed = 0.45f;
-  tileDefinitionsFile_ = std::string(file);
+  if (apply) {
+    editorScrollSpeed = 0.45f;
+    tileDefinitionsFile_ = std::string(file);
+  }
 
   // Each record takes effect as it is read, so the records before a refused
   // one stay applied; a tile set may name tiles the tile set does not hold
@@ -207,14 +224,13 @@ bool Map::LoadTileDefinitions(std::string_view file, TileDefinitions& read) {
     const auto& v = record.values;
     if (record.kind == Kind::Tile) {
       const int32_t number = v[0].value;
-      if (number < 0 || number >= tileCount_) continue;
-      TileDef& def = tileDefs_[static_cast<size_t>(number)];
+      if (number < 0 || number >= tileCount) continue;
       if (record.badType) return error_.Fail("Unknown tile type \"" + record.badName + "\" in " + std::string(file));
-      if (record.hasType) def.type = record.type;
+      if (apply && record.hasType) tileDefs_[static_cast<size_t>(number)].type = record.type;
       if (record.badFrequency) {
         return error_.Fail("Unknown tile frequency \"" + record.badName + "\" in " + std::string(file));
       }
-      if (record.hasFrequency) def.frequency = record.frequency;
+      if (apply && record.hasFrequency) tileDefs_[static_cast<size_t>(number)].frequency = record.frequency;
     } else if (record.kind == Kind::Dimensions) {
       // Each key on its own: a record may give one of them, and a later record
       // (or a later key in the same one) overrides an earlier value. A size of
@@ -227,7 +243,7 @@ bool Map::LoadTileDefinitions(std::string_view file, TileDefinitions& read) {
           return error_.Fail(std::string("Map ") + key + " " + std::to_string(given.value) +
                              " outside 0 to 100 in " + std::string(file));
         }
-        *size = given.value;
+        if (apply) *size = given.value;
       }
     } else if (record.kind == Kind::TileSetsInfo) {
       if (!v[0].present) continue;
@@ -236,12 +252,12 @@ bool Map::LoadTileDefinitions(std::string_view file, TileDefinitions& read) {
         return error_.Fail("Tile set count " + std::to_string(total) + " outside 0 to " +
                            std::to_string(kMaxTileCount) + " in " + std::string(file));
       }
-      if (!platform::TryAllocating([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
+      if (apply && !platform::TryAllocating([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
         return error_.Fail("no memory for " + std::to_string(total) + " tile sets in " + std::string(file));
       }
     } else {
       const int32_t number = v[0].value;
-      if (tileSets_.empty() || !v[0].present) continue;
+      if (!apply || tileSets_.empty() || !v[0].present) continue;
       if (number < 0 || number >= static_cast<int32_t>(tileSets_.size())) continue;
       TileSet& set = tileSets_[static_cast<size_t>(number)];
       int32_t* fields[] = {&set.start, &set.total, &set.r, &set.g, &set.b};

@@ -101,6 +101,12 @@ class Map {
   bool LoadTileDefinitions(std::string_view file);
   // The same with the file as read before: `read` is filled when it is not yet.
   bool LoadTileDefinitions(std::string_view file, TileDefinitions& read);
+  // False, with the reason, when LoadTileDefinitions would refuse the file on
+  // a map cut into tileCount tiles; changes nothing else.
+  bool CheckTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount);
+  // The tiles CutTiles cuts from a picture (floors are 15-bit in the cell
+  // file, so no tile number may reach the overlay flag).
+  static int32_t TileCountOf(int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight, int32_t tileWidth);
   bool SaveTileDefinitions() const;
   bool LoadCells(std::string_view file);
   // The same with the file's bytes as read before: `bytes` is filled when
@@ -195,6 +201,9 @@ class Map {
   // False, with the reason, for an empty or too long name and a map not cut yet.
   bool CheckFileName(std::string_view file);
   bool CheckCut();
+  // Reads `read` when it is not yet, then applies it (apply) or only finds
+  // what would refuse it on a map of tileCount tiles.
+  bool RunTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount, bool apply);
 
   LoadError error_;
 };

@@ -402,6 +402,7 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
 // A map record that fails says why: the map's reason follows the colon.
 TEST_F(LevelTest, AMapRecordThatFailsSaysWhy) {
   ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+  Data("badtype.def", "TILE number=3 type=wall\n");
   const std::string bitmap = "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n";
   struct Case {
     std::string records;
@@ -413,6 +414,9 @@ TEST_F(LevelTest, AMapRecordThatFailsSaysWhy) {
       {"MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=256\n", "wider than the picture"},
       {"MAPTILEBITMAP file=tiles.bmp tileheight=64 tilewidth=16\n", "higher than the picture"},
       {"MAPTILEBITMAP file=tiles.bmp tileheight=0 tilewidth=16\n", "tile size"},
+      // Refused where it stands, though a later cut would drop what it gave.
+      {bitmap + "MAPTILEDEFINE file=badtype.def\n" + bitmap + "MAPTILEDEFINE file=tiles.def\n",
+       "Unknown tile type \"wall\""},
       {"MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\nMAPTILEDEFINE file=tiles.def\n"
        "MAPTILEDEFINE file=" + std::string(300, 'd') + ".def\n",
        "longer than"},
