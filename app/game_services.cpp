@@ -24,10 +24,13 @@ GameWorldServices::GameWorldServices(Display& display, Input& input, SoundManage
       argb_(PictureList::kSlotCount) {}
 
 // A level read while the one before still holds its pictures shares those
-// it names again, so a level that loads once loads again in the 128 slots.
+// it names again while their files are unchanged, so a level that loads once
+// loads again in the 128 slots.
 int32_t GameWorldServices::AddPicture(std::string_view name, std::string_view file, bool keepPixels) {
   return display_.Pictures().AddShared(name, file, keepPixels);
 }
+
+void GameWorldServices::StartLoad() { display_.Pictures().StartLoad(); }
 
 void GameWorldServices::ReleasePicture(int32_t& slot) {
   if (slot >= 0 && slot < PictureList::kSlotCount) {

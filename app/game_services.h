@@ -24,6 +24,7 @@ class GameWorldServices final : public WorldServices {
                     platform::Clock& clock, std::function<void(ScreenId)> setScreen);
 
   int32_t AddPicture(std::string_view name, std::string_view file, bool keepPixels) override;
+  void StartLoad() override;
   void ReleasePicture(int32_t& slot) override;
   bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override;
   std::string LastPictureError() override;

@@ -195,3 +195,14 @@ void Bitmap::Free() {
   pixels_.clear();
   height_ = width_ = stride_ = bitsPerPixel_ = planes_ = 0;
 }
+
+std::string PictureFilePath(std::string_view file) {
+  std::string path = "data\\" + std::string(file);
+  if (file.find('.') == std::string_view::npos) path += ".bmp";
+  return path;
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() && a.Stride() == b.Stride() &&
+         a.BitsPerPixel() == b.BitsPerPixel() && std::ranges::equal(a.Pixels(), b.Pixels());
+}

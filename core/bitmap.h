@@ -59,3 +59,9 @@ class Bitmap {
   int32_t planes_ = 0;
   LoadError error_;
 };
+
+// The picture registries' file rule: "data\" before the name, and ".bmp" after
+// it when it has no dot.
+std::string PictureFilePath(std::string_view file);
+// The same size, depth and pixel bytes.
+bool SamePixels(const Bitmap& a, const Bitmap& b);

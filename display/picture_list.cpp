@@ -13,14 +13,24 @@
 Picture::Picture() = default;
 Picture::~Picture() = default;
 
+bool Picture::Decode(std::string_view path, bool keepAsIs, Bitmap& decoded, LoadError& error) {
+  if (!decoded.LoadBmp("", path) || (!keepAsIs && (!decoded.ConvertTo24Bit() || !decoded.FlipRows()))) {
+    platform::DebugOutput("picture " + std::string(path) + " not loaded: " + decoded.LastError() + "\n");
+    return error.Fail(decoded.LastError());
+  }
+  return true;
+}
+
 bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice* device) {
   // Decoded and converted aside, so a failed reload keeps the pixels the picture had.
   Bitmap decoded;
   error_.Clear();
-  if (!decoded.LoadBmp("", path) || (!keepAsIs && (!decoded.ConvertTo24Bit() || !decoded.FlipRows()))) {
-    platform::DebugOutput("picture " + std::string(path) + " not loaded: " + decoded.LastError() + "\n");
-    return error_.Fail(decoded.LastError());
-  }
+  if (!Decode(path, keepAsIs, decoded, error_)) return false;
+  Adopt(std::move(decoded), keepAsIs, device);
+  return true;
+}
+
+void Picture::Adopt(Bitmap decoded, bool keepAsIs, platform::RenderDevice* device) {
   bitmap_ = std::move(decoded);
   if (!keepAsIs) {
     if (width_ == 0) width_ = bitmap_.Width();
@@ -29,7 +39,6 @@ bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice*
   }
   // Without a texture the picture still counts as loaded: it has its pixels.
   if (device && device->IsOpen()) CreateTexture(*device);
-  return true;
 }
 
 bool Picture::CreateTexture(platform::RenderDevice& device) {
@@ -83,16 +92,46 @@ int32_t PictureList::Add(std::string_view name, std::string_view file, bool keep
 }
 
 int32_t PictureList::AddShared(std::string_view name, std::string_view file, bool keepPixels) {
+  int32_t earlier = -1;
   for (int32_t i = 0; i < kSlotCount; ++i) {
     if (IsFree(slots_[i])) continue;
     Picture& picture = *slots_[i];
     if (picture.HasBitmap() && picture.referenceCount_ > 0 && picture.keepPixels_ == keepPixels &&
         StrEqualNoCase(picture.name_, name) && StrEqualNoCase(picture.fileName_, file)) {
-      ++picture.referenceCount_;
-      return i;
+      if (picture.generation_ == generation_) {
+        ++picture.referenceCount_;
+        return i;
+      }
+      earlier = i;
     }
   }
-  return Add(name, file, keepPixels);
+  if (earlier < 0) {
+    const int32_t slot = Add(name, file, keepPixels);
+    if (slot >= 0) slots_[slot]->generation_ = generation_;
+    return slot;
+  }
+  // Registered by an earlier load, which still holds it: the file is read
+  // again, and shared only while it is unchanged, so the holder keeps drawing
+  // the pixels it was made for.
+  const std::string path = PictureFilePath(file);
+  Bitmap decoded;
+  if (path.size() > kMaxPathLength || !Picture::Decode(path, false, decoded, error_)) return -1;
+  Picture& held = *slots_[earlier];
+  if (SamePixels(held.bitmap_, decoded)) {
+    ++held.referenceCount_;
+    held.generation_ = generation_;
+    return earlier;
+  }
+  int32_t slot = -1;
+  if (!FindFreeSlot(slot) || !SetSlot(slot, name, file, 0, 0, 0, 0, keepPixels)) {
+    error_.Fail("all " + std::to_string(kSlotCount) + " picture slots are taken");
+    return -1;
+  }
+  Picture& fresh = *slots_[slot];
+  fresh.Adopt(std::move(decoded), false, device_);
+  fresh.generation_ = generation_;
+  if (observer_) observer_(slot, &fresh);
+  return slot;
 }
 
 bool PictureList::Release(int32_t& slot) {
@@ -155,8 +194,7 @@ bool PictureList::SetSlot(int32_t slot, std::string_view name, std::string_view 
 bool PictureList::LoadSlot(int32_t slot, bool keepAsIs) {
   if (slot < 0 || slot >= kSlotCount || IsFree(slots_[slot])) return false;
   Picture& picture = *slots_[slot];
-  std::string path = "data\\" + picture.fileName_;
-  if (picture.fileName_.find('.') == std::string::npos) path += ".bmp";
+  const std::string path = PictureFilePath(picture.fileName_);
   if (path.size() > kMaxPathLength) return false;
   const bool loaded = picture.Load(path, keepAsIs, device_);
   if (!loaded) error_.Fail(picture.LastError());

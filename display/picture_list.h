@@ -36,6 +36,9 @@ class Picture {
   // Decodes "path" (through DataFiles) and makes the texture when a device is
   // given. On failure LastError() says why.
   bool Load(std::string_view path, bool keepAsIs, platform::RenderDevice* device);
+  // Decodes "path" into `decoded` (24-bit top-down unless keepAsIs); the
+  // reason of a failure goes to `error`.
+  static bool Decode(std::string_view path, bool keepAsIs, Bitmap& decoded, LoadError& error);
   const std::string& LastError() const { return error_.Text(); }
   void SetName(std::string_view name) { name_ = name; }
   void SetFileName(std::string_view fileName) { fileName_ = fileName; }
@@ -61,7 +64,11 @@ class Picture {
 
  private:
   friend class PictureList;
+  // Takes decoded pixels as Load does once they are decoded.
+  void Adopt(Bitmap decoded, bool keepAsIs, platform::RenderDevice* device);
+
   int32_t referenceCount_ = 0;
+  uint32_t generation_ = 0;  // the load that last registered or shared it
   int32_t sourceX_ = 0;
   int32_t sourceY_ = 0;
   int32_t width_ = 0;
@@ -95,9 +102,13 @@ class PictureList {
   // Convenience form: the slot, or -1 (nothing left registered) on any failure.
   int32_t Add(std::string_view name, std::string_view file, bool keepPixels = false);
   // A picture already registered under the same name and file (letter case
-  // ignored) with its pixels takes one more reference; any other is added as
-  // Add does. Owners that each release their own reference share it so.
+  // ignored) with its pixels in this load takes one more reference; one an
+  // earlier load registered is read again and shared while its pixels are the
+  // same, else added beside it; any other is added as Add does. Owners that
+  // each release their own reference share it so.
   int32_t AddShared(std::string_view name, std::string_view file, bool keepPixels);
+  // A new load begins: what it shares is read as the files are now, once.
+  void StartLoad() { ++generation_; }
   // Drops one reference; at 0 the picture is freed and `slot` becomes -1.
   bool Release(int32_t& slot);
 
@@ -136,6 +147,7 @@ class PictureList {
   static bool IsFree(const std::unique_ptr<Picture>& picture);
   std::array<std::unique_ptr<Picture>, kSlotCount> slots_;
   int32_t count_ = 0;
+  uint32_t generation_ = 0;
   platform::RenderDevice* device_ = nullptr;
   SlotObserver observer_;
   LoadError error_;

@@ -10,13 +10,6 @@ namespace {
 
 WorldServices* g_installed = nullptr;
 
-// The registry's file rule: "data\" before the name, ".bmp" when it has no dot.
-std::string PicturePath(std::string_view file) {
-  std::string path = "data\\" + std::string(file);
-  if (file.find('.') == std::string_view::npos) path += ".bmp";
-  return path;
-}
-
 }  // namespace
 
 WorldServices& GetWorldServices() {
@@ -39,13 +32,19 @@ const HeadlessWorldServices::Entry* HeadlessWorldServices::Find(int32_t slot) co
 
 int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_view file,
                                           bool keepPixels) {
-  // The same registration again shares its slot, as in the game's services.
+  // The same registration again in one load shares its slot, as in the
+  // game's services; one an earlier load made is read again and shared only
+  // while it is unchanged.
+  int32_t earlier = -1;
   for (int32_t i = 0; i < kPictureSlots; ++i) {
     Entry& entry = slots_[static_cast<size_t>(i)];
     if (entry.references > 0 && entry.keepPixels == keepPixels && StrEqualNoCase(entry.name, name) &&
         StrEqualNoCase(entry.file, file)) {
-      ++entry.references;
-      return i;
+      if (entry.generation == generation_) {
+        ++entry.references;
+        return i;
+      }
+      earlier = i;
     }
   }
   int32_t freeSlot = -1;
@@ -53,12 +52,13 @@ int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_vie
     if (slots_[static_cast<size_t>(i)].references == 0) freeSlot = i;
   }
   pictureError_.clear();
-  if (freeSlot < 0) {
-    pictureError_ = "all " + std::to_string(kPictureSlots) + " picture slots are taken";
+  const std::string slotsTaken = "all " + std::to_string(kPictureSlots) + " picture slots are taken";
+  if (freeSlot < 0 && earlier < 0) {
+    pictureError_ = slotsTaken;
     return -1;
   }
   Bitmap bitmap;
-  if (!bitmap.LoadBmp("", PicturePath(file)) || !bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) {
+  if (!bitmap.LoadBmp("", PictureFilePath(file)) || !bitmap.ConvertTo24Bit() || !bitmap.FlipRows()) {
     pictureError_ = bitmap.LastError();
     return -1;
   }
@@ -70,10 +70,23 @@ int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_vie
       return -1;
     }
   }
+  if (earlier >= 0) {
+    Entry& held = slots_[static_cast<size_t>(earlier)];
+    if (held.width == bitmap.Width() && held.height == bitmap.Height() && held.pixels == pixels) {
+      ++held.references;
+      held.generation = generation_;
+      return earlier;
+    }
+    if (freeSlot < 0) {
+      pictureError_ = slotsTaken;
+      return -1;
+    }
+  }
   Entry& entry = slots_[static_cast<size_t>(freeSlot)];
   entry.name = std::string(name);
   entry.file = std::string(file);
   entry.references = 1;
+  entry.generation = generation_;
   entry.keepPixels = keepPixels;
   entry.width = bitmap.Width();
   entry.height = bitmap.Height();

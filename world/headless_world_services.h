@@ -19,6 +19,7 @@ class HeadlessWorldServices : public WorldServices {
 
   int32_t AddPicture(std::string_view name, std::string_view file, bool keepPixels) override;
   void ReleasePicture(int32_t& slot) override;
+  void StartLoad() override { ++generation_; }
   bool PictureSize(int32_t slot, int32_t& width, int32_t& height) override;
   bool PicturePixelsOf(int32_t slot, PicturePixels& out) override;
   std::string LastPictureError() override { return pictureError_; }
@@ -64,6 +65,7 @@ class HeadlessWorldServices : public WorldServices {
     std::string name;
     std::string file;
     int32_t references = 0;
+    uint32_t generation = 0;  // the load that last registered or shared it
     bool keepPixels = false;
     int32_t width = 0;
     int32_t height = 0;
@@ -72,6 +74,7 @@ class HeadlessWorldServices : public WorldServices {
   const Entry* Find(int32_t slot) const;
 
   std::array<Entry, kPictureSlots> slots_;
+  uint32_t generation_ = 0;
   bool soundsEnabled_ = true;
   int32_t previousFadeKind_ = 0;
   std::string pictureError_;

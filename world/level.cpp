@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <vector>
 
 #include "core/enum_names.h"
 #include "core/hash.h"
@@ -249,17 +251,91 @@ struct LoadState {
   std::optional<ShakeData> shake;
   float scale = 1.0f;
   std::string error;
-  // The file the background picture was decoded from, and the last record
-  // that changed the map: a record repeating what is already loaded is not
-  // decoded or read again.
-  std::string backgroundFile;
+  // The last record that changed the map: a record repeating what is already
+  // loaded changes nothing.
   std::string lastMapRecord;
+  // Every tile picture, definitions file and cell file this load has read, by
+  // name in any letter case (as the file lookup takes them): a level naming
+  // two in turn reads each once. The pictures keep their registrations until
+  // the load ends; the level keeps the one in effect.
+  template <typename T>
+  struct Read {
+    std::string file;
+    T content;
+  };
+  std::deque<Read<int32_t>> pictures;
+  std::deque<Read<TileDefinitions>> definitions;
+  std::deque<Read<FileData>> cells;
+  // The cells a MAPTILEDATA record gives are decoded once the file is read
+  // through: a later cell record or cut replaces them. Decoded as the map's
+  // size was when the record was read.
+  struct PendingCells {
+    const FileData* bytes = nullptr;
+    bool bytePerCell = false;
+    int32_t width = 0, height = 0;
+  };
+  std::optional<PendingCells> pendingCells;
+  // A MAPTILEBITMAP record's cut, made once a record needs the map (or the
+  // file ends): a cut before the next one only empties the map again.
+  struct PendingCut {
+    std::string file;
+    int32_t width = 0, height = 0, tileHeight = 0, tileWidth = 0;
+  };
+  std::optional<PendingCut> pendingCut;
+  // The definitions records read after that cut, applied once it is made;
+  // checked when read, and dropped with it when another cut comes first.
+  struct PendingDefinitions {
+    std::string file;
+    TileDefinitions* read = nullptr;
+  };
+  std::vector<PendingDefinitions> pendingDefinitions;
 
-  ~LoadState() { services.ReleasePicture(data.backgroundPicture); }
+  ~LoadState() {
+    for (Read<int32_t>& picture : pictures) services.ReleasePicture(picture.content);
+  }
 
   bool Fail(std::string text) {
     error = std::move(text);
     return false;
+  }
+
+  template <typename T>
+  static T* Find(std::deque<Read<T>>& read, std::string_view file) {
+    for (Read<T>& r : read) {
+      if (StrEqualNoCase(r.file, file)) return &r.content;
+    }
+    return nullptr;
+  }
+  // What this load has read of the file; empty the first time.
+  template <typename T>
+  static T& ReadOf(std::deque<Read<T>>& read, std::string_view file) {
+    if (T* found = Find(read, file)) return *found;
+    read.push_back(Read<T>{std::string(file), T{}});
+    return read.back().content;
+  }
+
+  // The registration of a tile picture, made by the first record naming it.
+  int32_t TilePicture(std::string_view file) {
+    if (const int32_t* held = Find(pictures, file)) return *held;
+    int32_t slot = services.AddPicture("background", file, false);
+    if (slot < 0 && pictures.size() > 1) {
+      // Only the picture in effect is needed: the others give their slots back.
+      for (Read<int32_t>& picture : pictures) {
+        if (picture.content != data.backgroundPicture) services.ReleasePicture(picture.content);
+      }
+      std::erase_if(pictures, [](const Read<int32_t>& picture) { return picture.content < 0; });
+      slot = services.AddPicture("background", file, false);
+    }
+    if (slot >= 0) pictures.push_back(Read<int32_t>{std::string(file), slot});
+    return slot;
+  }
+
+  // The level takes over the registration of the picture in effect.
+  int32_t KeepPicture(int32_t slot) {
+    for (Read<int32_t>& picture : pictures) {
+      if (picture.content == slot) picture.content = -1;
+    }
+    return slot;
   }
 };
 
@@ -268,6 +344,12 @@ std::string MapRecordKey(std::string_view record, std::string_view file, int32_t
                          int32_t tileWidth = 0) {
   return std::string(record) + ' ' + std::to_string(tileHeight) + ' ' + std::to_string(tileWidth) + ' ' +
          std::string(file);
+}
+
+bool CutFailed(LoadState& s, std::string_view file, int32_t tileHeight, int32_t tileWidth) {
+  const std::string& why = s.map.LastError();
+  return s.Fail("tile bitmap \"" + std::string(file) + "\" cannot be cut into " + std::to_string(tileWidth) + "x" +
+                std::to_string(tileHeight) + " tiles" + (why.empty() ? "" : ": " + why));
 }
 
 bool ReadMapBitmap(const TextReader& r, LoadState& s) {
@@ -279,24 +361,36 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   }
   const std::string key = MapRecordKey("MAPTILEBITMAP", file, tileHeight, tileWidth);
   if (key == s.lastMapRecord) return true;  // the map is already cut so
-  if (s.data.backgroundPicture < 0 || file != s.backgroundFile) {
-    s.services.ReleasePicture(s.data.backgroundPicture);
-    s.backgroundFile.clear();
-    s.data.backgroundPicture = s.services.AddPicture("background", file, false);
-    if (s.data.backgroundPicture >= 0) s.backgroundFile = file;
-  }
+  const int32_t picture = s.TilePicture(file);
   int32_t width = 0, height = 0;
-  if (s.data.backgroundPicture < 0 || !s.services.PictureSize(s.data.backgroundPicture, width, height)) {
+  if (picture < 0 || !s.services.PictureSize(picture, width, height)) {
     const std::string why = s.services.LastPictureError();
     return s.Fail("tile bitmap \"" + file + "\" cannot be loaded" + (why.empty() ? "" : ": " + why));
   }
-  if (!s.map.CutTiles(file, width, height, tileHeight, tileWidth, s.services.ScreenWidth(),
-                      s.services.ScreenHeight())) {
-    const std::string& why = s.map.LastError();
-    return s.Fail("tile bitmap \"" + file + "\" cannot be cut into " + std::to_string(tileWidth) + "x" +
-                  std::to_string(tileHeight) + " tiles" + (why.empty() ? "" : ": " + why));
-  }
+  s.data.backgroundPicture = picture;
+  if (!s.map.CanCut(file, width, height, tileHeight, tileWidth)) return CutFailed(s, file, tileHeight, tileWidth);
+  s.pendingCut = LoadState::PendingCut{file, width, height, tileHeight, tileWidth};
+  s.pendingDefinitions.clear();
+  s.pendingCells.reset();  // the cut empties the cells
   s.lastMapRecord = key;
+  return true;
+}
+
+// The cut the last MAPTILEBITMAP record asks for, before a record that needs the map.
+bool ApplyCut(LoadState& s) {
+  if (!s.pendingCut) return true;
+  const LoadState::PendingCut cut = std::move(*s.pendingCut);
+  s.pendingCut.reset();
+  if (!s.map.CutTiles(cut.file, cut.width, cut.height, cut.tileHeight, cut.tileWidth, s.services.ScreenWidth(),
+                      s.services.ScreenHeight())) {
+    return CutFailed(s, cut.file, cut.tileHeight, cut.tileWidth);
+  }
+  for (const LoadState::PendingDefinitions& definitions : s.pendingDefinitions) {
+    if (!s.map.LoadTileDefinitions(definitions.file, *definitions.read)) {
+      return s.Fail("tile definitions \"" + definitions.file + "\" cannot be loaded: " + s.map.LastError());
+    }
+  }
+  s.pendingDefinitions.clear();
   return true;
 }
 
@@ -308,9 +402,26 @@ bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
   const std::string key = MapRecordKey(record, file);
   if (key == s.lastMapRecord) return true;
   const bool definitions = record == "MAPTILEDEFINE";
-  if (definitions ? !s.map.LoadTileDefinitions(file) : !s.map.LoadCells(file)) {
+  if (definitions && s.pendingCut) {
+    const LoadState::PendingCut& cut = *s.pendingCut;
+    TileDefinitions& read = LoadState::ReadOf(s.definitions, file);
+    if (!s.map.CheckTileDefinitions(file, read,
+                                    Map::TileCountOf(cut.width, cut.height, cut.tileHeight, cut.tileWidth))) {
+      return s.Fail("tile definitions \"" + file + "\" cannot be loaded: " + s.map.LastError());
+    }
+    s.pendingDefinitions.push_back(LoadState::PendingDefinitions{file, &read});
+    s.lastMapRecord = key;
+    return true;
+  }
+  if (!ApplyCut(s)) return false;
+  FileData* cells = definitions ? nullptr : &LoadState::ReadOf(s.cells, file);
+  if (definitions ? !s.map.LoadTileDefinitions(file, LoadState::ReadOf(s.definitions, file))
+                  : !s.map.LoadCells(file, *cells, false)) {
     return s.Fail((definitions ? "tile definitions \"" : "map cells \"") + file + "\" cannot be loaded: " +
                   s.map.LastError());
+  }
+  if (cells != nullptr) {
+    s.pendingCells = LoadState::PendingCells{cells, file.back() == 'm', s.map.MapWidth(), s.map.MapHeight()};
   }
   s.lastMapRecord = key;
   return true;
@@ -493,7 +604,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("AIDATA")) {
     return ReadAIData(r, s);
   } else if (r.IsRecord("UNIT")) {
-    return ReadUnit(r, s);
+    return ApplyCut(s) && ReadUnit(r, s);  // the cut sets the world's size
   }
   return true;
 }
@@ -509,6 +620,7 @@ bool Level::Load(std::string_view path) {
   TextReader reader;
   if (!reader.ReadFromFile(path, kSavesEncoded && isSave)) return error_.Fail(reader.LastError());
 
+  Services().StartLoad();
   auto state = std::make_unique<LoadState>(context_, Services());
   LoadState& s = *state;
   s.units.LinkRoles(s.data.specialUnits);
@@ -520,12 +632,16 @@ bool Level::Load(std::string_view path) {
   bool ok = true;
   while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
+  ok = ok && ApplyCut(s);
   if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
+  if (const auto& cells = s.pendingCells) {
+    s.map.DecodeCells(cells->bytes->Bytes(), cells->bytePerCell, cells->width, cells->height);
+  }
 
   // The whole file is good: it replaces the current level.
   Services().ReleasePicture(backgroundPicture);
   static_cast<LevelData&>(*this) = std::move(s.data);
-  s.data.backgroundPicture = -1;
+  backgroundPicture = s.KeepPicture(backgroundPicture);
   *context_.map = std::move(s.map);
   *context_.units = std::move(s.units);
   context_.units->LinkRoles(specialUnits);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "platform/allocation.h"
 #include "core/byte_order.h"
@@ -69,18 +70,48 @@ void Map::Reset() {
   tileSets_.clear();
 }
 
+bool Map::CheckFileName(std::string_view file) {
+  if (file.empty()) return error_.Fail("no file named");
+  if (file.size() > kMapFileNameMax) {
+    return error_.Fail("a file name longer than " + std::to_string(kMapFileNameMax) + " characters");
+  }
+  return true;
+}
+
+bool Map::CheckCut() {
+  return !tileDefs_.empty() || error_.Fail("no tile picture has been cut into tiles");
+}
+
+bool Map::CanCut(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight,
+                 int32_t tileWidth) {
+  error_.Clear();
+  if (!CheckFileName(bitmapFile)) return false;
+  if (tileHeight <= 0 || tileWidth <= 0) {
+    return error_.Fail("a tile size of " + std::to_string(tileWidth) + "x" + std::to_string(tileHeight) +
+                       " pixels");
+  }
+  // A tile larger than the bitmap would cut no tile at all.
+  if (tileWidth > bitmapWidth) {
+    return error_.Fail("a tile " + std::to_string(tileWidth) + " pixels wide is wider than the picture (" +
+                       std::to_string(bitmapWidth) + ")");
+  }
+  if (tileHeight > bitmapHeight) {
+    return error_.Fail("a tile " + std::to_string(tileHeight) + " pixels high is higher than the picture (" +
+                       std::to_string(bitmapHeight) + ")");
+  }
+  // The world is 100 tiles across: keep its pixel size inside 32 bits.
+  constexpr int32_t kMaxTileSide = 1000000;
+  if (tileWidth > kMaxTileSide || tileHeight > kMaxTileSide) {
+    return error_.Fail("a tile side above " + std::to_string(kMaxTileSide) + " pixels");
+  }
+  return true;
+}
+
 bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
                    int32_t tileHeight, int32_t tileWidth, int32_t screenWidth,
                    int32_t screenHeight) {
   Reset();
-  error_.Clear();
-  if (bitmapFile.empty() || tileHeight <= 0 || tileWidth <= 0) return false;
-  // A tile larger than the bitmap would cut no tile at all.
-  if (tileWidth > bitmapWidth || tileHeight > bitmapHeight) return false;
-  if (bitmapFile.size() > kMapFileNameMax) return false;
-  // The world is 100 tiles across: keep its pixel size inside 32 bits.
-  constexpr int32_t kMaxTileSide = 1000000;
-  if (tileWidth > kMaxTileSide || tileHeight > kMaxTileSide) return false;
+  if (!CanCut(bitmapFile, bitmapWidth, bitmapHeight, tileHeight, tileWidth)) return false;
   tileBitmapFile_ = std::string(bitmapFile);
   tileHeight_ = tileHeight;
   tileWidth_ = tileWidth;
@@ -88,9 +119,8 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   screenColumns_ = CeilDiv(std::max(screenWidth, 0), tileWidth);
   tileColumns_ = bitmapWidth / tileWidth;
   tileRows_ = bitmapHeight / tileHeight;
-  // Floors are 15-bit in the cell file, so no tile number may reach the overlay flag.
   const int64_t count = static_cast<int64_t>(tileColumns_) * tileRows_;
-  tileCount_ = static_cast<int32_t>(std::min<int64_t>(count, kMaxTileCount));
+  tileCount_ = TileCountOf(bitmapWidth, bitmapHeight, tileHeight, tileWidth);
   worldHeight_ = tileHeight * kMapCells;
   worldWidth_ = tileWidth * kMapCells;
   if (!platform::TryAllocating([&] { tileDefs_.resize(static_cast<size_t>(tileCount_)); })) {
@@ -107,67 +137,136 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   return true;
 }
 
-bool Map::LoadTileDefinitions(std::string_view file) {
-  error_.Clear();
-  if (file.empty() || tileDefs_.empty() || file.size() > kMapFileNameMax) return false;
+namespace {
+
+bool ReadTileDefinitionsFile(std::string_view path, TileDefinitions& out) {
   TextReader reader;
-  if (!reader.ReadFromFile(DataPath(file))) return error_.Fail(std::string(file) + " cannot be read");
-  editorScrollSpeed = 0.45f;
-  tileDefinitionsFile_ = std::string(file);
+  if (!reader.ReadFromFile(path)) return false;
+  using Kind = TileDefinitions::Kind;
+  auto value = [&reader](std::string_view key) {
+    TileDefinitions::Value v;
+    v.present = reader.GetInt(key, v.value);
+    return v;
+  };
+  out = TileDefinitions{};
+  while (reader.NextRecord()) {
+    TileDefinitions::Record record;
+    if (reader.IsRecord("TILE")) {
+      record.kind = Kind::Tile;
+      record.values[0] = value("number");
+      std::string name;
+      record.hasType = reader.GetString("type", name);
+      record.badType = record.hasType && !TileTypeFromName(name, record.type);
+      if (record.badType) record.badName = name;
+      record.hasFrequency = reader.GetString("frequency", name);
+      record.badFrequency = !record.badType && record.hasFrequency && !TileFrequencyFromName(name, record.frequency);
+      if (record.badFrequency) record.badName = name;
+    } else if (reader.IsRecord("DIMENSIONS")) {
+      record.kind = Kind::Dimensions;
+      record.values[0] = value("mapwidth");
+      record.values[1] = value("mapheight");
+    } else if (reader.IsRecord("TILESETSINFO")) {
+      record.kind = Kind::TileSetsInfo;
+      record.values[0] = value("total");
+    } else if (reader.IsRecord("TILESET")) {
+      record.kind = Kind::TileSet;
+      int32_t i = 0;
+      for (std::string_view key : {"number", "start", "total", "r", "g", "b"}) record.values[i++] = value(key);
+    } else {
+      continue;
+    }
+    if (!platform::TryAllocating([&] { out.records.push_back(std::move(record)); })) return false;
+  }
+  out.syntaxError = reader.StoppedOnError();
+  out.read = true;
+  return true;
+}
+
+}  // namespace
+
+bool Map::LoadTileDefinitions(std::string_view file) {
+  TileDefinitions read;
+  return LoadTileDefinitions(file, read);
+}
+
+bool Map::LoadTileDefinitions(std::string_view file, TileDefinitions& read) {
+  error_.Clear();
+  return CheckFileName(file) && CheckCut() && RunTileDefinitions(file, read, tileCount_, true);
+}
+
+bool Map::CheckTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount) {
+  error_.Clear();
+  if (!CheckFileName(file)) return false;
+  if (tileCount <= 0) return error_.Fail("no tile picture has been cut into tiles");
+  return RunTileDefinitions(file, read, tileCount, false);
+}
+
+int32_t Map::TileCountOf(int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight, int32_t tileWidth) {
+  if (tileHeight <= 0 || tileWidth <= 0) return 0;
+  const int64_t count = static_cast<int64_t>(bitmapWidth / tileWidth) * (bitmapHeight / tileHeight);
+  return static_cast<int32_t>(std::clamp<int64_t>(count, 0, kMaxTileCount));
+}
+
+bool Map::RunTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount, bool apply) {
+  if (!read.read && !ReadTileDefinitionsFile(DataPath(file), read)) {
+    return error_.Fail(std::string(file) + " cannot be read");
+  }
+  if (apply) {
+    editorScrollSpeed = 0.45f;
+    tileDefinitionsFile_ = std::string(file);
+  }
 
   // Each record takes effect as it is read, so the records before a refused
   // one stay applied; a tile set may name tiles the tile set does not hold
   // (floor generation and bitmap conversion take only sets inside it).
-  while (reader.NextRecord()) {
-    if (reader.IsRecord("TILE")) {
-      int32_t number = 0;
-      reader.GetInt("number", number);
-      if (number < 0 || number >= tileCount_) continue;
-      TileDef& def = tileDefs_[static_cast<size_t>(number)];
-      std::string name;
-      if (reader.GetString("type", name) && !TileTypeFromName(name, def.type)) {
-        return error_.Fail("Unknown tile type \"" + name + "\" in " + std::string(file));
+  using Kind = TileDefinitions::Kind;
+  for (const TileDefinitions::Record& record : read.records) {
+    const auto& v = record.values;
+    if (record.kind == Kind::Tile) {
+      const int32_t number = v[0].value;
+      if (number < 0 || number >= tileCount) continue;
+      if (record.badType) return error_.Fail("Unknown tile type \"" + record.badName + "\" in " + std::string(file));
+      if (apply && record.hasType) tileDefs_[static_cast<size_t>(number)].type = record.type;
+      if (record.badFrequency) {
+        return error_.Fail("Unknown tile frequency \"" + record.badName + "\" in " + std::string(file));
       }
-      if (reader.GetString("frequency", name) && !TileFrequencyFromName(name, def.frequency)) {
-        return error_.Fail("Unknown tile frequency \"" + name + "\" in " + std::string(file));
-      }
-    } else if (reader.IsRecord("DIMENSIONS")) {
+      if (apply && record.hasFrequency) tileDefs_[static_cast<size_t>(number)].frequency = record.frequency;
+    } else if (record.kind == Kind::Dimensions) {
       // Each key on its own: a record may give one of them, and a later record
       // (or a later key in the same one) overrides an earlier value. A size of
       // 0 is kept (such a map takes no cell file); the grid holds no more than
       // 100 cells a side, and a negative size none at all.
-      int32_t value = 0;
-      for (auto [key, size] : {std::pair{"mapwidth", &mapWidth_}, std::pair{"mapheight", &mapHeight_}}) {
-        if (!reader.GetInt(key, value)) continue;
-        if (value < 0 || value > kMapCells) {
-          return error_.Fail(std::string("Map ") + key + " " + std::to_string(value) +
+      for (auto [key, size, given] :
+           {std::tuple{"mapwidth", &mapWidth_, v[0]}, std::tuple{"mapheight", &mapHeight_, v[1]}}) {
+        if (!given.present) continue;
+        if (given.value < 0 || given.value > kMapCells) {
+          return error_.Fail(std::string("Map ") + key + " " + std::to_string(given.value) +
                              " outside 0 to 100 in " + std::string(file));
         }
-        *size = value;
+        if (apply) *size = given.value;
       }
-    } else if (reader.IsRecord("TILESETSINFO")) {
-      int32_t total = 0;
-      if (!reader.GetInt("total", total)) continue;
+    } else if (record.kind == Kind::TileSetsInfo) {
+      if (!v[0].present) continue;
+      const int32_t total = v[0].value;
       if (total < 0 || total > kMaxTileCount) {
         return error_.Fail("Tile set count " + std::to_string(total) + " outside 0 to " +
                            std::to_string(kMaxTileCount) + " in " + std::string(file));
       }
-      if (!platform::TryAllocating([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
+      if (apply && !platform::TryAllocating([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
         return error_.Fail("no memory for " + std::to_string(total) + " tile sets in " + std::string(file));
       }
-    } else if (reader.IsRecord("TILESET")) {
-      int32_t number = 0;
-      if (tileSets_.empty() || !reader.GetInt("number", number)) continue;
+    } else {
+      const int32_t number = v[0].value;
+      if (!apply || tileSets_.empty() || !v[0].present) continue;
       if (number < 0 || number >= static_cast<int32_t>(tileSets_.size())) continue;
       TileSet& set = tileSets_[static_cast<size_t>(number)];
-      reader.GetInt("start", set.start);
-      reader.GetInt("total", set.total);
-      reader.GetInt("r", set.r);
-      reader.GetInt("g", set.g);
-      reader.GetInt("b", set.b);
+      int32_t* fields[] = {&set.start, &set.total, &set.r, &set.g, &set.b};
+      for (size_t i = 0; i < std::size(fields); ++i) {
+        if (v[i + 1].present) *fields[i] = v[i + 1].value;
+      }
     }
   }
-  if (reader.StoppedOnError()) return error_.Fail("Syntax error in " + std::string(file));
+  if (read.syntaxError) return error_.Fail("Syntax error in " + std::string(file));
   return true;
 }
 
@@ -245,15 +344,19 @@ std::vector<uint8_t> Map::EncodeCells() const {
 }
 
 void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell) {
+  DecodeCells(bytes, bytePerCell, mapWidth_, mapHeight_);
+}
+
+void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell, int32_t width, int32_t height) {
   for (MapCell& cell : cells_) cell = MapCell{};
-  if (bytes.size() < 4 || mapWidth_ <= 0 || mapHeight_ <= 0) return;
+  if (bytes.size() < 4 || width <= 0 || height <= 0 || width > kMapCells || height > kMapCells) return;
   const uint32_t version = ReadLe32(bytes, 0);
-  const int32_t count = mapWidth_ * mapHeight_;
+  const int32_t count = width * height;
   size_t pos = 4;
   auto word = [&](size_t at) { return ReadLe16(bytes, at); };
   // Cells the file does not reach stay empty.
   for (int32_t k = 0; k < count; ++k) {
-    MapCell& cell = cells_[static_cast<size_t>((k / mapWidth_) * kMapCells + k % mapWidth_)];
+    MapCell& cell = cells_[static_cast<size_t>((k / width) * kMapCells + k % width)];
     if (bytePerCell) {
       if (pos + 1 > bytes.size()) break;
       cell.layer[0] = bytes[pos++];
@@ -282,19 +385,27 @@ void Map::DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell) {
 }
 
 bool Map::LoadCells(std::string_view file) {
+  FileData bytes;
+  return LoadCells(file, bytes);
+}
+
+bool Map::LoadCells(std::string_view file, FileData& bytes, bool decode) {
   error_.Clear();
-  if (tileDefinitionsFile_.empty() || file.empty() || tileDefs_.empty() || mapWidth_ == 0 ||
-      mapHeight_ == 0 || file.size() > kMapFileNameMax) {
-    return false;
+  if (!CheckFileName(file) || !CheckCut()) return false;
+  if (tileDefinitionsFile_.empty()) {
+    return error_.Fail("no tile definitions have been read since the tile picture was cut");
+  }
+  if (mapWidth_ == 0 || mapHeight_ == 0) {
+    return error_.Fail("the map is " + std::to_string(mapWidth_) + "x" + std::to_string(mapHeight_) + " cells");
   }
   cellFile_ = std::string(file);
   DataFiles* files = GlobalOrNull<DataFiles>();
-  if (files == nullptr) return false;
-  const FileData data = files->LoadFile("data", file);
-  if (!data || data.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
+  if (files == nullptr) return error_.Fail("no data files are open");
+  if (!bytes) bytes = files->LoadFile("data", file);
+  if (!bytes || bytes.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
   // Tile numbers outside the tile set are kept: every query gives 0 for them
   // and drawing leaves them out.
-  DecodeCells(data.Bytes(), file.back() == 'm');
+  if (decode) DecodeCells(bytes.Bytes(), file.back() == 'm');
   cellsLoaded_ = true;
   return true;
 }

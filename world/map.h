@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data_files.h"
 #include "core/load_error.h"
 
 class Unit;
@@ -53,6 +54,31 @@ struct MapCell {
 
 bool IsValidCellIndex(int32_t index);
 
+// A tile definitions file as read: its records in file order, so the file is
+// read once and may be applied to a cut map again. Names are looked up when
+// read; a record whose name is unknown fails when it is applied.
+struct TileDefinitions {
+  enum class Kind : uint8_t { Tile, Dimensions, TileSetsInfo, TileSet };
+  struct Value {
+    bool present = false;
+    int32_t value = 0;
+  };
+  struct Record {
+    Kind kind = Kind::Tile;
+    // Tile: number, type, frequency. Dimensions: width, height. TileSetsInfo:
+    // total. TileSet: number, start, total, r, g, b.
+    std::array<Value, 6> values{};
+    bool hasType = false, hasFrequency = false;
+    bool badType = false, badFrequency = false;
+    std::string badName;  // Tile: an unknown type or frequency as written
+    TileType type = TileType::None;
+    TileFrequency frequency = TileFrequency::None;
+  };
+  bool read = false;
+  std::vector<Record> records;
+  bool syntaxError = false;
+};
+
 // The level's ground: 100 x 100 cells of three tile numbers, the tile set cut
 // from the tile bitmap and the tile definitions and sets read for it.
 class Map {
@@ -67,11 +93,25 @@ class Map {
   void Reset();
   bool CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight,
                 int32_t tileHeight, int32_t tileWidth, int32_t screenWidth, int32_t screenHeight);
+  // False, with the reason, when CutTiles would refuse these; changes nothing else.
+  bool CanCut(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight,
+              int32_t tileWidth);
   // A failed load says why in LastError(). The tile definitions read before a
   // refused record stay; LoadCells keeps the cell file name once its checks pass.
   bool LoadTileDefinitions(std::string_view file);
+  // The same with the file as read before: `read` is filled when it is not yet.
+  bool LoadTileDefinitions(std::string_view file, TileDefinitions& read);
+  // False, with the reason, when LoadTileDefinitions would refuse the file on
+  // a map cut into tileCount tiles; changes nothing else.
+  bool CheckTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount);
+  // The tiles CutTiles cuts from a picture (floors are 15-bit in the cell
+  // file, so no tile number may reach the overlay flag).
+  static int32_t TileCountOf(int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight, int32_t tileWidth);
   bool SaveTileDefinitions() const;
   bool LoadCells(std::string_view file);
+  // The same with the file's bytes as read before: `bytes` is filled when
+  // empty. Without `decode` the cells are left for DecodeCells to fill.
+  bool LoadCells(std::string_view file, FileData& bytes, bool decode = true);
   bool SaveCells() const;
   const std::string& LastError() const { return error_.Text(); }
 
@@ -79,6 +119,8 @@ class Map {
   // SaveCells go through these; the editors and tests may use them directly.
   std::vector<uint8_t> EncodeCells() const;
   void DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell);
+  // The same as a map of width x height cells reads them.
+  void DecodeCells(std::span<const uint8_t> bytes, bool bytePerCell, int32_t width, int32_t height);
 
   bool IsReady() const;
   void ClearLayers();
@@ -156,6 +198,13 @@ class Map {
   int32_t worldHeight_ = kDefaultWorldSize;
   int32_t worldWidth_ = kDefaultWorldSize;
   std::vector<TileSet> tileSets_;
+  // False, with the reason, for an empty or too long name and a map not cut yet.
+  bool CheckFileName(std::string_view file);
+  bool CheckCut();
+  // Reads `read` when it is not yet, then applies it (apply) or only finds
+  // what would refuse it on a map of tileCount tiles.
+  bool RunTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount, bool apply);
+
   LoadError error_;
 };
 

@@ -26,6 +26,9 @@ class WorldServices {
   virtual int32_t AddPicture(std::string_view name, std::string_view file, bool keepPixels) = 0;
   // Releases one registration and sets the slot to -1.
   virtual void ReleasePicture(int32_t& slot) = 0;
+  // A level load begins: the pictures it registers are read as their files
+  // are now, each once, while what the level before holds stays as it was.
+  virtual void StartLoad() {}
   virtual bool PictureSize(int32_t slot, int32_t& width, int32_t& height) = 0;
   // Why the last picture that failed to register was refused; empty when unknown.
   virtual std::string LastPictureError() { return {}; }

@@ -4,6 +4,7 @@
 
 #include "support/fake_screen_host.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "frontend/screen_table.h"
 #include "platform/clock.h"
 #include "platform/scripted_input_device.h"
+#include "support/packed_archive.h"
 #include "world/ai_hooks.h"
 #include "world/game_context.h"
 #include "world/headless_world_services.h"
@@ -100,6 +102,20 @@ class EditorTest : public world_test::WorldFixture {
     GoToRow(screen, row);
     Press(screen, DIK_RETURN);
     return host_.status;
+  }
+
+  static constexpr std::string_view kLevelLoaded = "Level Loaded, F2 game mode, F3 map edit, F10 level edit";
+  // Runs `body` on the headless picture registry of the tools, then on the
+  // game's (onGame), each installed as the world's services.
+  void OnEachRegistry(const std::function<void(WorldServices& services, bool onGame)>& body) {
+    HeadlessWorldServices headless;
+    GameWorldServices game(display_, input_, nullptr, nullptr, platform::GetClock(), [](ScreenId) {});
+    for (WorldServices* services : {static_cast<WorldServices*>(&headless), static_cast<WorldServices*>(&game)}) {
+      const bool onGame = services == &game;
+      SCOPED_TRACE(onGame ? "game registry" : "headless registry");
+      ScopedWorldServices installed(*services);
+      body(*services, onGame);
+    }
   }
 
   platform::ScriptedInputDevice* device_ = nullptr;
@@ -608,7 +624,7 @@ TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
   ListSelectScreen::ChooseLevel(*context_, std::string(60, 'a') + ".lev");
   EXPECT_EQ(host_.status, "Error: Level not loaded");
   ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
-  EXPECT_EQ(host_.status, "Level Loaded, F2 game mode, F3 map edit, F10 level edit");
+  EXPECT_EQ(host_.status, kLevelLoaded);
   EXPECT_EQ(frontend_.selectedUnit, -1);
   EXPECT_TRUE(level_->IsMapLoaded());
 }
@@ -629,27 +645,96 @@ TEST_F(EditorTest, ALargeLevelChosenAgainFromTheLevelListLoadsAgain) {
              ".000000 tileposy=" + std::to_string(16 * (1 + i / 20)) + ".000000>\n";
   }
   WriteLevel(units);
-  constexpr std::string_view kLoaded = "Level Loaded, F2 game mode, F3 map edit, F10 level edit";
-  HeadlessWorldServices headless;
-  GameWorldServices game(display_, input_, nullptr, nullptr, platform::GetClock(), [](ScreenId) {});
-  for (WorldServices* services : {static_cast<WorldServices*>(&headless), static_cast<WorldServices*>(&game)}) {
-    SCOPED_TRACE(services == &headless ? "headless registry" : "game registry");
-    ScopedWorldServices installed(*services);
+  OnEachRegistry([&](WorldServices& services, bool) {
     std::vector<int32_t> fixed;
     for (int32_t i = 0; i < 10; ++i) {
-      fixed.push_back(services->AddPicture("fixed" + std::to_string(i), "tiles.bmp", false));
+      fixed.push_back(services.AddPicture("fixed" + std::to_string(i), "tiles.bmp", false));
     }
     ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
-    ASSERT_EQ(host_.status, kLoaded) << level_->LastError();
+    ASSERT_EQ(host_.status, kLevelLoaded) << level_->LastError();
     ASSERT_EQ(units_->CountUnits(), kMaxObjectTypes);
     host_.status.clear();
     ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
-    EXPECT_EQ(host_.status, kLoaded) << level_->LastError();
+    EXPECT_EQ(host_.status, kLevelLoaded) << level_->LastError();
     EXPECT_EQ(units_->CountUnits(), kMaxObjectTypes);
     EXPECT_TRUE(level_->IsMapLoaded());
     level_->Unload();  // its pictures go back to this registry
-    for (int32_t& slot : fixed) services->ReleasePicture(slot);
-  }
+    for (int32_t& slot : fixed) services.ReleasePicture(slot);
+  });
+}
+
+// With the editors on a loose picture beside the archive wins. The level list
+// shows a level's pictures as the files are when it is chosen: a tile picture
+// or sprite sheet changed on disk is read when the level is chosen again, the
+// archive's comes back once the loose file is removed, and a damaged one
+// fails the load and leaves the level as it was drawn. On the game's picture
+// registry and on the headless one of the tools.
+TEST_F(EditorTest, ALevelChosenAgainShowsItsPicturesAsTheFilesAreNow) {
+  const testsupport::Rgb grey{0x80, 0x80, 0x80}, red{0xc0, 0x10, 0x10};
+  const std::filesystem::path tiles = root_ / "data" / "tiles.bmp", sprites = root_ / "data" / "sprites.bmp";
+  ASSERT_TRUE((*files_)->OpenPackedArchiveMemory(testsupport::PackedArchiveOf(
+      {{"data/tiles.bmp", testsupport::MakeBmpFilled(128, 32, grey)},
+       {"data/sprites.bmp", testsupport::MakeBmpFilled(32, 16, grey)}})));
+  (*files_)->SetLooseFirst(true);
+  OnEachRegistry([&](WorldServices& services, bool onGame) {
+    const int32_t picturesBefore = onGame ? display_.Pictures().Count()
+                                          : static_cast<HeadlessWorldServices&>(services).PictureCount();
+    std::filesystem::remove(tiles);
+    std::filesystem::remove(sprites);
+    // What the level draws: the tiles its picture cuts into and the hero's colour.
+    auto drawn = [&](int32_t& tileCount, uint32_t& hero) {
+      tileCount = GameMap().TileCount();
+      const Unit* player = units_->GetUnit(units_->FindUnit("Player"));
+      PicturePixels pixels;
+      ASSERT_NE(player, nullptr);
+      ASSERT_TRUE(services.PicturePixelsOf(player->type->picture, pixels));
+      hero = pixels.pixels[0] & 0xffffffu;
+    };
+    struct Step {
+      const char* what;
+      std::vector<uint8_t> looseTiles, looseSprites;  // none: no loose file
+      bool loads;
+      int32_t tileCount;
+      uint32_t hero;
+    };
+    const Step steps[] = {
+        {"the archive's pictures", {}, {}, true, 16, 0x808080},
+        {"changed pictures beside the archive", testsupport::MakeBmpFilled(128, 48, grey),
+         testsupport::MakeBmpFilled(32, 16, red), true, 24, 0xc01010},
+        {"the same files again", testsupport::MakeBmpFilled(128, 48, grey), testsupport::MakeBmpFilled(32, 16, red),
+         true, 24, 0xc01010},
+        {"the loose files removed", {}, {}, true, 16, 0x808080},
+        {"a damaged sprite sheet", {}, {'B', 'M', 0, 0}, false, 16, 0x808080},
+        {"the sheet mended", {}, testsupport::MakeBmpFilled(32, 16, red), true, 16, 0xc01010},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      std::filesystem::remove(tiles);
+      std::filesystem::remove(sprites);
+      if (!step.looseTiles.empty()) WriteBytes(tiles, step.looseTiles);
+      if (!step.looseSprites.empty()) WriteBytes(sprites, step.looseSprites);
+      host_.status.clear();
+      ListSelectScreen::ChooseLevel(*context_, "data\\test.lev");
+      EXPECT_EQ(host_.status, step.loads ? kLevelLoaded : "Error: Level not loaded") << level_->LastError();
+      ASSERT_TRUE(level_->IsMapLoaded());
+      int32_t tileCount = 0;
+      uint32_t hero = 0;
+      drawn(tileCount, hero);
+      EXPECT_EQ(tileCount, step.tileCount);
+      EXPECT_EQ(hero, step.hero);
+      if (onGame) {
+        const Picture* background = display_.Pictures().Get(level_->backgroundPicture);
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->Height(), step.tileCount / 8 * 16) << "the picture the map is drawn from";
+      }
+    }
+    level_->Unload();  // its pictures go back to this registry
+    EXPECT_EQ(onGame ? display_.Pictures().Count() : static_cast<HeadlessWorldServices&>(services).PictureCount(),
+              picturesBefore)
+        << "no picture of a load before is left behind";
+  });
+  std::filesystem::remove(tiles);
+  std::filesystem::remove(sprites);
 }
 
 TEST_F(EditorTest, LeavingTheObjectListRemovesTheEmptyUnit) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,13 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_order.h"
 #include "core/data_files.h"
-#include "core/hash.h"
 #include "core/strings.h"
 #include "platform/files.h"
 #include "platform/streamed_file.h"
 #include "support/child_process.h"
+#include "support/packed_archive.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -44,21 +42,7 @@ void WriteFileAt(const std::filesystem::path& file, int64_t seconds) {
   ASSERT_EQ(::utimes(file.c_str(), times), 0) << file;
 }
 
-// A packed archive of one plain entry: header, the zlib data, the table.
-std::vector<uint8_t> PackedArchiveOf(const std::string& name, const std::string& text) {
-  uLongf length = compressBound(static_cast<uLong>(text.size()));
-  std::vector<uint8_t> stored(length);
-  compress(stored.data(), &length, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()));
-  stored.resize(length);
-  std::vector<uint8_t> out = {'Q', 'O', 'R', 'A'};
-  for (uint32_t v : {1u, 0u, 1u, 0u}) AppendLe32(out, v);  // version, not enciphered, 1 entry, table offset
-  out.insert(out.end(), stored.begin(), stored.end());
-  WriteLe32(out, 16, static_cast<uint32_t>(out.size()));
-  for (uint32_t v : {HashName(name), static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(text.size()), 20u}) {
-    AppendLe32(out, v);
-  }
-  return out;
-}
+using testsupport::PackedArchiveOf;
 
 std::vector<std::string> Labels(const MenuList& menu) {
   std::vector<std::string> labels;

@@ -307,13 +307,21 @@ class FileOpens {
   int watch_ = -1;
 };
 
-// A save that repeats a map record costs no more than the plain level: the
-// tile picture and a file already read are not read again, and the map is
-// what the records say (a cut after the definitions drops them).
+// A level that repeats its map records, or names two tile pictures or two
+// definitions files in turn, costs no more than the plain level: within one
+// load each picture is decoded and each file read once at the most (a name is
+// the same file in any letter case), and the map is what the records say (a
+// cut after the definitions drops them; the last definitions read win).
 TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
+  WriteBytes(root_ / "data" / "other.bmp", world_test::MakeBmp(128, 48));
+  // Tile 5, a wall in tiles.def, is floor here, and the map is narrower.
+  Data("other.def", "DIMENSIONS mapwidth=10 mapheight=10\nTILE number=5 type=floor\n");
+  WriteBytes(root_ / "data" / "other.map", CellFileBytes());
   FileOpens bitmapOpens(root_ / "data" / "tiles.bmp"), definitionOpens(root_ / "data" / "tiles.def"),
-      cellOpens(root_ / "data" / "cells.map");
-  if (!bitmapOpens.Watching() || !definitionOpens.Watching() || !cellOpens.Watching()) {
+      cellOpens(root_ / "data" / "cells.map"), otherBitmapOpens(root_ / "data" / "other.bmp"),
+      otherDefinitionOpens(root_ / "data" / "other.def"), otherCellOpens(root_ / "data" / "other.map");
+  if (!bitmapOpens.Watching() || !definitionOpens.Watching() || !cellOpens.Watching() ||
+      !otherBitmapOpens.Watching() || !otherDefinitionOpens.Watching() || !otherCellOpens.Watching()) {
     GTEST_SKIP() << "no inotify here";
   }
   ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
@@ -325,25 +333,44 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
 
   const std::string level = ReadText(root_ / "data" / "test.lev");
   const std::string bitmap = "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n";
+  const std::string otherBitmap = "MAPTILEBITMAP file=other.bmp tileheight=16 tilewidth=16\n";
   const std::string definitions = "MAPTILEDEFINE file=tiles.def\n";
+  const std::string otherDefinitions = "MAPTILEDEFINE file=other.def\n";
   const std::string cells = "MAPTILEDATA file=cells.map\n";
+  const std::string otherCells = "MAPTILEDATA file=other.map\n";
   auto times = [](const std::string& text, int32_t n) {
     std::string out;
     for (int32_t i = 0; i < n; ++i) out += text;
     return out;
   };
+  std::string cases_of_letters;
+  for (const char* name : {"TILES.BMP", "Tiles.bmp", "tiles.BMP", "tILES.bmp"}) {
+    cases_of_letters += "MAPTILEBITMAP file=" + std::string(name) + " tileheight=16 tilewidth=16\n";
+  }
   struct Case {
     const char* name;
     std::string mapRecords;
     bool loads;
-    int32_t definitionReads;  // times the plain level's
+    bool otherFiles;  // the other picture, definitions and cells were named too
+    bool first = false;  // the first load of the program: no level before holds a picture
+    int32_t floorPastColumn10 = 2;  // as a 20-cell wide map reads its cells
   };
   const Case cases[] = {
-      {"each record many times", times(bitmap, 200) + times(definitions, 200) + times(cells, 200), true, 1},
+      {"each record many times", times(bitmap, 200) + times(definitions, 200) + times(cells, 200), true, false},
       {"records between the repeats", bitmap + "NAME name=Again\n" + bitmap + definitions + "SCALE multiplier=1\n" +
-           definitions + cells, true, 1},
-      {"a cut after the definitions", bitmap + definitions + bitmap + cells, false, 1},
-      {"cuts and definitions in turn", times(bitmap + definitions, 3) + cells, true, 3},
+           definitions + cells, true, false},
+      {"a cut after the definitions", bitmap + definitions + bitmap + cells, false, false},
+      {"cuts and definitions in turn", times(bitmap + definitions, 3) + cells, true, false},
+      {"the picture named in other letter cases", times(cases_of_letters, 50) + definitions + cells, true, false},
+      {"the picture named in other letter cases, first load", times(cases_of_letters, 50) + definitions + cells,
+       true, false, true},
+      {"two pictures in turn", times(otherBitmap + bitmap, 50) + definitions + cells, true, true},
+      {"two pictures in turn, first load", times(otherBitmap + bitmap, 50) + definitions + cells, true, true, true},
+      {"two pictures and their definitions in turn",
+       times(otherBitmap + otherDefinitions + bitmap + definitions, 50) + cells, true, true},
+      {"two definitions files in turn", bitmap + times(otherDefinitions + definitions, 50) + cells, true, true},
+      {"two cell files in turn", bitmap + definitions + times(otherCells + cells, 50), true, true},
+      {"cells read while the map was narrower", bitmap + otherDefinitions + cells + definitions, true, true, false, 0},
   };
   const size_t mapAt = level.find(bitmap);
   ASSERT_NE(mapAt, std::string::npos);
@@ -353,16 +380,55 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
     std::string text = level;
     text.replace(mapAt, mapLength, c.mapRecords);
     Data("repeats.lev", text);
+    if (c.first) level_->Unload();
     EXPECT_EQ(level_->Load("data\\repeats.lev"), c.loads) << level_->LastError();
-    // A picture the level before holds is shared, not decoded again.
     EXPECT_LE(bitmapOpens.Take(), bitmapOnce) << "the tile picture is decoded once at the most";
-    EXPECT_EQ(definitionOpens.Take(), c.definitionReads * definitionsOnce);
+    EXPECT_EQ(definitionOpens.Take(), definitionsOnce);
     EXPECT_EQ(cellOpens.Take(), c.loads ? cellsOnce : 0);
+    EXPECT_LE(otherBitmapOpens.Take(), c.otherFiles ? bitmapOnce : 0);
+    EXPECT_LE(otherDefinitionOpens.Take(), c.otherFiles ? definitionsOnce : 0);
+    EXPECT_LE(otherCellOpens.Take(), c.otherFiles ? cellsOnce : 0);
     if (!c.loads) continue;
+    EXPECT_EQ(GameMap().TileCount(), 16) << "cut from tiles.bmp, the last picture named";
     EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), floorBefore);
+    EXPECT_EQ(GameMap().GetCellLayer(0, 15, 0), c.floorPastColumn10);
     ASSERT_NE(GameMap().GetTileDef(5), nullptr);
     EXPECT_EQ(GameMap().GetTileDef(5)->type, wallBefore);
     EXPECT_EQ(GameMap().MapWidth(), 20);
+    EXPECT_EQ(GameMap().CellFile(), "cells.map");
+  }
+}
+
+// A map record that fails says why: the map's reason follows the colon.
+TEST_F(LevelTest, AMapRecordThatFailsSaysWhy) {
+  ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+  Data("badtype.def", "TILE number=3 type=wall\n");
+  const std::string bitmap = "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n";
+  struct Case {
+    std::string records;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {bitmap + "MAPTILEDEFINE file=tiles.def\n" + bitmap + "MAPTILEDATA file=cells.map\n",
+       "no tile definitions have been read since the tile picture was cut"},
+      {"MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=256\n", "wider than the picture"},
+      {"MAPTILEBITMAP file=tiles.bmp tileheight=64 tilewidth=16\n", "higher than the picture"},
+      {"MAPTILEBITMAP file=tiles.bmp tileheight=0 tilewidth=16\n", "tile size"},
+      // Refused where it stands, though a later cut would drop what it gave.
+      {bitmap + "MAPTILEDEFINE file=badtype.def\n" + bitmap + "MAPTILEDEFINE file=tiles.def\n",
+       "Unknown tile type \"wall\""},
+      {"MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\nMAPTILEDEFINE file=tiles.def\n"
+       "MAPTILEDEFINE file=" + std::string(300, 'd') + ".def\n",
+       "longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    Data("reasons.lev", c.records);
+    EXPECT_FALSE(level_->Load("data\\reasons.lev"));
+    const std::string& error = level_->LastError();
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.substr(error.size() - 2), ": ") << error;
+    EXPECT_EQ(level_->name, "Test deck") << "the level before stays";
   }
 }
 
