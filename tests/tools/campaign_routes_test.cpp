@@ -56,6 +56,19 @@ std::vector<fs::path> Files(const std::string& extension) {
   return files;
 }
 
+// A boss dies where the player can see it: its centre inside the view around
+// the marine (the camera follows him), not shot down off screen. Looks at the
+// run's output between `from` and `to` (npos: its end).
+void ExpectBossDiesInView(const std::string& out, size_t from, size_t to, const std::string& what) {
+  const size_t died = out.find("boss: died at frame ", from);
+  if (died == std::string::npos || (to != std::string::npos && died > to)) return;
+  int frame = 0, dx = 0, dy = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + died, "boss: died at frame %d, %d %d", &frame, &dx, &dy), 3) << out;
+  EXPECT_TRUE(std::abs(dx) < kHalfViewWidth && std::abs(dy) < kHalfViewHeight)
+      << "the boss of " << what << " dies off screen at frame " << frame << ", " << dx << " " << dy
+      << " px from the marine";
+}
+
 class CampaignRoutes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -161,17 +174,8 @@ TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
       EXPECT_GE(first, 0) << "no AI-driven alien in leg " << leg + 1 << " of the chain from " << chain.options.level;
       EXPECT_LT(first, kHalfMinuteFrames) << "the first AI-driven alien of leg " << leg + 1 << " of the chain from "
                                           << chain.options.level << " comes at frame " << first;
-      // A boss dies where the player can see it: its centre inside the view
-      // around the marine (the camera follows him), not shot down off screen.
-      const size_t next = out.find("stopped: ", from);
-      const size_t died = out.find("boss: died at frame ", at);
-      if (died != std::string::npos && (next == std::string::npos || died < next)) {
-        int frame = 0, dx = 0, dy = 0;
-        ASSERT_EQ(std::sscanf(out.c_str() + died, "boss: died at frame %d, %d %d", &frame, &dx, &dy), 3);
-        EXPECT_TRUE(std::abs(dx) < kHalfViewWidth && std::abs(dy) < kHalfViewHeight)
-            << "the boss of leg " << leg + 1 << " of the chain from " << chain.options.level
-            << " dies off screen, " << dx << " " << dy << " px from the marine";
-      }
+      ExpectBossDiesInView(out, at, out.find("stopped: ", from),
+                           "leg " + std::to_string(leg + 1) + " of the chain from " + chain.options.level);
     }
   }
 }
