@@ -69,6 +69,12 @@ void ExpectBossDiesInView(const std::string& out, size_t from, size_t to, const 
       << " px from the marine";
 }
 
+RunHold Hold(const char* text) {
+  RunHold hold;
+  EXPECT_TRUE(ParseRunHold(text, hold)) << text;
+  return hold;
+}
+
 class CampaignRoutes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -180,6 +186,59 @@ TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
   }
 }
 
+// A player who wakes a boss, walks away from it along the deck and then turns
+// and fires back: the shots fly the whole line of fire and a boss is slower
+// than a walking marine, so where a deck leaves a long line open the boss dies
+// far off screen (on deck 6 the brood mother fell 400 px away). Each leg plays
+// its deck from where the campaign's routes bring the player.
+TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
+  struct WalkAway {
+    const char* level;
+    int32_t frames;
+    std::vector<const char*> holds;  // after the panel that wakes the boss
+  };
+  const std::vector<const char*> deck6Panel = {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-114:Down+Fire",
+                                               "114-115:Right", "115-126:Right+Fire"};
+  const std::vector<const char*> penPanel = {"0-1:Right+NextWeapon", "1-91:Right+Fire", "91-92:Down",
+                                             "92-160:Down+Fire", "160-161:Right"};
+  const std::vector<WalkAway> legs = {
+      // Into the chamber, down past the boss, right along a row to the far wall, then fire back.
+      {"level6.lev", 2000, {"126-160:Right", "160-240:Down", "240-640:Right", "640-641:Left", "641-2000:Fire"}},
+      {"level6.lev", 2000, {"126-160:Right", "160-200:Down", "200-640:Right", "640-641:Left", "641-2000:Fire"}},
+      // Back across the first room to its far wall, then fire back at the door.
+      {"level6.lev", 2000, {"126-206:Fire", "206-480:Left", "480-481:Right", "481-2000:Fire"}},
+      {"training2.lev", 4000, {"161-190:Right", "190-270:Down", "270-680:Right", "680-681:Left", "681-4000:Fire"}},
+  };
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  for (const WalkAway& walk : legs) {
+    RunLeg leg;
+    leg.level = walk.level;
+    leg.frames = walk.frames;
+    for (const char* hold : std::string_view(walk.level) == "level6.lev" ? deck6Panel : penPanel)
+      leg.holds.push_back(Hold(hold));
+    for (const char* hold : walk.holds) leg.holds.push_back(Hold(hold));
+    // The campaign's chain up to the leg's deck, the leg in place of its route.
+    const Chain* chain = nullptr;
+    size_t at = 0;
+    for (const Chain& c : chains)
+      for (size_t i = 0; i < c.options.then.size(); ++i)
+        if (c.options.then[i].level == walk.level) chain = &c, at = i;
+    ASSERT_NE(chain, nullptr) << walk.level << " is no later level of a campaign";
+    RunOptions options = chain->options;
+    options.then.resize(at);
+    options.then.push_back(leg);
+    std::string out, error;
+    ASSERT_EQ(RunLevel(options, out, error), 0) << walk.level << ": " << error << out;
+    const size_t from = out.rfind("start counters:");
+    ASSERT_NE(from, std::string::npos) << walk.level << " was never reached:\n" << out;
+    EXPECT_TRUE(out.find("game mode: Boss", from) != std::string::npos || out.find("boss: died", from) != std::string::npos)
+        << walk.level << "'s boss never woke:\n" << out;
+    ExpectBossDiesInView(out, from, std::string::npos, std::string("a walk away on ") + walk.level);
+  }
+}
+
 // A level change keeps what the player had: each later level starts with the
 // lives, ammunition and credits the level before it ended with (the
 // levels used to set their own counters, so extra lives and clips were lost).
@@ -223,11 +282,7 @@ TEST_F(CampaignRoutes, HoldingUpIntoADeckOneTerminalStaysAtIt) {
   RunOptions options;
   options.level = "data\\level1.lev";
   options.frames = 400;
-  for (const char* hold : {"0-1:Right", "1-194:Right+Fire", "194-217:Left", "217-400:Up"}) {
-    RunHold h;
-    ASSERT_TRUE(ParseRunHold(hold, h)) << hold;
-    options.holds.push_back(h);
-  }
+  for (const char* hold : {"0-1:Right", "1-194:Right+Fire", "194-217:Left", "217-400:Up"}) options.holds.push_back(Hold(hold));
   std::string out, error;
   ASSERT_EQ(RunLevel(options, out, error), 0) << error;
   const size_t at = out.find("player: ");
