@@ -195,18 +195,30 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
   struct WalkAway {
     const char* level;
     int32_t frames;
-    std::vector<const char*> holds;  // after the panel that wakes the boss
+    std::vector<const char*> holds;  // from the panel that wakes the boss on
   };
-  const std::vector<const char*> deck6Panel = {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-114:Down+Fire",
-                                               "114-115:Right", "115-126:Right+Fire"};
-  const std::vector<const char*> penPanel = {"0-1:Right+NextWeapon", "1-91:Right+Fire", "91-92:Down",
-                                             "92-160:Down+Fire", "160-161:Right"};
+  // Each deck's way to the panel that wakes its boss, as its route walks it.
+  const std::map<std::string, std::vector<const char*>> panels = {
+      {"level6.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-114:Down+Fire", "114-115:Right",
+                      "115-126:Right+Fire"}},
+      {"level7.lev", {"0-1:Right", "1-46:Right+Fire", "46-47:Down", "47-115:Down+Fire", "115-116:Down",
+                      "116-126:Down+Fire", "126-127:Down", "127-172:Down+Fire", "172-173:Right", "173-240:Right+Fire",
+                      "240-241:Down", "241-263:Down+Fire", "263-264:Right", "264-275:Right+Fire"}},
+      {"level8.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Up", "92-114:Up+Fire", "114-115:Right",
+                      "115-297:Right+Fire", "297-298:Up", "298-343:Up+Fire", "343-344:Right", "344-389:Right+Fire",
+                      "389-390:Down", "390-481:Down+Fire", "481-482:Down", "482-619:Down+Fire", "619-620:Down",
+                      "620-653:Down+Fire", "653-654:Down", "654-699:Down+Fire", "699-700:Right"}},
+      {"training2.lev", {"0-1:Right+NextWeapon", "1-91:Right+Fire", "91-92:Down", "92-160:Down+Fire", "160-161:Right"}},
+  };
   const std::vector<WalkAway> legs = {
       // Into the chamber, down past the boss, right along a row to the far wall, then fire back.
       {"level6.lev", 2000, {"126-160:Right", "160-240:Down", "240-640:Right", "640-641:Left", "641-2000:Fire"}},
       {"level6.lev", 2000, {"126-160:Right", "160-200:Down", "200-640:Right", "640-641:Left", "641-2000:Fire"}},
       // Back across the first room to its far wall, then fire back at the door.
       {"level6.lev", 2000, {"126-206:Fire", "206-480:Left", "480-481:Right", "481-2000:Fire"}},
+      // Decks 7 and 8 and the pen: through the boss's door, away across its chamber, then fire back.
+      {"level7.lev", 2500, {"275-300:Right", "300-380:Down", "380-830:Right", "830-831:Left", "831-2500:Fire"}},
+      {"level8.lev", 3000, {"700-760:Down", "760-1160:Right", "1160-1161:Left", "1161-3000:Fire"}},
       {"training2.lev", 4000, {"161-190:Right", "190-270:Down", "270-680:Right", "680-681:Left", "681-4000:Fire"}},
   };
   std::vector<std::string> faults;
@@ -216,8 +228,7 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
     RunLeg leg;
     leg.level = walk.level;
     leg.frames = walk.frames;
-    for (const char* hold : std::string_view(walk.level) == "level6.lev" ? deck6Panel : penPanel)
-      leg.holds.push_back(Hold(hold));
+    for (const char* hold : panels.at(walk.level)) leg.holds.push_back(Hold(hold));
     for (const char* hold : walk.holds) leg.holds.push_back(Hold(hold));
     // The campaign's chain up to the leg's deck, the leg in place of its route.
     const Chain* chain = nullptr;
