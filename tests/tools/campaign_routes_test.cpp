@@ -220,6 +220,13 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
       {"level7.lev", 2500, {"275-300:Right", "300-380:Down", "380-830:Right", "830-831:Left", "831-2500:Fire"}},
       {"level8.lev", 3000, {"700-760:Down", "760-1160:Right", "1160-1161:Left", "1161-3000:Fire"}},
       {"training2.lev", 4000, {"161-190:Right", "190-270:Down", "270-680:Right", "680-681:Left", "681-4000:Fire"}},
+      // The pen's crate lanes to the lift, then along the lift's rows to the east wall, then fire back.
+      {"training2.lev", 4000, {"161-188:Right", "188-208:Up", "208-301:Right", "301-324:Up", "324-369:Right",
+                               "369-392:Down", "392-415:Right", "415-438:Down", "438-560:Right", "560-561:Left",
+                               "561-4000:Fire"}},
+      {"training2.lev", 4000, {"161-188:Right", "188-208:Up", "208-301:Right", "301-324:Up", "324-369:Right",
+                               "369-392:Down", "392-415:Right", "415-438:Down", "438-478:Right", "478-503:Down",
+                               "503-620:Right", "620-621:Left", "621-4000:Fire"}},
   };
   std::vector<std::string> faults;
   const std::vector<Chain> chains = Chains(faults);
