@@ -26,6 +26,7 @@
 #include "display/display.h"
 #include "display/font_set.h"
 #include "frontend/anim_picture.h"
+#include "frontend/credits_screen.h"
 #include "support/scratch_dir.h"
 #include "world/tools_and_weapons.h"
 
@@ -165,6 +166,24 @@ TEST_F(BuiltDataSet, FontsLoadWithTheGameFontSet) {
   }
   // The menu font is the large face; a word of it is wider than in the tiny font.
   EXPECT_GT(fonts.TextWidth(FontSet::kMenuFont, "Start"), fonts.TextWidth(FontSet::kTinyFont, "Start"));
+}
+
+// The credits as the built fonts set them on the 400 by 300 screen: every line
+// within the screen's width, and the last role row above the "Main Menu" item
+// and its selector (the doubled menu font cut the longest role at both edges
+// and set the last row under the item).
+TEST_F(BuiltDataSet, TheCreditsFitTheScreen) {
+  constexpr int32_t kWidth = 400, kHeight = 300;
+  FontSet fonts;
+  for (const int32_t slot : {FontSet::kGreenFont, FontSet::kMenuFont})
+    ASSERT_TRUE(fonts.LoadFont(slot, FontSet::kFontNames[slot])) << FontSet::kFontNames[slot];
+  const int32_t lineHeight = fonts.LineHeight(FontSet::kMenuFont);
+  const int32_t selectorTop = kHeight - kHeight / 8 - 2;
+  for (const CreditsScreen::Line& line : CreditsScreen::Lines()) {
+    EXPECT_LE(fonts.TextWidth(line.font, line.text), kWidth) << line.text;
+    EXPECT_LE(CreditsScreen::RowY(line.row, kHeight, lineHeight) + fonts.LineHeight(line.font), selectorTop)
+        << line.text;
+  }
 }
 
 TEST_F(BuiltDataSet, WeaponTableLoadsAndItsFireSoundsExist) {

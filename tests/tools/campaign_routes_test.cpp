@@ -56,6 +56,25 @@ std::vector<fs::path> Files(const std::string& extension) {
   return files;
 }
 
+// A boss dies where the player can see it: its centre inside the view around
+// the marine (the camera follows him), not shot down off screen. Looks at the
+// run's output between `from` and `to` (npos: its end).
+void ExpectBossDiesInView(const std::string& out, size_t from, size_t to, const std::string& what) {
+  const size_t died = out.find("boss: died at frame ", from);
+  if (died == std::string::npos || (to != std::string::npos && died > to)) return;
+  int frame = 0, dx = 0, dy = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + died, "boss: died at frame %d, %d %d", &frame, &dx, &dy), 3) << out;
+  EXPECT_TRUE(std::abs(dx) < kHalfViewWidth && std::abs(dy) < kHalfViewHeight)
+      << "the boss of " << what << " dies off screen at frame " << frame << ", " << dx << " " << dy
+      << " px from the marine";
+}
+
+RunHold Hold(const char* text) {
+  RunHold hold;
+  EXPECT_TRUE(ParseRunHold(text, hold)) << text;
+  return hold;
+}
+
 class CampaignRoutes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -161,18 +180,80 @@ TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
       EXPECT_GE(first, 0) << "no AI-driven alien in leg " << leg + 1 << " of the chain from " << chain.options.level;
       EXPECT_LT(first, kHalfMinuteFrames) << "the first AI-driven alien of leg " << leg + 1 << " of the chain from "
                                           << chain.options.level << " comes at frame " << first;
-      // A boss dies where the player can see it: its centre inside the view
-      // around the marine (the camera follows him), not shot down off screen.
-      const size_t next = out.find("stopped: ", from);
-      const size_t died = out.find("boss: died at frame ", at);
-      if (died != std::string::npos && (next == std::string::npos || died < next)) {
-        int frame = 0, dx = 0, dy = 0;
-        ASSERT_EQ(std::sscanf(out.c_str() + died, "boss: died at frame %d, %d %d", &frame, &dx, &dy), 3);
-        EXPECT_TRUE(std::abs(dx) < kHalfViewWidth && std::abs(dy) < kHalfViewHeight)
-            << "the boss of leg " << leg + 1 << " of the chain from " << chain.options.level
-            << " dies off screen, " << dx << " " << dy << " px from the marine";
-      }
+      ExpectBossDiesInView(out, at, out.find("stopped: ", from),
+                           "leg " + std::to_string(leg + 1) + " of the chain from " + chain.options.level);
     }
+  }
+}
+
+// A player who wakes a boss, walks away from it along the deck and then turns
+// and fires back: the shots fly the whole line of fire and a boss is slower
+// than a walking marine, so where a deck leaves a long line open the boss dies
+// far off screen (on deck 6 the brood mother fell 400 px away). Each leg plays
+// its deck from where the campaign's routes bring the player.
+TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
+  struct WalkAway {
+    const char* level;
+    int32_t frames;
+    std::vector<const char*> holds;  // from the panel that wakes the boss on
+  };
+  // Each deck's way to the panel that wakes its boss, as its route walks it.
+  const std::map<std::string, std::vector<const char*>> panels = {
+      {"level6.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-114:Down+Fire", "114-115:Right",
+                      "115-126:Right+Fire"}},
+      {"level7.lev", {"0-1:Right", "1-46:Right+Fire", "46-47:Down", "47-115:Down+Fire", "115-116:Down",
+                      "116-126:Down+Fire", "126-127:Down", "127-172:Down+Fire", "172-173:Right", "173-240:Right+Fire",
+                      "240-241:Down", "241-263:Down+Fire", "263-264:Right", "264-275:Right+Fire"}},
+      {"level8.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Up", "92-114:Up+Fire", "114-115:Right",
+                      "115-297:Right+Fire", "297-298:Up", "298-343:Up+Fire", "343-344:Right", "344-389:Right+Fire",
+                      "389-390:Down", "390-481:Down+Fire", "481-482:Down", "482-619:Down+Fire", "619-620:Down",
+                      "620-653:Down+Fire", "653-654:Down", "654-699:Down+Fire", "699-700:Right"}},
+      {"training2.lev", {"0-1:Right+NextWeapon", "1-91:Right+Fire", "91-92:Down", "92-160:Down+Fire", "160-161:Right"}},
+  };
+  const std::vector<WalkAway> legs = {
+      // Into the chamber, down past the boss, right along a row to the far wall, then fire back.
+      {"level6.lev", 2000, {"126-160:Right", "160-240:Down", "240-640:Right", "640-641:Left", "641-2000:Fire"}},
+      {"level6.lev", 2000, {"126-160:Right", "160-200:Down", "200-640:Right", "640-641:Left", "641-2000:Fire"}},
+      // Back across the first room to its far wall, then fire back at the door.
+      {"level6.lev", 2000, {"126-206:Fire", "206-480:Left", "480-481:Right", "481-2000:Fire"}},
+      // Decks 7 and 8 and the pen: through the boss's door, away across its chamber, then fire back.
+      {"level7.lev", 2500, {"275-300:Right", "300-380:Down", "380-830:Right", "830-831:Left", "831-2500:Fire"}},
+      {"level8.lev", 3000, {"700-760:Down", "760-1160:Right", "1160-1161:Left", "1161-3000:Fire"}},
+      {"training2.lev", 4000, {"161-190:Right", "190-270:Down", "270-680:Right", "680-681:Left", "681-4000:Fire"}},
+      // The pen's crate lanes to the lift, then along the lift's rows to the east wall, then fire back.
+      {"training2.lev", 4000, {"161-188:Right", "188-208:Up", "208-301:Right", "301-324:Up", "324-369:Right",
+                               "369-392:Down", "392-415:Right", "415-438:Down", "438-560:Right", "560-561:Left",
+                               "561-4000:Fire"}},
+      {"training2.lev", 4000, {"161-188:Right", "188-208:Up", "208-301:Right", "301-324:Up", "324-369:Right",
+                               "369-392:Down", "392-415:Right", "415-438:Down", "438-478:Right", "478-503:Down",
+                               "503-620:Right", "620-621:Left", "621-4000:Fire"}},
+  };
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  for (const WalkAway& walk : legs) {
+    RunLeg leg;
+    leg.level = walk.level;
+    leg.frames = walk.frames;
+    for (const char* hold : panels.at(walk.level)) leg.holds.push_back(Hold(hold));
+    for (const char* hold : walk.holds) leg.holds.push_back(Hold(hold));
+    // The campaign's chain up to the leg's deck, the leg in place of its route.
+    const Chain* chain = nullptr;
+    size_t at = 0;
+    for (const Chain& c : chains)
+      for (size_t i = 0; i < c.options.then.size(); ++i)
+        if (c.options.then[i].level == walk.level) chain = &c, at = i;
+    ASSERT_NE(chain, nullptr) << walk.level << " is no later level of a campaign";
+    RunOptions options = chain->options;
+    options.then.resize(at);
+    options.then.push_back(leg);
+    std::string out, error;
+    ASSERT_EQ(RunLevel(options, out, error), 0) << walk.level << ": " << error << out;
+    const size_t from = out.rfind("start counters:");
+    ASSERT_NE(from, std::string::npos) << walk.level << " was never reached:\n" << out;
+    EXPECT_TRUE(out.find("game mode: Boss", from) != std::string::npos || out.find("boss: died", from) != std::string::npos)
+        << walk.level << "'s boss never woke:\n" << out;
+    ExpectBossDiesInView(out, from, std::string::npos, std::string("a walk away on ") + walk.level);
   }
 }
 
@@ -219,11 +300,7 @@ TEST_F(CampaignRoutes, HoldingUpIntoADeckOneTerminalStaysAtIt) {
   RunOptions options;
   options.level = "data\\level1.lev";
   options.frames = 400;
-  for (const char* hold : {"0-1:Right", "1-194:Right+Fire", "194-217:Left", "217-400:Up"}) {
-    RunHold h;
-    ASSERT_TRUE(ParseRunHold(hold, h)) << hold;
-    options.holds.push_back(h);
-  }
+  for (const char* hold : {"0-1:Right", "1-194:Right+Fire", "194-217:Left", "217-400:Up"}) options.holds.push_back(Hold(hold));
   std::string out, error;
   ASSERT_EQ(RunLevel(options, out, error), 0) << error;
   const size_t at = out.find("player: ");
