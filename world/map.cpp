@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
-#include <tuple>
 
 #include "platform/allocation.h"
 #include "core/byte_order.h"
