@@ -1,8 +1,9 @@
 // Loading levels that name their map files over and over: two tile pictures,
 // two definitions files or two cell files in turn, one picture in many
-// letter cases, and cuts into 1-pixel tiles, each about 128 KB of records.
-// Each picture and file is read once per load, so a load costs about what
-// its records take to parse.
+// letter cases, cuts into 1-pixel tiles, alone or each with its definitions
+// and cells, and a large definitions file in turn with another, each about
+// 128 KB of records. Each picture and file is read once per load and the map
+// is made once, so a load costs about what its records take to parse.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr size_t kLevelBytes = 128 * 1024;
+constexpr int32_t kLargeDefinitions = 2000;  // more records than any stored deck's definitions
 
 class HostileLevels {
  public:
@@ -35,6 +37,11 @@ class HostileLevels {
       for (int32_t t = 0; t < 64; ++t) defs += "TILE number=" + std::to_string(t) + " type=floor frequency=often\n";
       bench::WriteFile(d / name, defs);
     }
+    std::string large = "DIMENSIONS mapwidth=100 mapheight=100\n";
+    for (int32_t t = 0; t < kLargeDefinitions; ++t) {
+      large += "TILE number=" + std::to_string(t) + " type=floor frequency=often\n";
+    }
+    bench::WriteFile(d / "large.def", large);
     std::string cells = {2, 0, 0, 0};
     for (int32_t i = 0; i < 100 * 100; ++i) cells += std::string{2, 0};
     bench::WriteFile(d / "cells.map", cells);
@@ -128,6 +135,15 @@ void BM_OnePixelCutsInTurn(benchmark::State& state) {
       kBitmap + kDefinitions + kCells);
 }
 
+// Each cell record checked against a cut of 32768 tiles still waiting.
+void BM_OnePixelCutsWithDefinitionsAndCells(benchmark::State& state) {
+  Run(state, "", "MAPTILEBITMAP file=other.bmp tileheight=1 tilewidth=1\n" + kDefinitions + kCells,
+      kBitmap + kDefinitions + kCells);
+}
+void BM_LargeDefinitionsFilesInTurn(benchmark::State& state) {
+  Run(state, kBitmap, "MAPTILEDEFINE file=large.def\n" + kDefinitions, kCells);
+}
+
 }  // namespace
 
 BENCHMARK(BM_TwoPicturesInTurn)->Unit(benchmark::kMillisecond);
@@ -136,5 +152,8 @@ BENCHMARK(BM_TwoDefinitionsFilesInTurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoCellFilesInTurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicturesAndDefinitionsInTurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePixelCutsInTurn)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OnePixelCutsWithDefinitionsAndCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeDefinitionsFilesInTurn)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

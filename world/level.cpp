@@ -266,29 +266,44 @@ struct LoadState {
   std::deque<Read<int32_t>> pictures;
   std::deque<Read<TileDefinitions>> definitions;
   std::deque<Read<FileData>> cells;
-  // The cells a MAPTILEDATA record gives are decoded once the file is read
-  // through: a later cell record or cut replaces them. Decoded as the map's
-  // size was when the record was read.
-  struct PendingCells {
-    const FileData* bytes = nullptr;
-    bool bytePerCell = false;
-    int32_t width = 0, height = 0;
-  };
-  std::optional<PendingCells> pendingCells;
-  // A MAPTILEBITMAP record's cut, made once a record needs the map (or the
-  // file ends): a cut before the next one only empties the map again.
+  // The map is made once the file is read through, as the records in effect
+  // then ask: the last cut, the definitions read after it and the last cell
+  // file. Each record is checked when read against the map as the records
+  // before it leave it, so a refusal comes at its own record.
+  // The last MAPTILEBITMAP record's cut; a cut empties the map again.
   struct PendingCut {
     std::string file;
     int32_t width = 0, height = 0, tileHeight = 0, tileWidth = 0;
   };
   std::optional<PendingCut> pendingCut;
-  // The definitions records read after that cut, applied once it is made;
-  // checked when read, and dropped with it when another cut comes first.
+  // The definitions files read since that cut, each once, in the order of its
+  // last record: each sets what it names, so its earlier records change
+  // nothing its last one does not set again.
   struct PendingDefinitions {
     std::string file;
     TileDefinitions* read = nullptr;
   };
   std::vector<PendingDefinitions> pendingDefinitions;
+  int32_t mapWidth = 0, mapHeight = 0;  // as the definitions so far leave the map
+  // The cells of the last MAPTILEDATA record since the cut, decoded as the
+  // map's size was when the record was read.
+  struct PendingCells {
+    std::string file;
+    const FileData* bytes = nullptr;
+    bool bytePerCell = false;
+    int32_t width = 0, height = 0;
+  };
+  std::optional<PendingCells> pendingCells;
+
+  int32_t TileCount() const {
+    const auto& c = pendingCut;
+    return c ? Map::TileCountOf(c->width, c->height, c->tileHeight, c->tileWidth) : 0;
+  }
+  bool IsInsideWorld(float x, float y) const {
+    const auto& c = pendingCut;
+    return Map::IsInsideWorld(x, Map::WorldSizeOf(c ? c->tileWidth : 0)) &&
+           Map::IsInsideWorld(y, Map::WorldSizeOf(c ? c->tileHeight : 0));
+  }
 
   ~LoadState() {
     for (Read<int32_t>& picture : pictures) services.ReleasePicture(picture.content);
@@ -371,16 +386,16 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   if (!s.map.CanCut(file, width, height, tileHeight, tileWidth)) return CutFailed(s, file, tileHeight, tileWidth);
   s.pendingCut = LoadState::PendingCut{file, width, height, tileHeight, tileWidth};
   s.pendingDefinitions.clear();
+  s.mapWidth = s.mapHeight = 0;
   s.pendingCells.reset();  // the cut empties the cells
   s.lastMapRecord = key;
   return true;
 }
 
-// The cut the last MAPTILEBITMAP record asks for, before a record that needs the map.
-bool ApplyCut(LoadState& s) {
+// The map the records in effect ask for, once the file is read through.
+bool MakeMap(LoadState& s) {
   if (!s.pendingCut) return true;
-  const LoadState::PendingCut cut = std::move(*s.pendingCut);
-  s.pendingCut.reset();
+  const LoadState::PendingCut& cut = *s.pendingCut;
   if (!s.map.CutTiles(cut.file, cut.width, cut.height, cut.tileHeight, cut.tileWidth, s.services.ScreenWidth(),
                       s.services.ScreenHeight())) {
     return CutFailed(s, cut.file, cut.tileHeight, cut.tileWidth);
@@ -390,7 +405,33 @@ bool ApplyCut(LoadState& s) {
       return s.Fail("tile definitions \"" + definitions.file + "\" cannot be loaded: " + s.map.LastError());
     }
   }
-  s.pendingDefinitions.clear();
+  if (const auto& cells = s.pendingCells) {
+    s.map.SetCellFile(cells->file);
+    s.map.DecodeCells(cells->bytes->Bytes(), cells->bytePerCell, cells->width, cells->height);
+    s.map.SetCellsLoaded(true);
+  }
+  return true;
+}
+
+bool ReadMapDefinitions(LoadState& s, const std::string& file) {
+  TileDefinitions& read = LoadState::ReadOf(s.definitions, file);
+  if (!s.map.CheckTileDefinitions(file, read, s.TileCount())) {
+    return s.Fail("tile definitions \"" + file + "\" cannot be loaded: " + s.map.LastError());
+  }
+  std::erase_if(s.pendingDefinitions, [&read](const auto& d) { return d.read == &read; });
+  s.pendingDefinitions.push_back(LoadState::PendingDefinitions{file, &read});
+  if (read.mapWidth.present) s.mapWidth = read.mapWidth.value;
+  if (read.mapHeight.present) s.mapHeight = read.mapHeight.value;
+  return true;
+}
+
+bool ReadMapCells(LoadState& s, const std::string& file) {
+  FileData& bytes = LoadState::ReadOf(s.cells, file);
+  if (!s.map.CheckCells(file, s.TileCount(), !s.pendingDefinitions.empty(), s.mapWidth, s.mapHeight) ||
+      !s.map.ReadCells(file, bytes)) {
+    return s.Fail("map cells \"" + file + "\" cannot be loaded: " + s.map.LastError());
+  }
+  s.pendingCells = LoadState::PendingCells{file, &bytes, file.back() == 'm', s.mapWidth, s.mapHeight};
   return true;
 }
 
@@ -401,28 +442,7 @@ bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
   if (!r.GetString("file", file)) return true;
   const std::string key = MapRecordKey(record, file);
   if (key == s.lastMapRecord) return true;
-  const bool definitions = record == "MAPTILEDEFINE";
-  if (definitions && s.pendingCut) {
-    const LoadState::PendingCut& cut = *s.pendingCut;
-    TileDefinitions& read = LoadState::ReadOf(s.definitions, file);
-    if (!s.map.CheckTileDefinitions(file, read,
-                                    Map::TileCountOf(cut.width, cut.height, cut.tileHeight, cut.tileWidth))) {
-      return s.Fail("tile definitions \"" + file + "\" cannot be loaded: " + s.map.LastError());
-    }
-    s.pendingDefinitions.push_back(LoadState::PendingDefinitions{file, &read});
-    s.lastMapRecord = key;
-    return true;
-  }
-  if (!ApplyCut(s)) return false;
-  FileData* cells = definitions ? nullptr : &LoadState::ReadOf(s.cells, file);
-  if (definitions ? !s.map.LoadTileDefinitions(file, LoadState::ReadOf(s.definitions, file))
-                  : !s.map.LoadCells(file, *cells, false)) {
-    return s.Fail((definitions ? "tile definitions \"" : "map cells \"") + file + "\" cannot be loaded: " +
-                  s.map.LastError());
-  }
-  if (cells != nullptr) {
-    s.pendingCells = LoadState::PendingCells{cells, file.back() == 'm', s.map.MapWidth(), s.map.MapHeight()};
-  }
+  if (!(record == "MAPTILEDEFINE" ? ReadMapDefinitions(s, file) : ReadMapCells(s, file))) return false;
   s.lastMapRecord = key;
   return true;
 }
@@ -502,15 +522,15 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   float value = 0.0f;
   if (r.GetFloat("tileposx", value)) {
     unit.x = value * s.scale;
-    if (!s.map.IsInsideWorldX(unit.x)) return s.Fail("UNIT " + file + " x outside the world");
+    if (!s.IsInsideWorld(unit.x, 0.0f)) return s.Fail("UNIT " + file + " x outside the world");
   }
   if (r.GetFloat("tileposy", value)) {
     unit.y = value * s.scale;
-    if (!s.map.IsInsideWorldY(unit.y)) return s.Fail("UNIT " + file + " y outside the world");
+    if (!s.IsInsideWorld(0.0f, unit.y)) return s.Fail("UNIT " + file + " y outside the world");
   }
   unit.lastY = r.GetFloat("lastposy", value) ? value * s.scale : unit.y;
   unit.lastX = r.GetFloat("lastposx", value) ? value * s.scale : unit.x;
-  if (!s.map.IsInsideWorldX(unit.lastX) || !s.map.IsInsideWorldY(unit.lastY)) {
+  if (!s.IsInsideWorld(unit.lastX, unit.lastY)) {
     return s.Fail("UNIT " + file + " last position outside the world");
   }
   r.GetInt("ownerunit", unit.ownerUnit);
@@ -604,7 +624,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("AIDATA")) {
     return ReadAIData(r, s);
   } else if (r.IsRecord("UNIT")) {
-    return ApplyCut(s) && ReadUnit(r, s);  // the cut sets the world's size
+    return ReadUnit(r, s);
   }
   return true;
 }
@@ -632,11 +652,8 @@ bool Level::Load(std::string_view path) {
   bool ok = true;
   while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
-  ok = ok && ApplyCut(s);
+  ok = ok && MakeMap(s);
   if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
-  if (const auto& cells = s.pendingCells) {
-    s.map.DecodeCells(cells->bytes->Bytes(), cells->bytePerCell, cells->width, cells->height);
-  }
 
   // The whole file is good: it replaces the current level.
   Services().ReleasePicture(backgroundPicture);

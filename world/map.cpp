@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
-#include <tuple>
 
 #include "platform/allocation.h"
 #include "core/byte_order.h"
@@ -121,8 +121,8 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
   tileRows_ = bitmapHeight / tileHeight;
   const int64_t count = static_cast<int64_t>(tileColumns_) * tileRows_;
   tileCount_ = TileCountOf(bitmapWidth, bitmapHeight, tileHeight, tileWidth);
-  worldHeight_ = tileHeight * kMapCells;
-  worldWidth_ = tileWidth * kMapCells;
+  worldHeight_ = WorldSizeOf(tileHeight);
+  worldWidth_ = WorldSizeOf(tileWidth);
   if (!platform::TryAllocating([&] { tileDefs_.resize(static_cast<size_t>(tileCount_)); })) {
     Reset();
     return error_.Fail("no memory for " + std::to_string(count) + " tile definitions");
@@ -138,6 +138,59 @@ bool Map::CutTiles(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bit
 }
 
 namespace {
+
+using DefinitionKind = TileDefinitions::Kind;
+constexpr std::string_view kDimensionKeys[] = {"mapwidth", "mapheight"};
+
+bool IsMapSide(int32_t side) { return side >= 0 && side <= kMapCells; }
+bool IsTileSetCount(int32_t total) { return total >= 0 && total <= kMaxTileCount; }
+
+// Why a definitions record refuses its file (a tile record only when its
+// number is inside the tile set); empty when it does not.
+std::string RefusalOf(const TileDefinitions::Record& record, std::string_view file) {
+  const auto& v = record.values;
+  const std::string in = " in " + std::string(file);
+  if (record.kind == DefinitionKind::Tile) {
+    if (record.badType) return "Unknown tile type \"" + record.badName + "\"" + in;
+    if (record.badFrequency) return "Unknown tile frequency \"" + record.badName + "\"" + in;
+  } else if (record.kind == DefinitionKind::Dimensions) {
+    for (size_t i = 0; i < std::size(kDimensionKeys); ++i) {
+      if (v[i].present && !IsMapSide(v[i].value)) {
+        return "Map " + std::string(kDimensionKeys[i]) + " " + std::to_string(v[i].value) + " outside 0 to 100" + in;
+      }
+    }
+  } else if (record.kind == DefinitionKind::TileSetsInfo) {
+    if (v[0].present && !IsTileSetCount(v[0].value)) {
+      return "Tile set count " + std::to_string(v[0].value) + " outside 0 to " + std::to_string(kMaxTileCount) + in;
+    }
+  }
+  return {};
+}
+
+bool IsRefused(const TileDefinitions::Record& record) {
+  if (record.kind == DefinitionKind::Tile) return record.badType || record.badFrequency;
+  return !RefusalOf(record, {}).empty();
+}
+
+void IndexRefusals(TileDefinitions& out) {
+  for (size_t i = 0; i < out.records.size(); ++i) {
+    const TileDefinitions::Record& record = out.records[i];
+    if (record.kind == DefinitionKind::Dimensions) {
+      if (record.values[0].present) out.mapWidth = record.values[0];
+      if (record.values[1].present) out.mapHeight = record.values[1];
+    }
+    if (!IsRefused(record)) continue;
+    if (record.kind != DefinitionKind::Tile) {
+      out.firstRefusal = std::min(out.firstRefusal, i);
+    } else if (record.values[0].value >= 0) {
+      out.refusedTiles.emplace_back(record.values[0].value, i);
+    }
+  }
+  std::stable_sort(out.refusedTiles.begin(), out.refusedTiles.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t earliest = TileDefinitions::kNone;
+  for (auto& tile : out.refusedTiles) tile.second = earliest = std::min(earliest, tile.second);
+}
 
 bool ReadTileDefinitionsFile(std::string_view path, TileDefinitions& out) {
   TextReader reader;
@@ -178,11 +231,19 @@ bool ReadTileDefinitionsFile(std::string_view path, TileDefinitions& out) {
     if (!platform::TryAllocating([&] { out.records.push_back(std::move(record)); })) return false;
   }
   out.syntaxError = reader.StoppedOnError();
+  if (!platform::TryAllocating([&] { IndexRefusals(out); })) return false;
   out.read = true;
   return true;
 }
 
 }  // namespace
+
+size_t TileDefinitions::RefusalFor(int32_t tileCount) const {
+  const auto end = std::lower_bound(refusedTiles.begin(), refusedTiles.end(), tileCount,
+                                    [](const auto& tile, int32_t count) { return tile.first < count; });
+  const size_t tile = end == refusedTiles.begin() ? kNone : std::prev(end)->second;
+  return std::min({firstRefusal, tile, records.size()});
+}
 
 bool Map::LoadTileDefinitions(std::string_view file) {
   TileDefinitions read;
@@ -217,55 +278,49 @@ bool Map::RunTileDefinitions(std::string_view file, TileDefinitions& read, int32
   }
 
   // Each record takes effect as it is read, so the records before a refused
-  // one stay applied; a tile set may name tiles the tile set does not hold
-  // (floor generation and bitmap conversion take only sets inside it).
-  using Kind = TileDefinitions::Kind;
-  for (const TileDefinitions::Record& record : read.records) {
+  // one stay applied, and the keys of the refused record before its bad one;
+  // a tile set may name tiles the tile set does not hold (floor generation and
+  // bitmap conversion take only sets inside it).
+  const size_t refusal = read.RefusalFor(tileCount);
+  const size_t applied = apply ? std::min(refusal + 1, read.records.size()) : 0;
+  for (size_t i = 0; i < applied; ++i) {
+    const TileDefinitions::Record& record = read.records[i];
     const auto& v = record.values;
-    if (record.kind == Kind::Tile) {
+    if (record.kind == DefinitionKind::Tile) {
       const int32_t number = v[0].value;
-      if (number < 0 || number >= tileCount) continue;
-      if (record.badType) return error_.Fail("Unknown tile type \"" + record.badName + "\" in " + std::string(file));
-      if (apply && record.hasType) tileDefs_[static_cast<size_t>(number)].type = record.type;
-      if (record.badFrequency) {
-        return error_.Fail("Unknown tile frequency \"" + record.badName + "\" in " + std::string(file));
-      }
-      if (apply && record.hasFrequency) tileDefs_[static_cast<size_t>(number)].frequency = record.frequency;
-    } else if (record.kind == Kind::Dimensions) {
+      if (number < 0 || number >= tileCount || record.badType) continue;
+      TileDef& def = tileDefs_[static_cast<size_t>(number)];
+      if (record.hasType) def.type = record.type;
+      if (record.hasFrequency && !record.badFrequency) def.frequency = record.frequency;
+    } else if (record.kind == DefinitionKind::Dimensions) {
       // Each key on its own: a record may give one of them, and a later record
       // (or a later key in the same one) overrides an earlier value. A size of
       // 0 is kept (such a map takes no cell file); the grid holds no more than
       // 100 cells a side, and a negative size none at all.
-      for (auto [key, size, given] :
-           {std::tuple{"mapwidth", &mapWidth_, v[0]}, std::tuple{"mapheight", &mapHeight_, v[1]}}) {
-        if (!given.present) continue;
-        if (given.value < 0 || given.value > kMapCells) {
-          return error_.Fail(std::string("Map ") + key + " " + std::to_string(given.value) +
-                             " outside 0 to 100 in " + std::string(file));
-        }
-        if (apply) *size = given.value;
+      int32_t* sizes[] = {&mapWidth_, &mapHeight_};
+      for (size_t k = 0; k < std::size(sizes); ++k) {
+        if (!v[k].present) continue;
+        if (!IsMapSide(v[k].value)) break;
+        *sizes[k] = v[k].value;
       }
-    } else if (record.kind == Kind::TileSetsInfo) {
-      if (!v[0].present) continue;
+    } else if (record.kind == DefinitionKind::TileSetsInfo) {
+      if (!v[0].present || !IsTileSetCount(v[0].value)) continue;
       const int32_t total = v[0].value;
-      if (total < 0 || total > kMaxTileCount) {
-        return error_.Fail("Tile set count " + std::to_string(total) + " outside 0 to " +
-                           std::to_string(kMaxTileCount) + " in " + std::string(file));
-      }
-      if (apply && !platform::TryAllocating([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
+      if (!platform::TryAllocating([&] { tileSets_.assign(static_cast<size_t>(total), TileSet{}); })) {
         return error_.Fail("no memory for " + std::to_string(total) + " tile sets in " + std::string(file));
       }
     } else {
       const int32_t number = v[0].value;
-      if (!apply || tileSets_.empty() || !v[0].present) continue;
+      if (tileSets_.empty() || !v[0].present) continue;
       if (number < 0 || number >= static_cast<int32_t>(tileSets_.size())) continue;
       TileSet& set = tileSets_[static_cast<size_t>(number)];
       int32_t* fields[] = {&set.start, &set.total, &set.r, &set.g, &set.b};
-      for (size_t i = 0; i < std::size(fields); ++i) {
-        if (v[i + 1].present) *fields[i] = v[i + 1].value;
+      for (size_t k = 0; k < std::size(fields); ++k) {
+        if (v[k + 1].present) *fields[k] = v[k + 1].value;
       }
     }
   }
+  if (refusal < read.records.size()) return error_.Fail(RefusalOf(read.records[refusal], file));
   if (read.syntaxError) return error_.Fail("Syntax error in " + std::string(file));
   return true;
 }
@@ -389,23 +444,36 @@ bool Map::LoadCells(std::string_view file) {
   return LoadCells(file, bytes);
 }
 
-bool Map::LoadCells(std::string_view file, FileData& bytes, bool decode) {
+bool Map::CheckCells(std::string_view file, int32_t tileCount, bool definitionsRead, int32_t width,
+                     int32_t height) {
   error_.Clear();
-  if (!CheckFileName(file) || !CheckCut()) return false;
-  if (tileDefinitionsFile_.empty()) {
-    return error_.Fail("no tile definitions have been read since the tile picture was cut");
+  if (!CheckFileName(file)) return false;
+  if (tileCount <= 0) return error_.Fail("no tile picture has been cut into tiles");
+  if (!definitionsRead) return error_.Fail("no tile definitions have been read since the tile picture was cut");
+  if (width == 0 || height == 0) {
+    return error_.Fail("the map is " + std::to_string(width) + "x" + std::to_string(height) + " cells");
   }
-  if (mapWidth_ == 0 || mapHeight_ == 0) {
-    return error_.Fail("the map is " + std::to_string(mapWidth_) + "x" + std::to_string(mapHeight_) + " cells");
-  }
-  cellFile_ = std::string(file);
+  return true;
+}
+
+bool Map::ReadCells(std::string_view file, FileData& bytes) {
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) return error_.Fail("no data files are open");
   if (!bytes) bytes = files->LoadFile("data", file);
   if (!bytes || bytes.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
+  return true;
+}
+
+bool Map::LoadCells(std::string_view file, FileData& bytes) {
+  if (!CheckCells(file, static_cast<int32_t>(tileDefs_.size()), !tileDefinitionsFile_.empty(), mapWidth_,
+                  mapHeight_)) {
+    return false;
+  }
+  cellFile_ = std::string(file);
+  if (!ReadCells(file, bytes)) return false;
   // Tile numbers outside the tile set are kept: every query gives 0 for them
   // and drawing leaves them out.
-  if (decode) DecodeCells(bytes.Bytes(), file.back() == 'm');
+  DecodeCells(bytes.Bytes(), file.back() == 'm');
   cellsLoaded_ = true;
   return true;
 }
@@ -478,8 +546,8 @@ int32_t Map::FindTileAt(int32_t x, int32_t y, TileType type, bool withDoorLayer)
   return FindTileInCell(y * kMapCells + x, type, withDoorLayer);
 }
 
-bool Map::IsInsideWorldX(float x) const { return x >= 0.0f && x < static_cast<float>(worldWidth_); }
-bool Map::IsInsideWorldY(float y) const { return y >= 0.0f && y < static_cast<float>(worldHeight_); }
+bool Map::IsInsideWorldX(float x) const { return IsInsideWorld(x, worldWidth_); }
+bool Map::IsInsideWorldY(float y) const { return IsInsideWorld(y, worldHeight_); }
 
 void Map::Scroll(int32_t dx, int32_t dy) {
   viewX += static_cast<float>(dx);

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/data_files.h"
@@ -77,6 +78,15 @@ struct TileDefinitions {
   bool read = false;
   std::vector<Record> records;
   bool syntaxError = false;
+  // Found once when read, so a check for a tile count needs no walk: the
+  // first record refused on any map, the refused tile records in number order
+  // with the earliest record among them up to each, and the last map size given.
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t firstRefusal = kNone;
+  std::vector<std::pair<int32_t, size_t>> refusedTiles;
+  Value mapWidth, mapHeight;
+  // The record that refuses the file on a map of tileCount tiles; records.size() when none does.
+  size_t RefusalFor(int32_t tileCount) const;
 };
 
 // The level's ground: 100 x 100 cells of three tile numbers, the tile set cut
@@ -109,9 +119,14 @@ class Map {
   static int32_t TileCountOf(int32_t bitmapWidth, int32_t bitmapHeight, int32_t tileHeight, int32_t tileWidth);
   bool SaveTileDefinitions() const;
   bool LoadCells(std::string_view file);
-  // The same with the file's bytes as read before: `bytes` is filled when
-  // empty. Without `decode` the cells are left for DecodeCells to fill.
-  bool LoadCells(std::string_view file, FileData& bytes, bool decode = true);
+  // The same with the file's bytes as read before: `bytes` is filled when empty.
+  bool LoadCells(std::string_view file, FileData& bytes);
+  // False, with the reason, when LoadCells would refuse the file before reading
+  // it on a map of tileCount tiles and width x height cells whose definitions
+  // are read or not; changes nothing else.
+  bool CheckCells(std::string_view file, int32_t tileCount, bool definitionsRead, int32_t width, int32_t height);
+  // Fills `bytes` when empty; false, with the reason, when there is no cell file to read.
+  bool ReadCells(std::string_view file, FileData& bytes);
   bool SaveCells() const;
   const std::string& LastError() const { return error_.Text(); }
 
@@ -132,6 +147,9 @@ class Map {
   int32_t FindTileAt(int32_t x, int32_t y, TileType type, bool withDoorLayer) const;
   bool IsInsideWorldX(float x) const;
   bool IsInsideWorldY(float y) const;
+  // A world is 100 tiles of tileSide pixels a side, or kDefaultWorldSize before a cut.
+  static int32_t WorldSizeOf(int32_t tileSide) { return tileSide > 0 ? tileSide * kMapCells : kDefaultWorldSize; }
+  static bool IsInsideWorld(float at, int32_t worldSize) { return at >= 0.0f && at < static_cast<float>(worldSize); }
   void Scroll(int32_t dx, int32_t dy);
 
   bool IsValidTile(int32_t tile) const { return tile >= 0 && tile < tileCount_; }

@@ -317,6 +317,7 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
   // Tile 5, a wall in tiles.def, is floor here, and the map is narrower.
   Data("other.def", "DIMENSIONS mapwidth=10 mapheight=10\nTILE number=5 type=floor\n");
   WriteBytes(root_ / "data" / "other.map", CellFileBytes());
+  Data("past.def", "TILE number=20 type=wall\n");
   FileOpens bitmapOpens(root_ / "data" / "tiles.bmp"), definitionOpens(root_ / "data" / "tiles.def"),
       cellOpens(root_ / "data" / "cells.map"), otherBitmapOpens(root_ / "data" / "other.bmp"),
       otherDefinitionOpens(root_ / "data" / "other.def"), otherCellOpens(root_ / "data" / "other.map");
@@ -371,6 +372,10 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
       {"two definitions files in turn", bitmap + times(otherDefinitions + definitions, 50) + cells, true, true},
       {"two cell files in turn", bitmap + definitions + times(otherCells + cells, 50), true, true},
       {"cells read while the map was narrower", bitmap + otherDefinitions + cells + definitions, true, true, false, 0},
+      {"definitions named again after others", bitmap + definitions + otherDefinitions + definitions + cells, true,
+       true},
+      {"definitions naming a tile past the tile set", bitmap + "MAPTILEDEFINE file=past.def\n" + definitions + cells,
+       true, false},
   };
   const size_t mapAt = level.find(bitmap);
   ASSERT_NE(mapAt, std::string::npos);
@@ -403,6 +408,8 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
 TEST_F(LevelTest, AMapRecordThatFailsSaysWhy) {
   ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
   Data("badtype.def", "TILE number=3 type=wall\n");
+  Data("past.def", "TILE number=20 type=wall\n");
+  Data("zero.def", "DIMENSIONS mapwidth=0\n");
   const std::string bitmap = "MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n";
   struct Case {
     std::string records;
@@ -420,6 +427,16 @@ TEST_F(LevelTest, AMapRecordThatFailsSaysWhy) {
       {"MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\nMAPTILEDEFINE file=tiles.def\n"
        "MAPTILEDEFINE file=" + std::string(300, 'd') + ".def\n",
        "longer than"},
+      // Checked against the map the records before leave, though it is made only at the end.
+      {bitmap + "MAPTILEDEFINE file=tiles.def\nMAPTILEDEFINE file=zero.def\nMAPTILEDATA file=cells.map\n",
+       "the map is 0x10 cells"},
+      {bitmap + "MAPTILEDEFINE file=tiles.def\nMAPTILEDATA file=missing.map\n", "missing.map cannot be read"},
+      {"MAPTILEBITMAP file=tiles.bmp tileheight=8 tilewidth=8\nMAPTILEDEFINE file=past.def\n" + bitmap +
+           "MAPTILEDEFINE file=tiles.def\n",
+       "Unknown tile type \"wall\""},
+      {"MAPTILEBITMAP file=tiles.bmp tileheight=8 tilewidth=8\n<UNIT file=hero.uni tileposx=1000 tileposy=0>\n" +
+           bitmap,
+       "x outside the world"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);

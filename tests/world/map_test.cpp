@@ -106,6 +106,11 @@ TEST_F(MapTest, TileDefinitionRecords) {
   EXPECT_EQ(map_.MapWidth(), 7);
   EXPECT_EQ(map_.TileSets().size(), 1u);
   EXPECT_EQ(map_.TileDefinitionsFile(), "t.def");
+  // So do the keys of the refused record before its bad one.
+  ASSERT_FALSE(LoadDefs("TILE number=6 type=floor frequency=sometimes\n"));
+  EXPECT_EQ(map_.GetTileDef(6)->type, TileType::Floor);
+  ASSERT_FALSE(LoadDefs("DIMENSIONS mapwidth=9 mapheight=101\n"));
+  EXPECT_EQ(map_.MapWidth(), 9);
   // DIMENSIONS 0: the definitions load, the cells do not.
   ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=0 mapheight=5\n"));
   EXPECT_FALSE(map_.IsReady());
@@ -280,6 +285,36 @@ TEST_F(MapTest, CellsOutsideTheTileSetLoadAndSaveBack) {
         EXPECT_EQ(back.GetCellLayer(layer, x, 0), map_.GetCellLayer(layer, x, 0)) << c.name << " " << x;
       }
     }
+  }
+}
+
+// A definitions file checked for a tile count is refused by the record a load
+// onto such a map would stop at: a tile record only when its number is inside
+// the tile set, and the earliest refused record wins.
+TEST_F(MapTest, DefinitionsAreCheckedForTheTileCountGiven) {
+  struct Case {
+    const char* text;
+    int32_t tileCount;
+    const char* why;  // empty: not refused
+  } cases[] = {
+      {"TILE number=20 type=wall\n", 20, ""},
+      {"TILE number=20 type=wall\n", 21, "Unknown tile type \"wall\" in t.def"},
+      {"TILE number=30 type=wall\nTILE number=2 frequency=x\n", 31, "Unknown tile type \"wall\" in t.def"},
+      {"TILE number=30 type=wall\nTILE number=2 frequency=x\n", 16, "Unknown tile frequency \"x\" in t.def"},
+      {"TILE number=2 frequency=x\nTILE number=1 type=wall\n", 16, "Unknown tile frequency \"x\" in t.def"},
+      {"TILE number=-1 type=wall\nDIMENSIONS mapwidth=101\n", 16, "Map mapwidth 101 outside 0 to 100 in t.def"},
+      {"DIMENSIONS mapwidth=101\nTILE number=1 type=wall\n", 16, "Map mapwidth 101 outside 0 to 100 in t.def"},
+      {"TILE number=1 type=wall\nDIMENSIONS mapwidth=101\n", 16, "Unknown tile type \"wall\" in t.def"},
+      {"TILE number=1 type=wall\nDIMENSIONS mapwidth=101\n", 1, "Map mapwidth 101 outside 0 to 100 in t.def"},
+      {"TILE number=3 type=floor\n<TILE", 16, "Syntax error in t.def"},
+      {"TILE number=3 type=floor\n", 0, "no tile picture has been cut into tiles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " on " + std::to_string(c.tileCount) + " tiles");
+    Data("t.def", c.text);
+    TileDefinitions read;
+    EXPECT_EQ(map_.CheckTileDefinitions("t.def", read, c.tileCount), std::string_view(c.why).empty());
+    EXPECT_EQ(map_.LastError(), c.why);
   }
 }
 
