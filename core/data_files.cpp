@@ -1,6 +1,7 @@
 #include "core/data_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -208,6 +209,26 @@ FileData DataFiles::LoadFile(std::string_view directory, std::string_view name, 
   FileData data = impl_->Find(path, maxSize);
   if (!data && impl_->error.Text().empty()) impl_->error.Fail("\"" + path + "\" cannot be found");
   return data;
+}
+
+std::string DataFiles::SourceOf(std::string_view directory, std::string_view name) const {
+  std::string path;
+  if (!JoinPath(directory, name, path)) return {};
+  // The order Find takes them in.
+  const auto loose = [&path]() -> std::string {
+    std::string host;
+    if (!platform::FileExists(path) || !platform::ResolvePath(path, host)) return {};
+    return "loose " + host;
+  };
+  if (impl_->looseFirst) {
+    if (std::string found = loose(); !found.empty()) return found;
+  }
+  if (impl_->mode == kPackedArchive) {
+    if (const PackedEntry* entry = impl_->packed.Find(path)) {
+      return "packed " + std::to_string(reinterpret_cast<uintptr_t>(entry));
+    }
+  }
+  return loose();
 }
 
 FileData DataFiles::Impl::Find(const std::string& path, uint32_t maxSize) {

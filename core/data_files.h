@@ -82,6 +82,12 @@ class DataFiles {
   // LastError() then says why, naming the file.
   FileData LoadFile(std::string_view directory, std::string_view name, uint32_t maxSize = kMaxFileSize);
   const std::string& LastError() const;
+  // Which file LoadFile(directory, name) would read, without reading it: one
+  // text for every spelling of the same loose file or archive entry (letter
+  // case, "." folders, either separator), so a reader can tell that two names
+  // give the same bytes. Empty when it cannot tell (found nowhere, or in the
+  // ZIP-layout archive).
+  std::string SourceOf(std::string_view directory, std::string_view name) const;
 
   // With the editors on, a loose file (one the editors saved) wins over the
   // archive's copy, so what was saved is what is read back.

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/bitmap.h"
+#include "core/data_files.h"
 #include "core/enum_names.h"
 #include "core/hash.h"
 #include "core/strings.h"
@@ -258,9 +260,12 @@ struct LoadState {
   // name in any letter case (as the file lookup takes them): a level naming
   // two in turn reads each once. The pictures keep their registrations until
   // the load ends; the level keeps the one in effect.
+  // Each is known by its source too: another spelling of the same file (in
+  // another case, with "." folders or the other separator) is the same read.
   template <typename T>
   struct Read {
     std::string file;
+    std::string source;
     T content;
   };
   std::deque<Read<int32_t>> pictures;
@@ -314,24 +319,31 @@ struct LoadState {
     return false;
   }
 
+  // Which file the data files would give for "directory\name"; empty when they cannot tell.
+  static std::string SourceOf(std::string_view directory, std::string_view name) {
+    const DataFiles* files = GlobalOrNull<DataFiles>();
+    return files ? files->SourceOf(directory, name) : std::string();
+  }
   template <typename T>
-  static T* Find(std::deque<Read<T>>& read, std::string_view file) {
+  static T* Find(std::deque<Read<T>>& read, std::string_view file, std::string_view source) {
     for (Read<T>& r : read) {
-      if (StrEqualNoCase(r.file, file)) return &r.content;
+      if (StrEqualNoCase(r.file, file) || (!source.empty() && r.source == source)) return &r.content;
     }
     return nullptr;
   }
-  // What this load has read of the file; empty the first time.
+  // What this load has read of the file "data\name"; empty the first time.
   template <typename T>
   static T& ReadOf(std::deque<Read<T>>& read, std::string_view file) {
-    if (T* found = Find(read, file)) return *found;
-    read.push_back(Read<T>{std::string(file), T{}});
+    std::string source = SourceOf("data", file);
+    if (T* found = Find(read, file, source)) return *found;
+    read.push_back(Read<T>{std::string(file), std::move(source), T{}});
     return read.back().content;
   }
 
   // The registration of a tile picture, made by the first record naming it.
   int32_t TilePicture(std::string_view file) {
-    if (const int32_t* held = Find(pictures, file)) return *held;
+    std::string source = SourceOf("", PictureFilePath(file));
+    if (const int32_t* held = Find(pictures, file, source)) return *held;
     int32_t slot = services.AddPicture("background", file, false);
     if (slot < 0 && pictures.size() > 1) {
       // Only the picture in effect is needed: the others give their slots back.
@@ -341,7 +353,7 @@ struct LoadState {
       std::erase_if(pictures, [](const Read<int32_t>& picture) { return picture.content < 0; });
       slot = services.AddPicture("background", file, false);
     }
-    if (slot >= 0) pictures.push_back(Read<int32_t>{std::string(file), slot});
+    if (slot >= 0) pictures.push_back(Read<int32_t>{std::string(file), std::move(source), slot});
     return slot;
   }
 

@@ -122,6 +122,17 @@ TEST(DataFilesTest, PackedArchiveLookups) {
   EXPECT_EQ(Load(*files, "", "data\\loose.txt"), "only on disk");
   EXPECT_EQ(Load(*files, "", "data\\missing.txt"), "<none>");
   EXPECT_EQ(Load(*files, "", ".\\data\\both.txt"), "from disk");    // no "./" dropping here
+
+  // Two names have one source exactly when they give the same file.
+  const std::string packed = files->SourceOf("data", "levels\\one.lev");
+  const std::string disk = files->SourceOf("", ".\\data\\both.txt");
+  EXPECT_FALSE(packed.empty());
+  EXPECT_EQ(files->SourceOf("data\\", "LEVELS\\One.lev"), packed);
+  EXPECT_NE(files->SourceOf("", "data\\both.txt"), disk) << "the archive's copy, not the loose file";
+  EXPECT_EQ(files->SourceOf("", "DATA/./Both.TXT"), disk);
+  EXPECT_EQ(files->SourceOf("data", "./loose.txt"), files->SourceOf("data", "LOOSE.txt"));
+  EXPECT_EQ(files->SourceOf("", "data\\missing.txt"), "");
+  EXPECT_EQ(files->SourceOf("", "data"), "") << "a folder is no file";
 }
 
 TEST(DataFilesTest, UndecodablePackedEntryHidesTheLooseFile) {

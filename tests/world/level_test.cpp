@@ -348,6 +348,17 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
   for (const char* name : {"TILES.BMP", "Tiles.bmp", "tiles.BMP", "tILES.bmp"}) {
     cases_of_letters += "MAPTILEBITMAP file=" + std::string(name) + " tileheight=16 tilewidth=16\n";
   }
+  // The same files again through "." folders and either separator.
+  std::string spellings;
+  for (const std::string record : {"MAPTILEBITMAP file=%stiles.bmp tileheight=16 tilewidth=16\n",
+                                   "MAPTILEDEFINE file=%stiles.def\n", "MAPTILEDATA file=%scells.map\n"}) {
+    for (int32_t i = 0; i < 50; ++i) {
+      for (const char* folders : {"./", ".\\", "./.\\", ".\\./"}) {
+        std::string line = record;
+        spellings += line.replace(line.find("%s"), 2, folders);
+      }
+    }
+  }
   struct Case {
     const char* name;
     std::string mapRecords;
@@ -365,6 +376,8 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
       {"the picture named in other letter cases", times(cases_of_letters, 50) + definitions + cells, true, false},
       {"the picture named in other letter cases, first load", times(cases_of_letters, 50) + definitions + cells,
        true, false, true},
+      {"the files named through \".\" folders", spellings + cells, true, false},
+      {"the files named through \".\" folders, first load", spellings + cells, true, false, true},
       {"two pictures in turn", times(otherBitmap + bitmap, 50) + definitions + cells, true, true},
       {"two pictures in turn, first load", times(otherBitmap + bitmap, 50) + definitions + cells, true, true, true},
       {"two pictures and their definitions in turn",
