@@ -512,7 +512,7 @@ void Map::SetCellTile(int32_t tile, int32_t x, int32_t y, int32_t layer) {
 }
 
 bool Map::SetCellLayer(int32_t layer, int32_t x, int32_t y, int32_t value) {
-  // Deliberate: each axis is checked, so column 100 does not wrap into the next row.
+  // Each axis is checked, or column 100 (or -1) would write a cell of the next (or last) row.
   if (layer < 0 || layer >= kMapLayers || x < 0 || x >= kMapCells || y < 0 || y >= kMapCells) {
     return false;
   }
