@@ -218,7 +218,12 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
       {"level6.lev", 2000, {"126-206:Fire", "206-480:Left", "480-481:Right", "481-2000:Fire"}},
       // Decks 7 and 8 and the pen: through the boss's door, away across its chamber, then fire back.
       {"level7.lev", 2500, {"275-300:Right", "300-380:Down", "380-830:Right", "830-831:Left", "831-2500:Fire"}},
+      // A shorter walk into the pit that the marine lives through, and back across the gallery to its west wall.
+      {"level7.lev", 2500, {"275-300:Right", "300-380:Down", "380-600:Right", "600-601:Left", "601-2500:Fire"}},
+      {"level7.lev", 2500, {"275-600:Left", "600-601:Right", "601-2500:Fire"}},
       {"level8.lev", 3000, {"700-760:Down", "760-1160:Right", "1160-1161:Left", "1161-3000:Fire"}},
+      // The queen charges the reactor's door along her row, the marine backs down the arena, then fires up.
+      {"level8.lev", 3000, {"700-900:Fire", "900-1300:Down", "1300-1301:Up", "1301-3000:Fire"}},
       {"training2.lev", 4000, {"161-190:Right", "190-270:Down", "270-680:Right", "680-681:Left", "681-4000:Fire"}},
       // The pen's crate lanes to the lift, then along the lift's rows to the east wall, then fire back.
       {"training2.lev", 4000, {"161-188:Right", "188-208:Up", "208-301:Right", "301-324:Up", "324-369:Right",
