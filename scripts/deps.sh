@@ -1,8 +1,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Sourced by play.sh and test.sh.
 
-# espeak-ng speaks the voice lines when the data set is built; without it the
-# build still succeeds and those effects keep a synthesised buzz.
+# espeak-ng speaks the voice lines when the data set is built; the data build
+# fails without it.
 SKARNWAR_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev zlib1g-dev libvorbis-dev libogg-dev

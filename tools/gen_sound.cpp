@@ -3,8 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/random.h"
 
@@ -55,7 +66,7 @@ struct Voice {
 
 // A spoken line, rendered by espeak-ng at build time. With a fixed voice,
 // speed and pitch espeak-ng gives the same samples every run (same version,
-// same bytes); without espeak-ng the effect keeps its synthesised buzz.
+// same bytes); the build needs it.
 struct Speech {
   std::string text;
   std::string voice = "en-us+m3";
@@ -170,30 +181,108 @@ bool IsSpeakerName(std::string_view name) {
   });
 }
 
-// espeak-ng's 16-bit mono output at 22050 Hz, read from the WAV it writes to
-// standard output (its data size is left open, so the data runs to the end).
-bool Speak(const Speech& line, std::vector<double>& samples) {
-  const std::string command = "espeak-ng --stdout -v " + line.voice + " -s " + std::to_string(line.speed) +
-                              " -p " + std::to_string(line.pitch) + " -a 100 \"" + line.text + "\" 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  if (pclose(pipe) != 0 || bytes.size() < 44) return false;
-  auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
-  };
-  if (std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" || u32(24) != kEffectRate) return false;
+// Runs espeak-ng by its argument list (no shell between) and waits for it.
+// The sound server is pointed at a socket that is not there: espeak-ng opens
+// it even when it only writes a file, and the first time on a machine libpulse
+// makes its runtime folder with the C generator, which espeak-ng's breath noise
+// also draws on, so one build's voice lines would differ from the next one's.
+bool RunEspeak(const std::vector<std::string>& args, std::string& error) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "PULSE_SERVER=", 13) != 0) env.emplace_back(*e);
+  env.emplace_back("PULSE_SERVER=unix:/nonexistent/skarnwar-no-sound-server");
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) {
+    error = std::string("cannot start espeak-ng (") + std::strerror(started) + ")";
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) {
+      error = std::string("cannot wait for espeak-ng (") + std::strerror(errno) + ")";
+      return false;
+    }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  error = WIFEXITED(status) ? "espeak-ng ended with status " + std::to_string(WEXITSTATUS(status))
+                            : "espeak-ng was stopped by signal " + std::to_string(WTERMSIG(status));
+  return false;
+}
+
+// The samples of espeak-ng's WAV file: 16-bit mono at 22050 Hz, and exactly
+// as many as its data chunk says (a file cut short is not a whole line).
+bool ReadSpokenWave(const std::vector<uint8_t>& bytes, std::vector<double>& samples, std::string& error) {
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  auto tag = [&](size_t at, const char* name) { return std::memcmp(bytes.data() + at, name, 4) == 0; };
+  if (bytes.size() < 12 || !tag(0, "RIFF") || !tag(8, "WAVE")) {
+    error = "espeak-ng wrote no WAV file";
+    return false;
+  }
+  bool format = false;
   size_t at = 12;
-  while (at + 8 <= bytes.size() && std::string(bytes.begin() + at, bytes.begin() + at + 4) != "data")
-    at += 8 + u32(at + 4);
-  if (at + 8 > bytes.size()) return false;
-  samples.clear();
-  for (size_t i = at + 8; i + 1 < bytes.size(); i += 2)
-    samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8) / 32768.0);
-  return !samples.empty();
+  while (at + 8 <= bytes.size()) {
+    const size_t size = u32(at + 4);
+    if (size > bytes.size() - at - 8) break;
+    if (tag(at, "fmt ")) {
+      format = size >= 16 && u16(at + 8) == 1 && u16(at + 10) == 1 && u32(at + 12) == kEffectRate &&
+               u16(at + 22) == 16;
+    } else if (tag(at, "data")) {
+      if (!format || size == 0 || size % 2 != 0) break;
+      samples.clear();
+      for (size_t i = at + 8; i < at + 8 + size; i += 2)
+        samples.push_back(static_cast<int16_t>(u16(i)) / 32768.0);
+      return true;
+    }
+    at += 8 + size + (size & 1);
+  }
+  error = "espeak-ng's WAV file is cut short or not 16-bit mono at 22050 Hz";
+  return false;
+}
+
+// One spoken line, by espeak-ng into a temporary WAV file.
+bool SpeakOnce(const Speech& line, std::vector<double>& samples, std::string& error) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/skarnwar-speech-XXXXXX.wav";
+  const int fd = mkstemps(path.data(), 4);
+  if (fd < 0) {
+    error = std::string("cannot make a temporary file for espeak-ng (") + std::strerror(errno) + ")";
+    return false;
+  }
+  close(fd);
+  const bool ran = RunEspeak({"espeak-ng", "-w", path, "-v", line.voice, "-s", std::to_string(line.speed), "-p",
+                              std::to_string(line.pitch), "-a", "100", "--", line.text},
+                             error);
+  std::vector<uint8_t> bytes;
+  if (ran) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::remove(path.c_str());
+  return ran && ReadSpokenWave(bytes, samples, error);
+}
+
+// A line that cannot be spoken whole is tried again; after that the build
+// fails, since a buzz in its place would make this build differ from the next.
+bool Speak(const Speech& line, std::vector<double>& samples) {
+  constexpr int kTries = 3;
+  std::string error;
+  for (int i = 0; i < kTries; ++i)
+    if (SpeakOnce(line, samples, error)) return true;
+  std::fprintf(stderr, "build: espeak-ng could not speak \"%s\" (%s)\n", line.text.c_str(), error.c_str());
+  return false;
 }
 
 // The station's voice: spoken lines through a band-pass, like a loudspeaker.
@@ -376,15 +465,11 @@ bool BuildEffects(BuildContext& ctx) {
   std::fprintf(stderr, "build: built without libvorbisenc, so no sound effects can be made\n");
   return false;
 #else
-  bool toldNoSpeech = false;
   for (const Effect& e : effects) {
     std::vector<uint8_t> ogg;
     bool spoken = false;
     const std::vector<int16_t> pcm = Render(e, spoken);
-    if (!e.speech.empty() && !spoken && !toldNoSpeech) {
-      std::fprintf(stderr, "build: espeak-ng is not there (or failed): the voice lines keep their synthesised buzz\n");
-      toldNoSpeech = true;
-    }
+    if (!e.speech.empty() && !spoken) return SourceError(kSource, 0, "the voice line of " + e.name + " was not spoken");
     if (!EncodeOggVorbis(pcm, kEffectRate, ogg)) return SourceError(kSource, 0, "encoding " + e.name + " failed");
     if (!WriteOutput(ctx, "sound/" + OggName(e.name), ogg)) return false;
   }

@@ -36,11 +36,27 @@ namespace fs = std::filesystem;
 
 const fs::path kSourceData = fs::path(SKARNWAR_SOURCE_DIR) / "data";
 
-int RunBuild(const fs::path& out, const fs::path& source) {
-  const std::string command = std::string("\"") + SKARNWAR_DATA_EXE + "\" build -o \"" + out.string() + "\" -s \"" +
-                              source.string() + "\" >/dev/null 2>&1";
-  return std::system(command.c_str());
+// What a build printed, kept so that a failing test can show it.
+struct BuildRun {
+  int status = -1;
+  std::string messages;
+};
+
+// env: assignments put before the command, e.g. "HOME=/some/where".
+BuildRun RunBuildWith(const fs::path& out, const fs::path& source, const std::string& env = {}) {
+  const std::string command = env + (env.empty() ? "" : " ") + "\"" + SKARNWAR_DATA_EXE + "\" build -o \"" +
+                              out.string() + "\" -s \"" + source.string() + "\" 2>&1";
+  BuildRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.messages.append(buffer, n);
+  run.status = pclose(pipe);
+  return run;
 }
+
+int RunBuild(const fs::path& out, const fs::path& source) { return RunBuildWith(out, source).status; }
 
 // Every file under root, by its path relative to root.
 std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root) {
@@ -64,13 +80,15 @@ class BuiltDataSet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     root_ = std::make_unique<ScratchDir>(std::initializer_list<std::string_view>{}, ScratchDir::Enter::kNo);
-    build_result_ = RunBuild(root_->Path(), kSourceData);
+    const BuildRun run = RunBuildWith(root_->Path(), kSourceData);
+    build_result_ = run.status;
+    build_messages_ = run.messages;
   }
   static void TearDownTestSuite() {
     root_.reset();
   }
   void SetUp() override {
-    ASSERT_EQ(build_result_, 0) << "the build of data/ failed";
+    ASSERT_EQ(build_result_, 0) << "the build of data/ failed:\n" << build_messages_;
     previous_ = fs::current_path();
     fs::current_path(root_->Path());
   }
@@ -80,20 +98,64 @@ class BuiltDataSet : public ::testing::Test {
 
   static inline std::unique_ptr<ScratchDir> root_;
   static inline int build_result_ = -1;
+  static inline std::string build_messages_;
   fs::path previous_;
   ScopedGlobal<DataFiles> files_;
 };
 
-TEST_F(BuiltDataSet, SameSourcesGiveSameBytes) {
-  const ScratchDir second({}, ScratchDir::Enter::kNo);
-  ASSERT_EQ(RunBuild(second.Path(), kSourceData), 0);
-  const auto first_tree = Tree(root_->Path());
-  const auto second_tree = Tree(second.Path());
-  ASSERT_EQ(first_tree.size(), second_tree.size());
+void ExpectSameTree(const fs::path& first, const fs::path& second, const std::string& what) {
+  const auto first_tree = Tree(first);
+  const auto second_tree = Tree(second);
+  ASSERT_EQ(first_tree.size(), second_tree.size()) << what;
   for (const auto& [name, bytes] : first_tree) {
     const auto it = second_tree.find(name);
-    ASSERT_NE(it, second_tree.end()) << name;
-    EXPECT_TRUE(it->second == bytes) << name << " differs between two builds";
+    ASSERT_NE(it, second_tree.end()) << what << ": " << name;
+    EXPECT_TRUE(it->second == bytes) << what << ": " << name << " differs between two builds";
+  }
+}
+
+// The second build runs as a user who never had a sound server: espeak-ng's
+// sound library would make its runtime folder there on the way, which once
+// changed the breath noise of the spoken lines.
+TEST_F(BuiltDataSet, SameSourcesGiveSameBytes) {
+  const ScratchDir second({"home"}, ScratchDir::Enter::kNo);
+  const BuildRun run = RunBuildWith(second / "out", kSourceData, "HOME=\"" + (second / "home").string() + "\"");
+  ASSERT_EQ(run.status, 0) << run.messages;
+  ExpectSameTree(root_->Path(), second / "out", "a fresh home folder");
+}
+
+// espeak-ng stood in for by a script: one that fails, one that leaves its
+// WAV file cut short, one that fails only the first time it is asked.
+TEST_F(BuiltDataSet, SpokenLinesAreWholeOrTheBuildFails) {
+  const std::string real = "/usr/bin/espeak-ng";
+  ASSERT_TRUE(fs::exists(real));
+  struct Case {
+    const char* what;
+    const char* script;  // $REAL is espeak-ng, $HERE the script's folder; -w FILE comes first
+    bool builds;
+  };
+  const Case kCases[] = {
+      {"always fails", "exit 1", false},
+      {"killed", "kill -9 $$", false},
+      {"cut short", "\"$REAL\" \"$@\" && truncate -s 3000 \"$2\"", false},
+      {"writes nothing", "exit 0", false},
+      {"fails once", "[ -e \"$HERE/once\" ] || { touch \"$HERE/once\"; exit 1; }; exec \"$REAL\" \"$@\"", true},
+  };
+  for (const Case& c : kCases) {
+    const ScratchDir scratch({"bin"}, ScratchDir::Enter::kNo);
+    const fs::path fake = scratch / "bin" / "espeak-ng";
+    std::ofstream(fake) << "#!/bin/sh\nREAL=" << real << "\nHERE=" << (scratch / "bin").string() << "\n"
+                        << c.script << "\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    const BuildRun run = RunBuildWith(scratch / "out", kSourceData,
+                                      "PATH=\"" + (scratch / "bin").string() + ":$PATH\"");
+    if (c.builds) {
+      ASSERT_EQ(run.status, 0) << c.what << ":\n" << run.messages;
+      ExpectSameTree(root_->Path(), scratch / "out", c.what);
+    } else {
+      EXPECT_NE(run.status, 0) << c.what;
+      EXPECT_NE(run.messages.find("espeak-ng"), std::string::npos) << c.what << ":\n" << run.messages;
+    }
   }
 }
 
