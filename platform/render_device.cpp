@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,7 +73,17 @@ GlProbe g_glProbe = GlProbe::kNotRun;
 // Long enough for a slow driver's first context, short enough not to hang the start.
 constexpr int kGlProbeTimeoutMs = 10000;
 
-[[noreturn]] void RunGlProbeChild(int answerFd) {
+// The child never outlives the game, nor its own timeout: a display that
+// never answers would otherwise keep it (its SDL catches SIGTERM) for good.
+void TieGlProbeChildToParent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(0);  // the parent ended before the tie was made
+  signal(SIGALRM, SIG_DFL);
+  alarm(static_cast<unsigned>(kGlProbeTimeoutMs / 1000 + 1));
+}
+
+[[noreturn]] void RunGlProbeChild(pid_t parent, int answerFd) {
+  TieGlProbeChildToParent(parent);
   char answer = static_cast<char>(GlProbe::kNotRun);
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
@@ -116,11 +128,12 @@ void ProbeOpenGlBeforeVideoStarts() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if ((chosen && *chosen) || (driver && IsHeadlessVideoDriver(driver))) return;
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    RunGlProbeChild(fds[1]);
+    RunGlProbeChild(parent, fds[1]);
   }
   close(fds[1]);
   if (child < 0) {

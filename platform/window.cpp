@@ -59,19 +59,34 @@ SystemScope::SystemScope() {
   // Closing the window is a message of its own; SDL_QUIT then means only a
   // signal or the session ending.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  ProbeOpenGlBeforeVideoStarts();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  // Only the event queue for now: video and the devices start with the first
+  // window, once start-up has found it is the only instance and has its data.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     ReportSdlError("SDL start failed");
     return;
+  }
+  g_sdlRunning = true;
+  ok_ = true;
+  GetMessagePump().Reset();
+}
+
+bool StartVideoAndDevices() {
+  if (!g_sdlRunning) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  // Forked while this process runs no thread of SDL's yet.
+  ProbeOpenGlBeforeVideoStarts();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+    ReportSdlError("SDL video start failed");
+    return false;
   }
   // Neither a missing joystick layer nor a missing sound card stops the game.
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     ReportSdlError("SDL joystick start failed");
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) ReportSdlError("SDL audio start failed");
-  g_sdlRunning = true;
-  ok_ = true;
-  GetMessagePump().Reset();
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    ReportSdlError("SDL audio start failed");
+  }
+  return true;
 }
 
 SystemScope::~SystemScope() {
@@ -114,7 +129,7 @@ bool Window::Create(const WindowDesc& desc) {
 }
 
 bool Window::Open(const WindowDesc& desc) {
-  if (!SystemScope::Running()) return false;
+  if (!StartVideoAndDevices()) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!VideoDriverAccepted(driver ? driver : "", RequestedVideoDriver())) {
     DebugOutput(std::string("no display reachable (SDL video driver \"") + (driver ? driver : "") +

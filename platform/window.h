@@ -15,7 +15,7 @@ class InputEventSink;
 // SDL must be started (and is stopped) by one SystemScope owned by main or a test.
 class SystemScope {
  public:
-  SystemScope();   // SDL_Init of video, events, timer, joystick, game controller, audio
+  SystemScope();   // SDL_Init of the event queue; the rest waits for StartVideoAndDevices
   ~SystemScope();  // SDL_Quit
   SystemScope(const SystemScope&) = delete;
   SystemScope& operator=(const SystemScope&) = delete;
@@ -25,6 +25,11 @@ class SystemScope {
  private:
   bool ok_ = false;
 };
+
+// Starts SDL's video, timer, joystick, game controller and sound, once, after
+// asking which kind of OpenGL the display has (the first window calls it).
+// False when SDL is not running or its video cannot start.
+bool StartVideoAndDevices();
 
 // SDL's video drivers that show nothing (offscreen, dummy and its evdev form).
 bool IsHeadlessVideoDriver(std::string_view driver);
