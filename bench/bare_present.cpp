@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   desc.windowClass = "BarePresent";
   desc.width = 800;
   desc.height = 600;
+  desc.fullscreen = false;  // the game's own window, not one stretched over the screen
   if (!system.Ok() || !window.Create(desc)) return 1;
   return platform::RunBarePresentLoop(window, seconds) ? 0 : 1;
 }

@@ -130,14 +130,19 @@ measure() {
     sed -i 's/supersize=0/supersize=1/' "$LOCK_DIR/work/config.txt"
     workdir=$LOCK_DIR/work
   fi
-  "$BARE" 600 &
+  "$BARE" 600 2> "$LOCK_DIR/bare.log" &
   BARE_PID=$!
-  local bareWin gameWin
+  local bareWin gameWin started firstWindow
   bareWin=$(window_of "$BARE_PID") || { echo "error: the bare loop shows no window" >&2; exit 1; }
   xdotool windowmove "$bareWin" 0 0
+  started=$(date +%s.%N)
   (cd "$workdir" && exec "$BUILD_DIR/$program") > "/tmp/play_bench_$program.log" 2>&1 &
   GAME_PID=$!
   gameWin=$(window_of "$GAME_PID") || { echo "error: $program shows no window (see /tmp/play_bench_$program.log)" >&2; exit 1; }
+  firstWindow=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+  # Both sides' renderers and output sizes: a yardstick stretched over the
+  # screen, or a game drawing another size, shows here.
+  echo "$program run $run: game $(grep -m1 '^renderer ' "/tmp/play_bench_$program.log" || echo 'renderer ?'), window after ${firstWindow} s; bare $(grep -m1 '^renderer ' "$LOCK_DIR/bare.log" || echo 'renderer ?')"
   xdotool windowmove "$gameWin" 840 0
   GAME_WIN=$gameWin
   xdotool windowfocus --sync "$gameWin"

@@ -174,6 +174,12 @@ SDL_Renderer* CreatePixelRenderer(Window& window, bool& vsync, std::string* name
     if (name) *name = info.name ? info.name : "";
     vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
   }
+  // What a measurement of the game compares: the renderer and how many device
+  // pixels it fills a frame.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  DebugOutput(std::string("renderer ") + (info.name ? info.name : "?") + ", output " + std::to_string(outW) + "x" +
+              std::to_string(outH) + "\n");
   return renderer;
 }
 
