@@ -145,7 +145,7 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   in.Read(start + 27, sampleCount);
   if (size < 34 || sampleCount == 0) {
     if (sampleCount == 0) {
-      // An empty instrument occupies its whole header.
+      // Deliberate: an instrument without samples is stepped over by its whole header size (263 in modules seen), not to 29 or 33, which would read the rest of its header as the next instrument.
       pos = start + std::max<uint32_t>(size, 29);
     } else {
       pos = start + (size > 29 ? 33 : 29);
@@ -189,7 +189,7 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   // A point count above the 12 stored would step the envelope past its table.
   if (ins.volumeCount > kXmEnvelopePoints || ins.panCount > kXmEnvelopePoints)
     return error.Fail("envelope point count above 12");
-  // The reserved tail is stepped over byte-exactly, so odd sizes stay aligned.
+  // Deliberate: the reserved tail is stepped over byte-exactly, not in whole 16-bit words, so a header of odd size leaves its samples where it says.
   pos = start + size;
   return true;
 }
@@ -216,6 +216,7 @@ bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, LoadError
     s.length /= 2;
     s.loopStart /= 2;
     s.loopEnd /= 2;
+    // Deliberate: a loop that halving to frames leaves empty loops no more, as the mixer cannot loop over nothing.
     if (s.loopStart == s.loopEnd) s.type &= ~kXmLoopMask;
   }
   return true;

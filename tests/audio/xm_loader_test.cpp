@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "audio/xm_module.h"
@@ -157,15 +158,49 @@ TEST(XmLoader, InstrumentHeaderSizes) {
   }
 }
 
+// An instrument without samples takes its whole header, whatever its size;
+// the instrument after it is read intact.
 TEST(XmLoader, EmptyInstrumentTakesItsHeaderOnly) {
+  for (uint32_t size : {29u, 33u, 263u}) {
+    SCOPED_TRACE(size);
+    xmtest::Module m = OneSampleModule();
+    xmtest::Instrument empty;
+    empty.headerSize = size;
+    m.instruments.insert(m.instruments.begin(), empty);
+    XmModule x;
+    ASSERT_TRUE(Parse(xmtest::Write(m), x));
+    ASSERT_EQ(x.instruments.size(), 2u);
+    EXPECT_TRUE(x.instruments[0].samples.empty());
+    ASSERT_EQ(x.instruments[1].samples.size(), 1u);
+    EXPECT_EQ(x.instruments[1].samples[0].length, 128u);
+    EXPECT_EQ(x.instruments[1].samples[0].LoopMode(), kXmLoopForward);
+  }
+}
+
+// A 16-bit loop of one byte is empty once halved to frames: the sample plays
+// through once, and the song loads and sounds.
+TEST(XmLoader, SixteenBitLoopOfOneByteDoesNotLoop) {
   xmtest::Module m = OneSampleModule();
-  m.instruments.insert(m.instruments.begin(), xmtest::Instrument{});  // 29 bytes, no samples
+  m.patterns[0].cells[0] = C(49, 1);
+  xmtest::Sample& s = m.instruments[0].samples[0];
+  s.loopStart = 10;
+  s.loopLength = 1;
+  std::vector<uint8_t> file = xmtest::Write(m);
+  const size_t header = file.size() - s.pcm.size() * 2 - kXmSampleHeaderBytes;
+  ASSERT_EQ(ReadLe32(&file[header + 8]), 2u);
+  WriteLe32(file, header + 8, 1);  // the loop length in bytes
   XmModule x;
-  ASSERT_TRUE(Parse(xmtest::Write(m), x));
-  ASSERT_EQ(x.instruments.size(), 2u);
-  EXPECT_TRUE(x.instruments[0].samples.empty());
-  ASSERT_EQ(x.instruments[1].samples.size(), 1u);
-  EXPECT_EQ(x.instruments[1].samples[0].length, 128u);
+  ASSERT_TRUE(Parse(file, x));
+  const XmSample& got = x.instruments[0].samples[0];
+  EXPECT_EQ(got.loopStart, got.loopEnd);
+  EXPECT_EQ(got.LoopMode(), 0);
+  XmPlayer player;
+  player.GetMixer().SetOutputFormat(1102, 2, 44100);
+  ASSERT_TRUE(player.LoadAndStartData("loop.xm", file)) << player.LastError();
+  player.Resume();
+  std::vector<int16_t> block(1102 * 2);
+  ASSERT_TRUE(player.GetMixer().Render(block, 1102));
+  EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](int16_t v) { return v != 0; }));
 }
 
 TEST(XmLoader, SampleLimit) {
