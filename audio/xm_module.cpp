@@ -135,6 +135,14 @@ bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, LoadError& e
   return true;
 }
 
+// Deliberate: an envelope that is on with more points than the 12 stored is refused, as stepping it would read past its table; one that is off is never stepped, so its count is only held to the table.
+bool HoldEnvelopeCount(uint8_t type, uint8_t& count) {
+  if (count <= kXmEnvelopePoints) return true;
+  if (type & kXmEnvelopeOn) return false;
+  count = kXmEnvelopePoints;
+  return true;
+}
+
 // Reads one instrument header; pos moves to its first sample header.
 bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos,
                           uint16_t& sampleCount, LoadError& error) {
@@ -186,8 +194,7 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   int16_t fadeout = 0;
   in.Read(start + 239, fadeout);
   ins.fadeout = fadeout * 2;
-  // A point count above the 12 stored would step the envelope past its table.
-  if (ins.volumeCount > kXmEnvelopePoints || ins.panCount > kXmEnvelopePoints)
+  if (!HoldEnvelopeCount(ins.volumeType, ins.volumeCount) || !HoldEnvelopeCount(ins.panType, ins.panCount))
     return error.Fail("envelope point count above 12");
   // Deliberate: the reserved tail is stepped over byte-exactly, not in whole 16-bit words, so a header of odd size leaves its samples where it says.
   pos = start + size;

@@ -203,6 +203,41 @@ TEST(XmLoader, SixteenBitLoopOfOneByteDoesNotLoop) {
   EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](int16_t v) { return v != 0; }));
 }
 
+// An envelope that is on may hold at most its 12 points; one that is off is
+// never stepped, so any count it gives loads.
+TEST(XmLoader, EnvelopePointCounts) {
+  struct Case {
+    bool pan;
+    uint8_t type;
+    uint8_t count;
+    bool loads;
+  };
+  const Case cases[] = {
+      {false, kXmEnvelopeOn, 12, true}, {false, kXmEnvelopeOn, 13, false}, {false, 0, 13, true},
+      {false, 0, 255, true},            {true, kXmEnvelopeOn, 13, false},  {true, 0, 13, true},
+      {false, kXmEnvelopeSustain | kXmEnvelopeLoop, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.pan ? "pan" : "volume") << " type " << int{c.type} << " count "
+                                      << int{c.count});
+    xmtest::Module m = OneSampleModule();
+    xmtest::Envelope& e = c.pan ? m.instruments[0].pan : m.instruments[0].volume;
+    e.points = {{0, 64}, {10, 0}};
+    e.type = c.type;
+    e.count = c.count;
+    XmModule x;
+    std::string why;
+    const bool loaded = Parse(xmtest::Write(m), x, &why);
+    EXPECT_EQ(loaded, c.loads) << why;
+    if (!loaded) continue;
+    const XmInstrument& ins = x.instruments[0];
+    EXPECT_LE(c.pan ? ins.panCount : ins.volumeCount, kXmEnvelopePoints);
+    XmPlayer player;
+    player.GetMixer().SetOutputFormat(1102, 2, 44100);
+    EXPECT_TRUE(player.LoadAndStartData("envelope.xm", xmtest::Write(m)));
+  }
+}
+
 TEST(XmLoader, SampleLimit) {
   for (int count : {300, 301}) {
     xmtest::Module m = OneSampleModule();
@@ -303,9 +338,10 @@ TEST(XmLoader, RefusesDamagedModules) {
       {"pattern of 0 rows", nullptr, header16(336 + 5, 0)},
       {"instrument header 240", [](xmtest::Module& m) { m.instruments[0].headerSize = 240; }, nullptr},
       {"instrument header 265", [](xmtest::Module& m) { m.instruments[0].headerSize = 265; }, nullptr},
-      {"13 envelope points",
+      {"13 points on a volume envelope that is on",
        [](xmtest::Module& m) {
          m.instruments[0].volume.points = {{0, 64}, {10, 0}};
+         m.instruments[0].volume.type = kXmEnvelopeOn;
          m.instruments[0].volume.count = 13;
        },
        nullptr},
