@@ -223,7 +223,7 @@ bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, LoadError
     s.length /= 2;
     s.loopStart /= 2;
     s.loopEnd /= 2;
-    // Deliberate: a loop that halving to frames leaves empty loops no more, as the mixer cannot loop over nothing.
+    // Deliberate: a 16-bit loop that halving to frames leaves empty stops looping, as the mixer cannot loop over nothing and would refuse the song.
     if (s.loopStart == s.loopEnd) s.type &= ~kXmLoopMask;
   }
   return true;
