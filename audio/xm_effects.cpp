@@ -354,7 +354,7 @@ void XmPlayer::RowEffect(XmChannel& ch, const XmCell& cell) {
       changeFlags_ |= kGlobalVolumeChanged;
       break;
     case kGlobalVolumeSlide: globalSlideMemory_ = p; break;
-    case kKeyOff: ch.keyOff = true; break;
+    case kKeyOff: break;  // ProcessCell has released the note with the key-off notes
     case kEnvelopePosition:
       if (ch.instrument && (ch.instrument->volumeType & kXmEnvelopeOn)) ch.volumeEnvelopePos = p;
       break;

@@ -135,6 +135,14 @@ bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, LoadError& e
   return true;
 }
 
+// Deliberate: an envelope that is on with more points than the 12 stored is refused, as stepping it would read past its table; one that is off is never stepped, so its count is only held to the table.
+bool HoldEnvelopeCount(uint8_t type, uint8_t& count) {
+  if (count <= kXmEnvelopePoints) return true;
+  if (type & kXmEnvelopeOn) return false;
+  count = kXmEnvelopePoints;
+  return true;
+}
+
 // Reads one instrument header; pos moves to its first sample header.
 bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos,
                           uint16_t& sampleCount, LoadError& error) {
@@ -145,7 +153,7 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   in.Read(start + 27, sampleCount);
   if (size < 34 || sampleCount == 0) {
     if (sampleCount == 0) {
-      // An empty instrument occupies its whole header.
+      // Deliberate: an instrument without samples is stepped over by its whole header size (263 in modules seen), not to 29 or 33, which would read the rest of its header as the next instrument.
       pos = start + std::max<uint32_t>(size, 29);
     } else {
       pos = start + (size > 29 ? 33 : 29);
@@ -186,10 +194,9 @@ bool ReadInstrumentHeader(const FileReader& in, XmInstrument& ins, uint64_t& pos
   int16_t fadeout = 0;
   in.Read(start + 239, fadeout);
   ins.fadeout = fadeout * 2;
-  // A point count above the 12 stored would step the envelope past its table.
-  if (ins.volumeCount > kXmEnvelopePoints || ins.panCount > kXmEnvelopePoints)
+  if (!HoldEnvelopeCount(ins.volumeType, ins.volumeCount) || !HoldEnvelopeCount(ins.panType, ins.panCount))
     return error.Fail("envelope point count above 12");
-  // The reserved tail is stepped over byte-exactly, so odd sizes stay aligned.
+  // Deliberate: the reserved tail is stepped over byte-exactly, not in whole 16-bit words, so a header of odd size leaves its samples where it says.
   pos = start + size;
   return true;
 }
@@ -216,6 +223,7 @@ bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, LoadError
     s.length /= 2;
     s.loopStart /= 2;
     s.loopEnd /= 2;
+    // Deliberate: a 16-bit loop that halving to frames leaves empty stops looping, as the mixer cannot loop over nothing and would refuse the song.
     if (s.loopStart == s.loopEnd) s.type &= ~kXmLoopMask;
   }
   return true;

@@ -31,7 +31,9 @@ void MainMenuMusic(ScreenContext& context) {
   XmPlayer* music = context.music;
   if (music == nullptr) return;
   const std::string& held = music->FileName();
-  if (!held.empty() && !StrEqualNoCase(held, kMenuSong)) {
+  // Deliberate: a song that could not be had leaves the last name held over an empty module; the menu then plays its own song rather than resume that silence.
+  const bool nothingToPlay = music->Module().header.songLength == 0;
+  if (nothingToPlay || (!held.empty() && !StrEqualNoCase(held, kMenuSong))) {
     PlayForever(context, kMenuSong);
   } else if (!music->IsPlaying()) {
     music->Restart();

@@ -1,7 +1,7 @@
 // skarnwar-data sound IN OUT.wav: decodes a RIFF WAVE or Ogg Vorbis effect from
-// disk with the game's own decoders and writes it as a plain PCM WAVE file.
+// disk with the game's own decoders, chosen by the name as the game chooses
+// them, and writes it as a plain PCM WAVE file.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/ogg_file.h"
+#include "audio/sound_buffer.h"
 #include "audio/wave_file.h"
 #include "core/data_files.h"
 #include "platform/allocation.h"
@@ -60,7 +61,8 @@ int CmdSound(int argc, char** argv) {
     std::fprintf(stderr, "sound: cannot read %s\n", argv[1]);
     return 1;
   }
-  const bool isOgg = image.Size() >= 4 && std::memcmp(image.Data(), "OggS", 4) == 0;
+  // A file the game would read as the other kind is refused, as it is silent there.
+  const bool isOgg = IsOggName(argv[1]);
   platform::PcmFormat format;
   std::vector<uint8_t> pcm;
   const bool ok = isOgg ? DecodeOgg(std::move(image), format, pcm) : DecodeWave(std::move(image), format, pcm);

@@ -67,6 +67,40 @@ TEST(SoundToolTest, RefusesDamagedInputAndKeepsTheOldOutput) {
   EXPECT_NE(RunSound(dir.Path() / "missing", out), 0);
 }
 
+// The tool picks the decoder by the name's ending as the game does: a file
+// the game would read as the other kind (and so not hear) is refused.
+TEST(SoundToolTest, ChoosesTheDecoderByTheNameAsTheGameDoes) {
+  ASSERT_TRUE(sound_test::HaveTool("oggenc")) << "needs vorbis-tools";
+  ScratchDir dir{"data/sound"};
+  const std::vector<uint8_t> wave = sound_test::SimpleWave(1, 22050, 16, sound_test::Tone16(2000, 1, 22050, 440));
+  const auto source = dir.Path() / "source.wav";
+  WriteBytes(source, wave);
+  const auto encoded = dir.Path() / "source.ogg";
+  ASSERT_TRUE(sound_test::EncodeOgg(source, encoded));
+  const std::vector<uint8_t> ogg = ReadBytes(encoded);
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& file;
+    bool decodes;
+  } cases[] = {
+      {"wave.wav", wave, true},   {"wave.ogg", wave, false},    {"wave.OGG", wave, true},
+      {"wave", wave, true},       {"vorbis.ogg", ogg, true},    {"vorbis.wav", ogg, false},
+      {"vorbis.OGG", ogg, false}, {"vorbis.Ogg", ogg, false},   {"vorbis", ogg, false},
+  };
+  const auto out = dir.Path() / "out.wav";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(out, {'o', 'l', 'd'});
+    WriteBytes(dir.Path() / c.name, c.file);
+    EXPECT_EQ(RunSound(dir.Path() / c.name, out) == 0, c.decodes);
+    if (c.decodes) {
+      EXPECT_GT(ReadBytes(out).size(), 44u + 1000u);
+    } else {
+      EXPECT_EQ(ReadBytes(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

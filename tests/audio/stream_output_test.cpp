@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "audio/audio_lock.h"
 #include "audio/stream_output.h"
 #include "audio/xm_player.h"
+#include "audio/xm_test_songs.h"
 #include "audio/xm_test_writer.h"
 #include "core/data_files.h"
 #include "core/global.h"
@@ -166,6 +168,67 @@ TEST_F(StreamTest, ASongTheDataFilesCannotGiveLeavesSilence) {
     player->GetMixer().Render(block, 1102);
     EXPECT_EQ(block, std::vector<int16_t>(1102 * 2, 0));
   }
+}
+
+// The song as the mixer renders it, chunk after chunk, with no stream.
+std::vector<int16_t> RenderedSong(const std::vector<uint8_t>& song, int chunks) {
+  XmPlayer player;
+  player.GetMixer().SetOutputFormat(1102, 2, 44100);
+  std::vector<int16_t> all;
+  if (!player.LoadAndStartData("song.xm", song)) return all;
+  player.SetLoopCount(-1);
+  player.Resume();
+  std::vector<int16_t> block(1102 * 2);
+  for (int i = 0; i < chunks; ++i) {
+    player.GetMixer().Render(block, 1102);
+    all.insert(all.end(), block.begin(), block.end());
+  }
+  return all;
+}
+
+// The stream pumped as in the game: the sound device takes a callback's
+// frames at a time while the music thread pumps every 5 ms. After the first,
+// silent, chunk every frame heard is the song's next frame, for seconds on
+// end: the writer never reaches the play cursor (which would count the whole
+// ring free and write over music not yet heard) nor falls behind it.
+TEST_F(StreamTest, TheGamesPumpingPlaysEveryFrameOfTheSongOnce) {
+  constexpr int kSeconds = 8;
+  constexpr int kChunks = kSeconds * 44100 / 1102;
+  const std::vector<uint8_t> song = xmtest::Write(xmtest::BusySong(2));
+  const std::vector<int16_t> want = RenderedSong(song, kChunks);
+  ASSERT_EQ(want.size(), size_t{kChunks} * 1102 * 2);
+  ASSERT_GT(std::count_if(want.begin(), want.end(), [](int16_t v) { return std::abs(v) > 1000; }), kChunks * 500);
+
+  ScopedGlobal<StreamOutput> stream;
+  ScopedGlobal<XmPlayer> player;
+  ASSERT_TRUE(stream->Open(&device, 2, 44100, 16, &player->GetMixer(), false));
+  ASSERT_TRUE(player->GetMixer().SetOutputFormat(stream->ChunkFrames(), 2, 44100));
+  ASSERT_TRUE(player->LoadAndStartData("song.xm", song));
+  player->SetLoopCount(-1);
+  player->Resume();
+  const double pumpFrames = 44100.0 * kStreamWakeMs / 1000.0;
+  double nextPump = 0.0;
+  uint64_t nextMix = 0;
+  std::vector<int16_t> heard;
+  while (heard.size() < want.size()) {
+    if (nextPump <= static_cast<double>(nextMix)) {
+      stream->Pump();
+      nextPump += pumpFrames;
+    } else {
+      const std::vector<int16_t> block = device.Mix(platform::kCallbackFrames);
+      ASSERT_FALSE(block.empty());
+      heard.insert(heard.end(), block.begin(), block.end());
+      nextMix += platform::kCallbackFrames;
+    }
+  }
+  for (size_t i = 0; i < 1102 * 2; ++i) ASSERT_EQ(heard[i], 0) << "the staged chunk before the song";
+  size_t frame = 1102;
+  while (frame < heard.size() / 2 && heard[frame * 2] == want[(frame - 1102) * 2] &&
+         heard[frame * 2 + 1] == want[(frame - 1102) * 2 + 1]) {
+    ++frame;
+  }
+  EXPECT_EQ(frame, heard.size() / 2) << "the music heard leaves the song at " << frame / 44.1 << " ms";
+  EXPECT_EQ(stream->Underruns(), 0u);
 }
 
 TEST(StreamOutput, ClosedStreamDoesNothing) {

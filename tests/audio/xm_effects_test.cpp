@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ using xmtest::C;
 
 constexpr uint8_t kC4 = 49;  // real note 48: period 4608 linear, 1712 Amiga
 constexpr uint8_t kE4 = 53;  // real note 52: period 4352 linear
-constexpr uint8_t kG = 16, kH = 17, kK = 20, kL = 21, kX = 33;
+constexpr uint8_t kG = 16, kH = 17, kK = 20, kL = 21, kR = 27, kX = 33;
 
 using Probe = std::function<int(XmPlayer&)>;
 
@@ -29,6 +30,10 @@ Probe KeyOff() {
 }
 Probe GlobalVolume() {
   return [](XmPlayer& p) { return p.GlobalVolume(); };
+}
+// The gain the voice plays at, in volume steps (64 is full).
+Probe VoiceGain() {
+  return [](XmPlayer& p) { return static_cast<int>(std::lround(p.GetMixer().Voice(0).volume * 64.0f)); };
 }
 Probe VoicePosition() {
   return [](XmPlayer& p) { return static_cast<int>(p.GetMixer().Voice(0).position); };
@@ -187,6 +192,10 @@ TEST(XmEffects, VolumeColumn) {
        {128, 128, 128, 128, 128, 128}},
       {"0xFy holds the note but slides only under 3 and 5", {C(kC4, 1), C(kE4, 0, 0xF2)},
        Field(&XmChannel::period), {4608, 4608, 4608, 4608, 4608, 4608}},
+      {"0xF0 holds the note too, though it sets no speed", {C(kC4, 1), C(kE4, 0, 0xF0)},
+       Field(&XmChannel::period), {4608, 4608, 4608, 4608, 4608, 4608}},
+      {"0xF0 keeps the old note and its voice", {C(kC4, 1), C(kE4, 0, 0xF0)}, Field(&XmChannel::note),
+       {48, 48, 48, 48, 48, 48}},
   });
 }
 
@@ -219,10 +228,55 @@ TEST(XmEffects, AutoVibratoPanningEnvelopeAndKeyOff) {
       {"panning envelope held at its sustain point until the key-off", {C(kC4, 1), C(kXmNoteKeyOff)},
        Field(&XmChannel::envelopePan), {32, 40, 48, 56, 64, 64, 64, 48, 32, 16, 0, 0},
        panEnvelope(kXmEnvelopeOn | kXmEnvelopeSustain)},
-      // The row part of K releases at once, whatever tick it names.
+      // K releases at once on its row, whatever tick it names.
       {"K02 releases on its row: the fade-out runs from tick 0", {C(kC4, 1), C(0, 0, 0, kK, 0x02)},
        Field(&XmChannel::fadeoutVolume), {57344, 49152, 40960, 32768, 24576, 16384}, fadeout},
       {"K02 key-off flag", {C(kC4, 1), C(0, 0, 0, kK, 0x02)}, KeyOff(), {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
+      {"K00 releases too", {C(kC4, 1), C(0, 0, 0, kK, 0x00)}, KeyOff(), {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
+      {"K on a note's own row releases it after the instrument's reset", {C(kC4, 1, 0, kK, 0x04)},
+       Field(&XmChannel::fadeoutVolume), {57344, 49152, 40960, 32768, 24576, 16384}, fadeout},
+      {"K without an envelope silences the note", {C(kC4, 1), C(0, 0, 0, kK, 0x03)},
+       Field(&XmChannel::envelopeVolume), {64, 64, 64, 64, 64, 64, 0, 0, 0, 0, 0, 0}},
+      // The random waveform's mask keeps bit 7: every value lies in -64..-49
+      // or 64..79 (depth 64 makes the period delta the value itself).
+      {"random auto-vibrato (type 2)", {C(kC4, 1), C(0)}, Field(&XmChannel::periodDelta),
+       {78, -61, 67, -64, -60, -51, -60, 69, -49, -60, -64, 65}, autovib(2, 0, 64, 0)},
+      {"random auto-vibrato (type 3)", {C(kC4, 1), C(0)}, Field(&XmChannel::periodDelta),
+       {78, -61, 67, -64, -60, -51, -60, 69, -49, -60, -64, 65}, autovib(3, 0, 64, 0)},
+  });
+}
+
+// Rx5 retriggers on tick 5 and changes the volume by its high nibble; the
+// result is limited to 0..64 when the voice takes it.
+TEST(XmEffects, MultiRetriggerVolumeTable) {
+  struct Row {
+    uint8_t x;
+    int from, to;
+  };
+  const Row rows[] = {{0x0, 50, 50}, {0x1, 50, 49}, {0x2, 50, 48}, {0x3, 50, 46}, {0x4, 50, 42}, {0x5, 50, 34},
+                      {0x6, 50, 33}, {0x6, 64, 42}, {0x7, 50, 25}, {0x8, 50, 50}, {0x9, 30, 31}, {0xA, 30, 32},
+                      {0xB, 30, 34}, {0xC, 30, 38}, {0xD, 30, 46}, {0xE, 30, 45}, {0xE, 50, 64}, {0xF, 30, 60}};
+  std::vector<Case> cases;
+  std::vector<std::string> names;
+  names.reserve(std::size(rows));
+  for (const Row& r : rows) {
+    names.push_back("R" + std::to_string(r.x) + "5 from volume " + std::to_string(r.from));
+    const uint8_t volume = static_cast<uint8_t>(0x10 + r.from);
+    cases.push_back({names.back().c_str(), {C(kC4, 1, volume), C(0, 0, 0, kR, static_cast<uint8_t>(r.x << 4 | 5))},
+                     Field(&XmChannel::volume), {r.from, r.from, r.from, r.from, r.from, r.to}});
+  }
+  Check(cases);
+}
+
+// The voice takes the volume with its tremolo up to 128, twice full gain:
+// square tremolo lowers by (depth x 255) >> 6 for half its cycle and raises
+// by as much for the other half, here past full volume.
+TEST(XmEffects, TremoloCanRaiseTheVoicePastFullVolume) {
+  Check({
+      {"square tremolo of depth 8 at full volume", {C(kC4, 1, 0, 0xE, 0x72), C(0, 0, 0, 0x7, 0xF8)}, VoiceGain(),
+       {64, 33, 33, 33, 95, 95}},
+      {"square tremolo of depth 15 at full volume", {C(kC4, 1, 0, 0xE, 0x72), C(0, 0, 0, 0x7, 0xFF)}, VoiceGain(),
+       {64, 5, 5, 5, 123, 123}},
   });
 }
 

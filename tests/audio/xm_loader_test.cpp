@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "audio/xm_module.h"
@@ -157,15 +158,84 @@ TEST(XmLoader, InstrumentHeaderSizes) {
   }
 }
 
+// An instrument without samples takes its whole header, whatever its size;
+// the instrument after it is read intact.
 TEST(XmLoader, EmptyInstrumentTakesItsHeaderOnly) {
+  for (uint32_t size : {29u, 33u, 263u}) {
+    SCOPED_TRACE(size);
+    xmtest::Module m = OneSampleModule();
+    xmtest::Instrument empty;
+    empty.headerSize = size;
+    m.instruments.insert(m.instruments.begin(), empty);
+    XmModule x;
+    ASSERT_TRUE(Parse(xmtest::Write(m), x));
+    ASSERT_EQ(x.instruments.size(), 2u);
+    EXPECT_TRUE(x.instruments[0].samples.empty());
+    ASSERT_EQ(x.instruments[1].samples.size(), 1u);
+    EXPECT_EQ(x.instruments[1].samples[0].length, 128u);
+    EXPECT_EQ(x.instruments[1].samples[0].LoopMode(), kXmLoopForward);
+  }
+}
+
+// A 16-bit loop of one byte is empty once halved to frames: the sample plays
+// through once, and the song loads and sounds.
+TEST(XmLoader, SixteenBitLoopOfOneByteDoesNotLoop) {
   xmtest::Module m = OneSampleModule();
-  m.instruments.insert(m.instruments.begin(), xmtest::Instrument{});  // 29 bytes, no samples
+  m.patterns[0].cells[0] = C(49, 1);
+  xmtest::Sample& s = m.instruments[0].samples[0];
+  s.loopStart = 10;
+  s.loopLength = 1;
+  std::vector<uint8_t> file = xmtest::Write(m);
+  const size_t header = file.size() - s.pcm.size() * 2 - kXmSampleHeaderBytes;
+  ASSERT_EQ(ReadLe32(&file[header + 8]), 2u);
+  WriteLe32(file, header + 8, 1);  // the loop length in bytes
   XmModule x;
-  ASSERT_TRUE(Parse(xmtest::Write(m), x));
-  ASSERT_EQ(x.instruments.size(), 2u);
-  EXPECT_TRUE(x.instruments[0].samples.empty());
-  ASSERT_EQ(x.instruments[1].samples.size(), 1u);
-  EXPECT_EQ(x.instruments[1].samples[0].length, 128u);
+  ASSERT_TRUE(Parse(file, x));
+  const XmSample& got = x.instruments[0].samples[0];
+  EXPECT_EQ(got.loopStart, got.loopEnd);
+  EXPECT_EQ(got.LoopMode(), 0);
+  XmPlayer player;
+  player.GetMixer().SetOutputFormat(1102, 2, 44100);
+  ASSERT_TRUE(player.LoadAndStartData("loop.xm", file)) << player.LastError();
+  player.Resume();
+  std::vector<int16_t> block(1102 * 2);
+  ASSERT_TRUE(player.GetMixer().Render(block, 1102));
+  EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](int16_t v) { return v != 0; }));
+}
+
+// An envelope that is on may hold at most its 12 points; one that is off is
+// never stepped, so any count it gives loads.
+TEST(XmLoader, EnvelopePointCounts) {
+  struct Case {
+    bool pan;
+    uint8_t type;
+    uint8_t count;
+    bool loads;
+  };
+  const Case cases[] = {
+      {false, kXmEnvelopeOn, 12, true}, {false, kXmEnvelopeOn, 13, false}, {false, 0, 13, true},
+      {false, 0, 255, true},            {true, kXmEnvelopeOn, 13, false},  {true, 0, 13, true},
+      {false, kXmEnvelopeSustain | kXmEnvelopeLoop, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.pan ? "pan" : "volume") << " type " << int{c.type} << " count "
+                                      << int{c.count});
+    xmtest::Module m = OneSampleModule();
+    xmtest::Envelope& e = c.pan ? m.instruments[0].pan : m.instruments[0].volume;
+    e.points = {{0, 64}, {10, 0}};
+    e.type = c.type;
+    e.count = c.count;
+    XmModule x;
+    std::string why;
+    const bool loaded = Parse(xmtest::Write(m), x, &why);
+    EXPECT_EQ(loaded, c.loads) << why;
+    if (!loaded) continue;
+    const XmInstrument& ins = x.instruments[0];
+    EXPECT_LE(c.pan ? ins.panCount : ins.volumeCount, kXmEnvelopePoints);
+    XmPlayer player;
+    player.GetMixer().SetOutputFormat(1102, 2, 44100);
+    EXPECT_TRUE(player.LoadAndStartData("envelope.xm", xmtest::Write(m)));
+  }
 }
 
 TEST(XmLoader, SampleLimit) {
@@ -268,9 +338,10 @@ TEST(XmLoader, RefusesDamagedModules) {
       {"pattern of 0 rows", nullptr, header16(336 + 5, 0)},
       {"instrument header 240", [](xmtest::Module& m) { m.instruments[0].headerSize = 240; }, nullptr},
       {"instrument header 265", [](xmtest::Module& m) { m.instruments[0].headerSize = 265; }, nullptr},
-      {"13 envelope points",
+      {"13 points on a volume envelope that is on",
        [](xmtest::Module& m) {
          m.instruments[0].volume.points = {{0, 64}, {10, 0}};
+         m.instruments[0].volume.type = kXmEnvelopeOn;
          m.instruments[0].volume.count = 13;
        },
        nullptr},
