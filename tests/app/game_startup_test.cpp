@@ -60,9 +60,11 @@ TEST_F(ProgramTest, SecondInstanceIsRefusedWithoutAMessageBox) {
   setenv("SKARNWAR_LOCK_DIR", lockDir_.c_str(), 1);
   platform::InstanceLock first;
   ASSERT_EQ(first.Acquire("Skarnwar"), platform::InstanceLock::Result::kAcquired);
-  EXPECT_EQ(Run(), kStartFailureExitCode);
+  // With the dummy video driver a message box writes "caption: text" to standard error.
+  EXPECT_EQ(Run("SDL_VIDEODRIVER=dummy"), kStartFailureExitCode);
   const std::string err = ReadFile("stderr.txt");
   EXPECT_NE(err.find("Program is already running, Terminating"), std::string::npos);
+  EXPECT_EQ(err.find(": Program is already running"), std::string::npos) << "a message box: " << err;
   EXPECT_EQ(err.find("Cant find/open"), std::string::npos);  // it stopped before the archive
   EXPECT_TRUE(fs::exists(dir_ / "appError.txt"));
   unsetenv("SKARNWAR_LOCK_DIR");

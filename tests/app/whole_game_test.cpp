@@ -36,6 +36,7 @@
 #include "display/display.h"
 #include "frontend/menu_list.h"
 #include "platform/clock.h"
+#include "platform/instance_lock.h"
 #include "platform/key_codes.h"
 #include "platform/random.h"
 #include "platform/scripted_input_device.h"
@@ -172,8 +173,9 @@ class WholeGame : public ::testing::Test {
     application_ = std::make_unique<ProgramApplication>(Program());
     StartupOptions options;
     options.soundBackend = platform::SoundBackend::kManual;
-    ASSERT_TRUE(application_->Start(options));
-    ASSERT_FALSE(platform::GetMessagePump().QuitPosted()) << GetAppError().Message();
+    StartProgram(options);
+    if (HasFatalFailure() || !started_) return;
+    AfterStart();
     // The scripted keys in place of the system's devices.
     auto device = std::make_unique<platform::ScriptedInputDevice>();
     keys_ = device.get();
@@ -184,7 +186,7 @@ class WholeGame : public ::testing::Test {
 
   void TearDown() override {
     application_.reset();
-    if (globals_) ShutDownAfterLoop(Program(), true);
+    if (globals_) ShutDownAfterLoop(Program(), started_);
     globals_.reset();
     system_.reset();
     platform::GetMessagePump().Reset();
@@ -193,6 +195,14 @@ class WholeGame : public ::testing::Test {
 
   // What a test changes in its working directory before the program starts.
   virtual void ChangeWorkDir() {}
+  // The program's start-up; a test that expects it refused says so here.
+  virtual void StartProgram(const StartupOptions& options) {
+    started_ = application_->Start(options);
+    ASSERT_TRUE(started_);
+    ASSERT_FALSE(platform::GetMessagePump().QuitPosted()) << GetAppError().Message();
+  }
+  // What a test reads of the started program before the scripted keys replace its devices.
+  virtual void AfterStart() {}
   // Packs the data set again into the working directory's "data1.qor",
   // with `change` made to a copy of its files (hard links of the built ones).
   void RepackDataSet(const std::function<void(const fs::path& stage)>& change) {
@@ -293,6 +303,7 @@ class WholeGame : public ::testing::Test {
   std::unique_ptr<ProgramApplication> application_;
   platform::ScriptedInputDevice* keys_ = nullptr;
   std::vector<ScreenId> seen_{ScreenId::Init};
+  bool started_ = false;
   int frames_ = 0;
   uint32_t mixRemainder_ = 0;
 };
@@ -766,3 +777,110 @@ TEST_F(WholeGame, EachMainScreenShowsItsPicturesAndTexts) {
     EXPECT_GT(static_cast<size_t>(lit), argb.size() / 100) << "a blank frame of " << width << " x " << height;
   }
 }
+
+// Start-up as config.txt (or its absence) sets the game up: a window or the
+// full screen, the editors' loose files before the archive, the mouse's mode,
+// starting place and speed, the effects and the music apart; and a second
+// copy of the game refused quietly, without a message box.
+struct StartupCase {
+  const char* name;
+  const char* config;  // the text of config.txt; null: no such file
+  bool secondCopy;     // another copy of the game holds the instance lock
+  bool fullscreen, looseFirst, supersize, effects, music;
+};
+
+void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
+
+class StartupRules : public WholeGame, public ::testing::WithParamInterface<StartupCase> {
+ protected:
+  void ChangeWorkDir() override {
+    const fs::path config = scratch_.Path() / "config.txt";
+    fs::remove(config);
+    if (GetParam().config != nullptr) WriteText(config, GetParam().config);
+  }
+  void StartProgram(const StartupOptions& options) override {
+    if (!GetParam().secondCopy) {
+      WholeGame::StartProgram(options);
+      return;
+    }
+    platform::InstanceLock other;
+    ASSERT_EQ(other.Acquire("Skarnwar"), platform::InstanceLock::Result::kAcquired);
+    testing::internal::CaptureStderr();
+    started_ = application_->Start(options);
+    startErr_ = testing::internal::GetCapturedStderr();
+  }
+  void AfterStart() override {
+    Display& display = GetDisplay();
+    Input& input = GetInput();
+    fullscreen_ = display.IsFullscreen();
+    windowFullscreen_ = display.GetWindow().IsFullscreen();
+    exclusive_ = input.IsExclusive();
+    looseFirst_ = GetDataFiles().LooseFirst();
+    mouseMode_ = input.MouseMode();
+    mouseX_ = input.MouseX();
+    mouseY_ = input.MouseY();
+  }
+
+  std::string startErr_;
+  bool fullscreen_ = false, windowFullscreen_ = false, exclusive_ = false, looseFirst_ = false;
+  int32_t mouseMode_ = -1, mouseX_ = -1, mouseY_ = -1;
+};
+
+TEST_P(StartupRules, ConfigTextSetsUpTheWindowMouseSoundAndEditors) {
+  const StartupCase& c = GetParam();
+  if (c.secondCopy) {
+    EXPECT_FALSE(started_);
+    EXPECT_NE(startErr_.find("Program is already running, Terminating\n"), std::string::npos) << startErr_;
+    // A box would show (here: write to standard error) the caption before its text, and end the game.
+    EXPECT_EQ(startErr_.find(GetAppError().Caption() + ": "), std::string::npos) << "a message box: " << startErr_;
+    EXPECT_FALSE(platform::GetMessagePump().QuitPosted());
+    EXPECT_TRUE(fs::exists(scratch_.Path() / "appError.txt"));
+    return;
+  }
+  EXPECT_EQ(fullscreen_, c.fullscreen);
+  EXPECT_EQ(windowFullscreen_, c.fullscreen) << "the window itself";
+  EXPECT_EQ(exclusive_, c.fullscreen) << "the input's exclusive flag";
+  EXPECT_EQ(looseFirst_, c.looseFirst);
+  EXPECT_EQ(mouseMode_, c.supersize ? kMouseModeUnscaled : kMouseModeScaled);
+  const int32_t scale = kSupersizeDoublesWindow && c.supersize ? 2 : 1;
+  EXPECT_EQ(mouseX_, kWindowWidth * scale / 2) << "the mouse starts at the window's centre";
+  EXPECT_EQ(mouseY_, kWindowHeight * scale / 2);
+
+  ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown() && GetDisplay().Fade().IsIdle(); }, 600)) << At("main menu");
+  // The mouse at half speed, or at full speed in supersize.
+  Input& input = GetInput();
+  input.SetMousePosition(200, 150);
+  keys_->MoveMouse(-40, -20);
+  Frame();
+  EXPECT_EQ(input.MouseX(), c.supersize ? 160 : 180);
+  EXPECT_EQ(input.MouseY(), c.supersize ? 130 : 140);
+
+  EXPECT_EQ(globals_->streamOutput->IsOpen(), c.music) << "the music is heard through its own stream";
+  SoundManager& sound = *globals_->soundManager;
+  platform::SoundDevice* device = sound.GetDevice();
+  ASSERT_NE(device, nullptr) << "the sound device starts whatever the settings say";
+  const auto heard = [&] {
+    const std::vector<int16_t> mixed = device->Mix(441);
+    return std::any_of(mixed.begin(), mixed.end(), [](int16_t s) { return s != 0; });
+  };
+  globals_->streamOutput->Stop();  // only the effects are listened to
+  ASSERT_FALSE(heard());
+  sound.PlaySound("siren.wav", true, false);
+  EXPECT_EQ(heard(), c.effects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeGame, StartupRules,
+    ::testing::Values(
+        StartupCase{"Built", "SCREEN fullscreen=0 supersize=0 bitdepth=16\r\nEDITOR enabled=0\r\nCHEATS enabled=0\r\n"
+                             "GAMEPLAY retreatstyle=0\r\nAUDIO enabled=1 music=1\r\n",
+                    false, false, false, false, true, true},
+        StartupCase{"NoConfigFile", nullptr, false, true, false, false, true, true},
+        StartupCase{"EditorsInAWindow", "screen FULLSCREEN=0\r\neditor enabled=1\r\n", false, false, true, false, true,
+                    true},
+        StartupCase{"SupersizeFullScreen", "SCREEN supersize=1\r\n", false, true, false, true, true, true},
+        StartupCase{"EffectsOff", "SCREEN fullscreen=0\r\nAUDIO enabled=0\r\n", false, false, false, false, false,
+                    true},
+        StartupCase{"MusicOff", "SCREEN fullscreen=0\r\nAUDIO music=0\r\n", false, false, false, false, true, false},
+        StartupCase{"SecondCopy", "SCREEN fullscreen=0\r\n", true, false, false, false, true, true}),
+    [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });

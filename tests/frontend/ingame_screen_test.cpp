@@ -92,6 +92,21 @@ TEST_F(InGameTest, RadarKeyNeedsTheScannerAndEndsTheFrameUndrawn) {
   EXPECT_EQ(Screen().Fade().Kind(), kFadeToNormal) << "from black back to normal";
 }
 
+// Use opens the terminal only where the player stands at a computer.
+TEST_F(InGameTest, UseOpensTheTerminalOnlyAtAComputer) {
+  const int use = input_.PrimaryKey(InputAction::kUse);
+  Run(screen_, 10, {use});
+  EXPECT_TRUE(host_.commands.empty()) << "on plain floor: " << host_.commands.front();
+
+  // The floor tile the whole deck is laid with, now a computer's.
+  ASSERT_TRUE(GameMap().SetTileType(2, TileType::Computer, TileFrequency::Often));
+  Run(screen_, 10);
+  EXPECT_TRUE(host_.commands.empty()) << "not without the key";
+  Run(screen_, 10, {use});
+  ASSERT_EQ(host_.commands.size(), 1u);
+  EXPECT_EQ(host_.commands[0], "setGameMenu menu=gmsIntro");
+}
+
 TEST_F(InGameTest, TheMenuKeysMoveWithWrapAndRunTheChosenCommand) {
   Run(screen_, 10, {DIK_ESCAPE});
   ASSERT_EQ(host_.commands.size(), 1u);

@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "world/ai_controller.h"
 #include "world/game_context.h"
+#include "world/game_rules.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/player_stats.h"
@@ -185,6 +186,25 @@ TEST_F(AITest, AlertAllSendsEveryLivingSlotCharging) {
   ai_.AlertAll();
   EXPECT_EQ(Slot(boss)->aiState, AIState::DumbWondering);
   EXPECT_EQ(Slot(boss)->aiHighState, AIHighState::Charge);
+}
+
+// The player's death through the rules' own kill: every alien charges; an
+// alien's death alerts nobody.
+TEST_F(AITest, ThePlayersDeathSendsEveryAlienCharging) {
+  const int32_t player = SpawnPlayer(50, 50);
+  const int32_t a = SpawnAlien(100, 100, AIState::SmartTraveling, AIHighState::Dormant);
+  const int32_t b = SpawnAlien(200, 100, AIState::Firing, AIHighState::Retreat);
+  const int32_t c = SpawnAlien(300, 100, AIState::Thinking, AIHighState::Standoff);
+  level_->gameMode = GameMode::Normal;
+  GameContext ctx{units_, map_, *level_, world_, stats_, weapons_, *clock_.Get(), ai_};
+  KillUnit(ctx, c, player, false);
+  EXPECT_EQ(Slot(a)->aiHighState, AIHighState::Dormant) << "an alien's death alerts nobody";
+  EXPECT_EQ(Slot(b)->aiHighState, AIHighState::Retreat);
+  KillUnit(ctx, player, a, false);
+  for (const int32_t unit : {a, b}) {
+    EXPECT_EQ(Slot(unit)->aiState, AIState::DumbWondering) << unit;
+    EXPECT_EQ(Slot(unit)->aiHighState, AIHighState::Charge) << unit;
+  }
 }
 
 TEST_F(AITest, UnitTouchesTileOnClosedPixelRanges) {

@@ -194,6 +194,30 @@ TEST_F(ContactTest, KeyDoors) {
   EXPECT_FLOAT_EQ(U(player).x, 100.0f) << "an open door lets him through";
 }
 
+// A plain door holds the player back only while it is closed: opening or
+// closing, he walks through. A key door lets him through only once open.
+TEST_F(ContactTest, APlainDoorHoldsThePlayerOnlyWhileClosed) {
+  struct Case {
+    const char* door;
+    UnitState state;
+    bool through;
+  } cases[] = {
+      {"door.uni", UnitState::Closed, false},     {"door.uni", UnitState::Opening, true},
+      {"door.uni", UnitState::Closing, true},     {"door.uni", UnitState::Open, true},
+      {"keydoor.uni", UnitState::Opening, false}, {"keydoor.uni", UnitState::Open, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.door) + " " + std::string(UnitStateName(c.state)));
+    units_->Clear();
+    const int32_t player = MakePlayer(100, 100);
+    const int32_t door = Make(c.door, 110, 100);
+    U(door).state = c.state;
+    CameFromLeft(player);
+    Contacts();
+    EXPECT_FLOAT_EQ(U(player).x, c.through ? 100.0f : 99.0f);
+  }
+}
+
 TEST_F(ContactTest, TriggersFireOnceAndReArm) {
   const int32_t player = MakePlayer(100, 100);
   const int32_t trigger = Make("trigger.uni", 104, 100);

@@ -192,6 +192,44 @@ TEST_F(UnitUpdateTest, ShotPlacementByFacing) {
   }
 }
 
+// Moving left, the shot leaves from the player's left edge without the fire
+// point's x; moving right it keeps it, as standing still.
+TEST_F(UnitUpdateTest, ShotPlacementWhileMoving) {
+  struct Case {
+    int32_t key;
+    UnitState state;
+    int32_t dx0, dx1;  // the shot's x from the moved player's, weapon 0 and 1
+  } cases[] = {
+      {kActionLeft, UnitState::MoveLeft, 0, -8},
+      {kActionRight, UnitState::MoveRight, 16 + 4 - 8, 16 + 4},
+  };
+  for (const Case& c : cases) {
+    for (int32_t weapon : {0, 1}) {
+      SCOPED_TRACE(std::string(UnitStateName(c.state)) + " weapon " + std::to_string(weapon));
+      units_->Clear();
+      ResetAllPlayerStats(stats_->Get());
+      P().ownedWeapons[1] = 1;
+      P().currentWeapon = weapon;
+      P().ammo = 3;
+      MakeGun();
+      const int32_t player = MakePlayer(160, 80);
+      U(player).state = c.state;
+      Hold({c.key, kActionFire});
+      Step();
+      ASSERT_NE(U(player).x, 160.0f) << "he moved";
+      int32_t shot = -1;
+      for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
+        if (units_->GetUnit(slot) != nullptr && U(slot).type->file == "shot.uni") shot = slot;
+      }
+      ASSERT_NE(shot, -1);
+      const int32_t px = static_cast<int32_t>(U(player).x);
+      EXPECT_EQ(U(shot).lastX, static_cast<float>(px + (weapon == 0 ? c.dx0 : c.dx1)));
+      EXPECT_EQ(U(shot).lastY, 78.0f);
+      EXPECT_EQ(U(shot).state, c.state);
+    }
+  }
+}
+
 TEST_F(UnitUpdateTest, GunFlashAndEmptyGun) {
   const int32_t gun = MakeGun();
   const int32_t player = MakePlayer(160, 80);
