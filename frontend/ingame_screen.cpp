@@ -139,7 +139,10 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
 bool InGameScreen::PlayKeys(ScreenContext& context) {
   GameContext& ctx = *context.rules;
   Input& input = context.input;
-  if (input.ActionPressed(InputAction::kMenu)) {
+  // Deliberate: no menu or terminal opens as the level ends, under a fade that hid it and held the ending.
+  const GameMode mode = context.level.gameMode;
+  const bool ending = mode == GameMode::Destruction || mode == GameMode::EndGame;
+  if (!ending && input.ActionPressed(InputAction::kMenu)) {
     context.host.ExecuteMenuCommand("displayGameMenu");
     context.menu.SetPhase(MenuPhase::Active);
   }
@@ -153,7 +156,7 @@ bool InGameScreen::PlayKeys(ScreenContext& context) {
   if (input.ActionPressed(InputAction::kNextWeapon)) {
     ctx.weapons.NextOwnedWeapon(player.ownedWeapons, player.currentWeapon, false);
   }
-  if (input.ActionPressed(InputAction::kUse) && IsPlayerAtComputer(ctx)) {
+  if (!ending && input.ActionPressed(InputAction::kUse) && IsPlayerAtComputer(ctx)) {
     ctx.PlaySound("compstart.wav");
     context.host.ExecuteMenuCommand("setGameMenu menu=gmsIntro");
   }

@@ -78,10 +78,18 @@ Mask Double(const Mask& m) {
   return out;
 }
 
+// Thickens the glyph by one column to the right, column by column: a column
+// whose ink would close a one-column gap in any row stays thin in every row,
+// so "m", "w" and "M" keep their strokes apart and each stroke one width.
 Mask Embolden(const Mask& m) {
+  std::vector<bool> widens(static_cast<size_t>(m.width), true);
+  for (int x = 0; x < m.width; ++x)
+    for (int y = 0; y < m.height; ++y)
+      if (m.At(x, y) && !m.At(x + 1, y) && m.At(x + 2, y)) widens[x] = false;
   Mask out{m.width + 1, m.height, std::vector<uint8_t>(static_cast<size_t>(m.width + 1) * m.height)};
   for (int y = 0; y < m.height; ++y)
-    for (int x = 0; x < out.width; ++x) out.ink[y * out.width + x] = m.At(x, y) || m.At(x - 1, y);
+    for (int x = 0; x < out.width; ++x)
+      out.ink[y * out.width + x] = m.At(x, y) || (x > 0 && widens[x - 1] && m.At(x - 1, y));
   return out;
 }
 

@@ -43,6 +43,8 @@
 #include "platform/window.h"
 #include "support/child_process.h"
 #include "support/scratch_dir.h"
+#include "world/game_rules.h"
+#include "world/map.h"
 #include "world/player_stats.h"
 #include "world/script_runner.h"
 #include "world/tools_and_weapons.h"
@@ -644,6 +646,67 @@ TEST_F(WholeGame, AFailedLoadsStatusLineDoesNotFollowThePlayerIntoTheNextDeck) {
   ASSERT_EQ(Current(), ScreenId::SaveGame) << At("save screen");
   Wait(600);
   EXPECT_FALSE(failureShown()) << At("save screen") << ": " << Program().StatusLine();
+}
+
+// The level's ending fades out (the last lift's EndGame, the countdown's
+// Destruction): Escape, or Use at a computer, opens nothing the fade would
+// hide, and the ending's screen follows with no other key (the in-game menu
+// once opened under the black fade and held the ending until a second Escape).
+TEST_F(WholeGame, NothingOpensOverAnEndingsFadeAndTheEndingFollowsByItself) {
+  struct Case {
+    const char* what;
+    const char* modeLine;  // as the level's trigger runs it
+    int key;
+    bool atComputer;
+    ScreenId ending;
+  };
+  // GameEnd last: its text runs long before it leads back to the main menu.
+  const Case kCases[] = {
+      {"Escape while the outpost blows up", "SETGAMEMODE Destruction", DIK_ESCAPE, false, ScreenId::GameOver},
+      {"Use at a computer while the outpost blows up", "SETGAMEMODE Destruction", DIK_SPACE, true,
+       ScreenId::GameOver},
+      {"Escape while the last lift fades out", "SETGAMEMODE EndGame", DIK_ESCAPE, false, ScreenId::GameEnd},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RunUntil([&] { return MainMenuItemsShown(); }, 1200)) << At("main menu");
+    ASSERT_EQ(MoveTo("Start"), 0) << At("main menu");
+    Tap(kFire);
+    ASSERT_TRUE(RunUntil([&] { return Current() == ScreenId::Campaign || Current() == ScreenId::Story; }, 200))
+        << At("start");
+    if (Current() == ScreenId::Campaign) {
+      Wait(200);
+      Tap(kFire);
+    }
+    ASSERT_TRUE(RunUntil([&] { return Program().GetLevel().IsMapLoaded() && Menu().Phase() == MenuPhase::Active; },
+                         400))
+        << At("briefing");
+    Tap(kFire);
+    ASSERT_TRUE(RunUntilScreen(ScreenId::InGame, 200)) << At("into the deck");
+    Wait(2500);  // the briefing's fade back to normal is over
+
+    GameContext& rules = *Program().Rules();
+    ASSERT_TRUE(ScriptRunner(rules).Run(c.modeLine, -1));
+    Wait(1000);  // well into the fade
+    if (c.atComputer) {
+      // The marine steps up to the deck's first computer, half a tile into its row.
+      const Map& map = rules.map;
+      int32_t column = -1, row = -1;
+      for (int32_t r = 0; r < map.MapHeight() && column < 0; ++r)
+        for (int32_t k = 0; k < map.MapWidth() && column < 0; ++k)
+          if (map.FindTileAt(k, r, TileType::Computer, false) != 0) column = k, row = r;
+      ASSERT_GE(column, 0) << "the deck has a computer";
+      Player()->x = static_cast<float>(column * map.TileWidth());
+      Player()->y = static_cast<float>(row * map.TileHeight() + map.TileHeight() / 2);
+      ASSERT_TRUE(IsPlayerAtComputer(rules)) << At("standing at the computer");
+    }
+    ASSERT_FALSE(GetDisplay().Fade().IsIdle()) << At("the ending's fade");
+    Tap(c.key);
+    EXPECT_EQ(Current(), ScreenId::InGame) << At("the key during the fade");
+    EXPECT_FALSE(Menu().IsActive()) << At("the key during the fade");
+    EXPECT_EQ(TheWorld().gamePhase, GamePhase::Playing) << At("the key during the fade");
+    ASSERT_TRUE(RunUntilScreen(c.ending, 1000)) << At("the ending with no other key");
+  }
 }
 
 // A data set missing or damaging one file that start-up needs, as a player

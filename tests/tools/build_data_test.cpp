@@ -28,6 +28,7 @@
 #include "frontend/anim_picture.h"
 #include "frontend/credits_screen.h"
 #include "support/scratch_dir.h"
+#include "tools/gen_fonts.h"
 #include "world/tools_and_weapons.h"
 
 namespace {
@@ -245,6 +246,85 @@ TEST_F(BuiltDataSet, TheCreditsFitTheScreen) {
     EXPECT_LE(fonts.TextWidth(line.font, line.text), kWidth) << line.text;
     EXPECT_LE(CreditsScreen::RowY(line.row, kHeight, lineHeight) + fonts.LineHeight(line.font), selectorTop)
         << line.text;
+  }
+}
+
+// The lit part of one glyph as the game draws it from its font picture: the
+// faces draw light letters over a dark shadow or outline, so a pixel whose
+// brightest channel reaches kInkLevel is ink.
+struct GlyphInk {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> ink;
+  bool At(int32_t x, int32_t y) const { return ink[static_cast<size_t>(y) * width + x] != 0; }
+  // How many runs of ink row y holds.
+  int32_t Runs(int32_t y) const {
+    int32_t runs = 0;
+    for (int32_t x = 0; x < width; ++x) runs += At(x, y) && (x == 0 || !At(x - 1, y));
+    return runs;
+  }
+  // Whether the ink fills a rectangle at least 3 pixels each way: a blob where a letter should be.
+  bool IsBlob() const {
+    int32_t left = width, right = -1, top = height, bottom = -1, count = 0;
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        if (At(x, y)) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          ++count;
+        }
+    const int32_t w = right - left + 1, h = bottom - top + 1;
+    return count > 0 && w >= 3 && h >= 3 && count == w * h;
+  }
+};
+
+GlyphInk InkOf(const Bitmap& picture, const Glyph& g) {
+  constexpr int kInkLevel = 96;
+  GlyphInk out{g.width, g.height, std::vector<uint8_t>(static_cast<size_t>(g.width) * g.height)};
+  for (int32_t y = 0; y < g.height; ++y) {
+    const std::span<const uint8_t> row = picture.Row(g.y + y);
+    for (int32_t x = 0; x < g.width; ++x) {
+      const uint8_t* p = &row[static_cast<size_t>(g.x + x) * 3];
+      const bool key = p[0] == 255 && p[1] == 0 && p[2] == 255;
+      out.ink[static_cast<size_t>(y) * g.width + x] = !key && std::max({p[0], p[1], p[2]}) >= kInkLevel;
+    }
+  }
+  return out;
+}
+
+// Every face keeps its letters readable: no printable glyph is a blob, no two
+// look the same, and each row keeps the gaps its source glyph has (the bold
+// menu face once closed the one-column gaps of "m", "w", "#" and "%").
+TEST_F(BuiltDataSet, EveryFaceKeepsItsLettersApart) {
+  gen::BuildContext source;
+  source.source = kSourceData;
+  gen::GlyphSet glyphs;
+  ASSERT_TRUE(gen::LoadGlyphs(source, glyphs));
+  FontSet fonts;
+  for (int32_t slot = 0; slot < FontSet::kFontCount; ++slot) {
+    const std::string name(FontSet::kFontNames[slot]);
+    ASSERT_TRUE(fonts.LoadFont(slot, name)) << name;
+    Bitmap picture;
+    ASSERT_TRUE(picture.LoadBmp("data", name.substr(0, name.rfind('_')) + ".bmp")) << name;
+    ASSERT_TRUE(picture.ConvertTo24Bit() && picture.FlipRows()) << name;
+    const Font* font = fonts.Get(slot);
+    const int32_t scale = (fonts.LineHeight(slot) - 1) / glyphs[0].height;
+    const int32_t top = fonts.LineHeight(slot) - 1 - scale * glyphs[0].height;  // an outline reaches up one row
+    ASSERT_GE(scale, 1) << name;
+    std::map<std::vector<uint8_t>, char> seen;
+    for (int c = Font::kFirstChar + 1; c <= Font::kLastChar; ++c) {
+      const GlyphInk ink = InkOf(picture, font->GlyphOf(static_cast<unsigned char>(c)));
+      const std::string what = name + " '" + char(c) + "'";
+      EXPECT_FALSE(ink.IsBlob()) << what << " is a filled rectangle";
+      const auto [at, isNew] = seen.emplace(ink.ink, char(c));
+      EXPECT_TRUE(isNew) << what << " looks the same as '" << at->second << "'";
+      const gen::GlyphMask& drawn = glyphs[c - Font::kFirstChar];
+      for (int32_t y = 0; y < drawn.height; ++y) {
+        int32_t runs = 0;
+        for (int32_t x = 0; x < drawn.width; ++x) runs += drawn.At(x, y) && !drawn.At(x - 1, y);
+        for (int32_t k = 0; k < scale; ++k)
+          EXPECT_EQ(ink.Runs(top + y * scale + k), runs) << what << " row " << y << " gained or lost a gap";
+      }
+    }
   }
 }
 
