@@ -105,6 +105,17 @@ class EditorTest : public world_test::WorldFixture {
   }
 
   static constexpr std::string_view kLevelLoaded = "Level Loaded, F2 game mode, F3 map edit, F10 level edit";
+  // F1, the cursor down the level list to `path`, Return: the status line it leaves.
+  std::string ChooseFromLevelList(std::string_view path) {
+    ListSelectScreen lists{editorState_};
+    host_.current = ScreenId::LevelSelect;
+    lists.Enter(*context_, ScreenId::LevelSelect);
+    for (int32_t i = 0; i < menu_.Count() && menu_.CurrentCommand() != path; ++i) Press(lists, DIK_DOWN);
+    EXPECT_EQ(menu_.CurrentCommand(), path) << "listed";
+    Press(lists, DIK_RETURN);
+    lists.Leave(*context_, ScreenId::InGame);
+    return host_.status;
+  }
   // Runs `body` on the headless picture registry of the tools, then on the
   // game's (onGame), each installed as the world's services.
   void OnEachRegistry(const std::function<void(WorldServices& services, bool onGame)>& body) {
@@ -627,6 +638,53 @@ TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
   EXPECT_EQ(host_.status, kLevelLoaded);
   EXPECT_EQ(frontend_.selectedUnit, -1);
   EXPECT_TRUE(level_->IsMapLoaded());
+}
+
+// A level played after its choice, then a choice that fails (its tile
+// picture cut short): the level played goes on as it was, with its mode,
+// players and AI slots, not with the reset the choice made for the new one.
+TEST_F(EditorTest, AFailedLevelChoiceKeepsTheLevelPlayedWithItsPlayers) {
+  WriteLevel("PLAYERSTATS player=0 Lives=3 Ammo=600\n");
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  PlayerStats& player = rules_->Player();
+  ASSERT_EQ(player.lives, 3);
+  ASSERT_EQ(player.ammo, 600);
+  // Played a while: a life and some shots gone, the egg taken by the AI, the countdown on.
+  player.lives = 2;
+  player.ammo = 450;
+  player.money = 70;
+  rules_->stats.players[1].score = 9;
+  const int32_t egg = 1;  // the fixture level's second unit
+  ASSERT_NE(units_->GetUnit(egg), nullptr);
+  ASSERT_GE(ai_->AddUnit(egg), 0);
+  level_->gameMode = GameMode::CountDown;
+  const std::string playedFile = world_->Get().LevelFileName();
+
+  // Another deck drawn from the same tile picture, which is now cut short.
+  Data("other.lev", ReadText(root_ / "data" / "test.lev"));
+  const std::vector<uint8_t> picture = world_test::MakeBmp(128, 32);
+  WriteBytes(root_ / "data" / "tiles.bmp", std::vector<uint8_t>(picture.begin(), picture.begin() + 60));
+  EXPECT_EQ(ChooseFromLevelList("data\\other.lev"), "Error: Level not loaded");
+  EXPECT_EQ(player.lives, 2);
+  EXPECT_EQ(player.ammo, 450);
+  EXPECT_EQ(player.money, 70);
+  EXPECT_EQ(rules_->stats.players[1].score, 9);
+  ASSERT_NE(ai_->FindSlot(egg), nullptr) << "the AI keeps its units";
+  EXPECT_EQ(level_->gameMode, GameMode::CountDown);
+  EXPECT_EQ(world_->Get().LevelFileName(), playedFile);
+  EXPECT_TRUE(level_->IsMapLoaded());
+  EXPECT_EQ(units_->CountUnits(), 2);
+
+  // Mended, the same choice loads the other deck with its own players.
+  WriteBytes(root_ / "data" / "tiles.bmp", picture);
+  EXPECT_EQ(ChooseFromLevelList("data\\other.lev"), kLevelLoaded) << level_->LastError();
+  EXPECT_EQ(world_->Get().LevelFileName(), "data\\other.lev");
+  EXPECT_EQ(player.lives, 3);
+  EXPECT_EQ(player.ammo, 600);
+  EXPECT_EQ(player.money, 0);
+  EXPECT_EQ(rules_->stats.players[1].score, 0);
+  EXPECT_EQ(ai_->FindSlot(egg), nullptr);
+  EXPECT_EQ(level_->gameMode, GameMode::Normal);
 }
 
 // A level of 64 object types, most with a sprite sheet of their own, beside
