@@ -383,6 +383,34 @@ TEST_F(EditorTest, EveryWheelMessageTurnsThePaletteAPageWhileThePollDoesNot) {
   EXPECT_EQ(row, 24);
 }
 
+// The palette scrolled down a tall tile picture shows its top again once a
+// level is chosen from the level list.
+TEST_F(EditorTest, ChoosingALevelShowsThePaletteFromItsTop) {
+  WriteBytes(root_ / "data" / "tiles.bmp", world_test::MakeBmp(128, 16 * 60));  // 60 tile rows
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  MapEditScreen screen{editorState_};
+  host_.current = ScreenId::MapEdit;
+  Button(1, true);
+  Frame(screen);
+  PressTimes(screen, DIK_NEXT, 2);
+  Button(1, false);
+  Frame(screen);
+  ASSERT_EQ(MapEditScreen::PaletteRow(*context_), 32);
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  EXPECT_EQ(MapEditScreen::PaletteRow(*context_), 0);
+  // A choice that fails leaves the palette where it was.
+  host_.current = ScreenId::MapEdit;
+  Button(1, true);
+  Frame(screen);
+  Press(screen, DIK_NEXT);
+  Button(1, false);
+  Frame(screen);
+  ASSERT_EQ(MapEditScreen::PaletteRow(*context_), 16);
+  WriteBytes(root_ / "data" / "tiles.bmp", {'B', 'M', 0, 0});
+  EXPECT_EQ(ChooseFromLevelList("data\\test.lev"), "Error: Level not loaded");
+  EXPECT_EQ(MapEditScreen::PaletteRow(*context_), 16);
+}
+
 // ---- level editor
 
 TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
