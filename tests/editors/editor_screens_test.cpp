@@ -185,16 +185,16 @@ TEST_F(EditorTest, MapEditorValuesStayInTheirRanges) {
     SCOPED_TRACE(c.what);
     GoToRow(screen, c.row);
     if (c.row == kRowSelectedTile) {
-      editor_.selectedTile = c.start;
+      GameMap().selectedTile = c.start;
     } else {
-      editor_.selectedTile = 3;
+      GameMap().selectedTile = 3;
       const TileDef* def = GameMap().GetTileDef(3);
       if (c.row == kRowTileType) GameMap().SetTileType(3, static_cast<TileType>(c.start), def->frequency);
       if (c.row == kRowTileFrequency) GameMap().SetTileType(3, def->type, static_cast<TileFrequency>(c.start));
     }
     PressTimes(screen, c.key, c.presses);
     const TileDef* def = GameMap().GetTileDef(3);
-    const int32_t value = c.row == kRowSelectedTile ? editor_.selectedTile
+    const int32_t value = c.row == kRowSelectedTile ? GameMap().selectedTile
                           : c.row == kRowTileType   ? static_cast<int32_t>(def->type)
                                                     : static_cast<int32_t>(def->frequency);
     EXPECT_EQ(value, c.expected);
@@ -261,7 +261,7 @@ TEST_F(EditorTest, MiddleDragCopiesABlockThatPastesOncePerLeftPress) {
 TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
-  editor_.selectedTile = 9;
+  GameMap().selectedTile = 9;
   struct Case {
     int key;  // modifier held, 0 none
     int32_t layer, expected;
@@ -287,11 +287,11 @@ TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
   }
   // A selected tile the tile set does not hold (one a larger set left behind)
   // is painted as it is; the map draws nothing for it.
-  editor_.selectedTile = GameMap().TileCount() + 3;
+  GameMap().selectedTile = GameMap().TileCount() + 3;
   LeftClick(screen, 6 * 16 + 3, 5 * 16 + 3);
   Frame(screen);
   EXPECT_EQ(GameMap().GetCellLayer(0, 6, 5), GameMap().TileCount() + 3);
-  editor_.selectedTile = 9;
+  GameMap().selectedTile = 9;
   // A view scrolled left of the map: the mouse at column -1 paints nothing,
   // not the last cell of the row above.
   GameMap().SetCellLayer(0, 19, 4, 2);
@@ -348,12 +348,12 @@ TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
   // Over palette cell (3, 1) the O key makes that tile an obstruction.
   MouseTo(3 * 16 + 4, 16 + 4);
   Frame(screen);
-  EXPECT_EQ(editor_.selectedTile, 8 + 3);
+  EXPECT_EQ(GameMap().selectedTile, 8 + 3);
   Press(screen, DIK_O);
   EXPECT_EQ(GameMap().GetTileDef(11)->type, TileType::Obstruction);
   Button(1, false);
   Frame(screen);
-  EXPECT_EQ(editor_.selectedTile, 11);
+  EXPECT_EQ(GameMap().selectedTile, 11);
 }
 
 TEST_F(EditorTest, EveryWheelMessageTurnsThePaletteAPageWhileThePollDoesNot) {
@@ -409,6 +409,58 @@ TEST_F(EditorTest, ChoosingALevelShowsThePaletteFromItsTop) {
   WriteBytes(root_ / "data" / "tiles.bmp", {'B', 'M', 0, 0});
   EXPECT_EQ(ChooseFromLevelList("data\\test.lev"), "Error: Level not loaded");
   EXPECT_EQ(MapEditScreen::PaletteRow(*context_), 16);
+}
+
+// Tile 1324 picked on a deck of 1360 tiles, then a level whose picture cuts
+// 64: the map editor starts again from tile 0, so neither painting nor
+// [Save Map] puts a tile the new set lacks into the map. A choice that fails
+// keeps the map and its tile.
+TEST_F(EditorTest, ALevelChosenStartsTheMapEditorAtTileZero) {
+  WriteBytes(root_ / "data" / "tiles.bmp", world_test::MakeBmp(128, 16 * 170));  // 8 x 170 tiles
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  MapEditScreen screen{editorState_};
+  const auto pickOnPalette = [&](int32_t tile) {
+    host_.current = ScreenId::MapEdit;
+    Button(1, true);
+    Frame(screen);
+    PressTimes(screen, DIK_NEXT, 10);
+    const int32_t row = MapEditScreen::PaletteRow(*context_);
+    MouseTo((tile % 8) * 16 + 4, (tile / 8 - row) * 16 + 4);
+    Frame(screen);
+    Button(1, false);
+    Frame(screen);
+  };
+  pickOnPalette(1324);
+  ASSERT_EQ(GameMap().selectedTile, 1324);
+
+  WriteBytes(root_ / "data" / "small.bmp", world_test::MakeBmp(128, 128));  // 64 tiles
+  std::string other = ReadText(root_ / "data" / "test.lev");
+  other.replace(other.find("tiles.bmp"), 9, "small.bmp");
+  Data("other.lev", other);
+  ASSERT_EQ(ChooseFromLevelList("data\\other.lev"), kLevelLoaded) << level_->LastError();
+  ASSERT_EQ(GameMap().TileCount(), 64);
+  EXPECT_EQ(GameMap().selectedTile, 0);
+  host_.current = ScreenId::MapEdit;
+  GameMap().viewX = GameMap().viewY = 0.0f;
+  LeftClick(screen, 6 * 16 + 3, 5 * 16 + 3);
+  Frame(screen);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 6, 5), 0) << "painted with tile 0";
+  EXPECT_EQ(ReturnOnRow(screen, kRowSaveMap), "map saved");
+  Map saved;
+  ASSERT_TRUE(saved.SetMapSize(20, 10));
+  saved.DecodeCells(ReadBytes(root_ / "data" / "cells.map"), false);
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 20; ++x) EXPECT_LT(saved.GetCellLayer(0, x, y), 64) << x << ", " << y;
+  }
+
+  // Back to the large deck, tile 1324 again, then a choice that fails.
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  pickOnPalette(1324);
+  ASSERT_EQ(GameMap().selectedTile, 1324);
+  WriteBytes(root_ / "data" / "small.bmp", {'B', 'M', 0, 0});
+  EXPECT_EQ(ChooseFromLevelList("data\\other.lev"), "Error: Level not loaded");
+  EXPECT_EQ(GameMap().TileCount(), 8 * 170);
+  EXPECT_EQ(GameMap().selectedTile, 1324);
 }
 
 // ---- level editor
