@@ -39,7 +39,8 @@ int32_t UpDownStep(const Input& input);
 int32_t LeftRightStep(const Input& input);
 
 // A data file name as the editors accept it, typed or read from a level:
-// not empty, relative, no ".." component, none of the characters text entry
+// not empty, relative, folders split by "\" or "/" as the file lookup takes
+// them, no ".." or empty component, none of the other characters text entry
 // refuses, and short enough for the file's name field.
 bool IsSafeDataName(std::string_view name, size_t maxLength);
 

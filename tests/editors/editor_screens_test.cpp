@@ -337,6 +337,47 @@ TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapIsSavedUnderItsName
   EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 9);
 }
 
+// A level may name its map files in a folder of the data folder with either
+// separator, as the file lookup reads them: the editors load and save them
+// there too, and the level saved names them as it read them.
+TEST_F(EditorTest, MapFilesInAFolderLoadAndSaveWithEitherSeparator) {
+  std::filesystem::create_directories(root_ / "data" / "sub");
+  std::filesystem::copy_file(root_ / "data" / "cells.map", root_ / "data" / "sub" / "cells.map");
+  std::filesystem::copy_file(root_ / "data" / "tiles.def", root_ / "data" / "sub" / "tiles.def");
+  const std::string level = ReadText(root_ / "data" / "test.lev");
+  for (const char* folder : {"sub/", "sub\\", "./sub/"}) {
+    SCOPED_TRACE(folder);
+    std::string text = level;
+    for (const std::string file : {"tiles.def", "cells.map"}) {
+      text.replace(text.find("file=" + file), 5 + file.size(), "file=" + std::string(folder) + file);
+    }
+    Data("folder.lev", text);
+    ASSERT_TRUE(level_->Load("data\\folder.lev")) << level_->LastError();
+    ASSERT_EQ(GameMap().CellFile(), std::string(folder) + "cells.map");
+    MapEditScreen mapEditor{editorState_};
+    host_.current = ScreenId::MapEdit;
+    GameMap().SetCellLayer(0, 7, 7, 3);
+    EXPECT_EQ(ReturnOnRow(mapEditor, kRowSaveMap), "map saved");
+    GameMap().SetCellLayer(0, 7, 7, 0);
+    EXPECT_EQ(ReturnOnRow(mapEditor, kRowLoadMap), "map loaded");
+    EXPECT_EQ(GameMap().GetCellLayer(0, 7, 7), 3) << "read back from the folder";
+    GameMap().SetCellLayer(0, 7, 7, 2);
+    EXPECT_EQ(ReturnOnRow(mapEditor, kRowSaveMap), "map saved");
+
+    LevelEditScreen levelEditor{editorState_};
+    host_.current = ScreenId::LevelEdit;
+    host_.status.clear();
+    host_.cursor = kRowSaveLevel;
+    Press(levelEditor, DIK_RETURN);
+    EXPECT_EQ(host_.status, "");
+    EXPECT_NE(ReadText(root_ / "data" / "folder.lev").find("MAPTILEDATA file=" + std::string(folder) + "cells.map"),
+              std::string::npos);
+    ASSERT_TRUE(level_->Load("data\\folder.lev")) << level_->LastError();
+    EXPECT_EQ(GameMap().CellFile(), std::string(folder) + "cells.map");
+  }
+  EXPECT_EQ(ReadBytes(root_ / "data" / "cells.map"), CellFileBytes()) << "the data folder's own file is left alone";
+}
+
 TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
@@ -550,9 +591,10 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
 }
 
 // Dragged past the map's top or left edge a unit still goes with a right
-// click; a right click there on empty ground places nothing, since the saved
-// level would not load again.
-TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesButPlacesNothing) {
+// click. On empty ground there a right click less than a tile out places the
+// unit in column or row 0 (its tile truncated); a whole tile out it places
+// nothing, since the saved level would not load again.
+TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesAndPlacesOnlyInsideTheMap) {
   ASSERT_TRUE(LoadLevel());
   LevelEditScreen screen{editorState_};
   host_.current = ScreenId::LevelEdit;
@@ -592,14 +634,35 @@ TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesButPlacesNothing) {
   ASSERT_NE(editor_.currentType, nullptr);
   const struct {
     int32_t mapX, mapY;
-  } ground[] = {{-54, 100}, {-8, 100}, {100, -8}, {100, -40}};
+    bool placed;
+    float x, y;  // where it is placed
+  } ground[] = {
+      {-54, 100, false, 0, 0}, {-16, 130, false, 0, 0}, {100, -40, false, 0, 0}, {-20, -3, false, 0, 0},
+      {-8, 100, true, 0, 96},  {-15, 140, true, 0, 128}, {100, -8, true, 96, 0},  {-1, -1, true, 0, 0},
+  };
   for (const auto& g : ground) {
     SCOPED_TRACE(testing::Message() << g.mapX << ", " << g.mapY);
     const int32_t count = units_->CountUnits();
+    frontend_.selectedUnit = -1;
     RightClick(screen, g.mapX - kView, g.mapY - kView);
     Frame(screen);
-    EXPECT_EQ(units_->CountUnits(), count);
+    EXPECT_EQ(units_->CountUnits(), count + (g.placed ? 1 : 0));
+    if (!g.placed) continue;
+    const Unit* unit = units_->GetUnit(frontend_.selectedUnit);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->x, g.x);
+    EXPECT_EQ(unit->y, g.y);
+    EXPECT_EQ(unit->lastX, g.x);
+    EXPECT_EQ(unit->lastY, g.y);
   }
+  // What was placed there loads again as it stands.
+  level_->filePath = "data\\edge.lev";
+  host_.cursor = kRowSaveLevel;
+  Press(screen, DIK_RETURN);
+  const int32_t saved = units_->CountUnits();
+  ASSERT_TRUE(level_->Load("data\\edge.lev")) << level_->LastError();
+  EXPECT_EQ(units_->CountUnits(), saved);
+  editor_.currentType = units_->GetUnit(0)->type;  // the load made the types anew
   const int32_t count = units_->CountUnits();
   RightClick(screen, 100 - kView, 100 - kView);  // on the map: placed
   Frame(screen);
@@ -928,7 +991,10 @@ TEST(EditorScreens, TheRegisteredScreensShareOneState) {
 TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {
   EXPECT_TRUE(editor::IsSafeDataName("deck1.cel", 255));
   EXPECT_TRUE(editor::IsSafeDataName("maps\\deck1.cel", 255));
-  for (const char* bad : {"", "..\\x.cel", "maps\\..\\x", "\\abs.cel", "/abs", "c:x", "a\\\\b", "a?b"}) {
+  EXPECT_TRUE(editor::IsSafeDataName("maps/deck1.cel", 255));
+  EXPECT_TRUE(editor::IsSafeDataName("./maps/old\\deck1.cel", 255));
+  for (const char* bad : {"", "..\\x.cel", "maps\\..\\x", "\\abs.cel", "/abs", "c:x", "a\\\\b", "a?b", "../x.cel",
+                          "maps/../x", "a//b", "a/\\b", "maps/"}) {
     EXPECT_FALSE(editor::IsSafeDataName(bad, 255)) << bad;
   }
   EXPECT_FALSE(editor::IsSafeDataName(std::string(65, 'a'), 63));
