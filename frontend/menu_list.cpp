@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "platform/debug_output.h"
 #include "platform/files.h"
+#include "world/world.h"
 
 namespace {
 
@@ -214,6 +215,9 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
     // The last "." must stand right before the extension.
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 + kExtensionLength != name.size()) continue;
+    // A save or campaign whose path the world's level file name cannot hold
+    // could never be loaded: it is not listed, and no choice of it can fail.
+    if (mode != FileMenuMode::Levels && spec.folder.size() + name.size() >= kLevelFileNameCapacity) continue;
 
     std::string command = std::string(spec.commandPrefix) + entry.name;
     std::string label(name.substr(0, dot));
