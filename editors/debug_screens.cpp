@@ -71,7 +71,11 @@ float StepGameSpeed(float speed, int32_t step) {
 // ---- object viewer
 
 // Deliberate: the F4 status line names Page Up/Down, yet the viewer has no other data screen to turn to.
-void GameDataScreen::Enter(ScreenContext& context, ScreenId) { StopMusic(context); }
+void GameDataScreen::Enter(ScreenContext& context, ScreenId) {
+  StopMusic(context);
+  // Deliberate: a type picked before a level loaded through its briefing went with that level's types.
+  editor::DropTypeOfALevelGone(State(), context.units.Types());
+}
 
 void GameDataScreen::Frame(ScreenContext& screenContext, uint32_t elapsedMs, bool) {
   EditorContext context = Editing(screenContext);

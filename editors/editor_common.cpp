@@ -134,4 +134,10 @@ void EndTextEntry(Input& input, EditorState& state) {
   state.namingSlot = -1;
 }
 
+void DropTypeOfALevelGone(EditorState& state, const ObjectTypeList& types) {
+  if (state.currentType == nullptr || types.SlotOf(state.currentType) != -1) return;
+  state.currentType = nullptr;
+  state.viewerFrame = 0;
+}
+
 }  // namespace editor

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "editors/editor_state.h"
+#include "world/object_type.h"
 
 #include "display/display_fwd.h"
 class Input;
@@ -52,6 +53,10 @@ void SetBuffer(std::span<char> buffer, std::string_view text);
 std::span<char> TargetBuffer(EditorState& state);
 // Starts typing into the target's buffer; false when an entry runs already.
 bool BeginTextEntry(Input& input, EditorState& state, TextTarget target, bool clear);
+
+// The current object type and the viewer's frame are dropped when the type is
+// not among `types` (a level load since it was picked freed it).
+void DropTypeOfALevelGone(EditorState& state, const ObjectTypeList& types);
 // Ends any entry the editors started (the text stays in its buffer).
 void EndTextEntry(Input& input, EditorState& state);
 

@@ -467,6 +467,8 @@ void LevelEditScreen::Enter(ScreenContext& screenContext, ScreenId) {
   EditorContext context = Editing(screenContext);
   StopMusic(context);
   CentreCameraOnUnit(context, context.frontend.selectedUnit);
+  // Deliberate: a type picked before a level loaded through its briefing went with that level's types.
+  editor::DropTypeOfALevelGone(context.editor, context.units.Types());
   context.editor.movingUnit = -1;
   context.editor.rightLatch = context.input.RightButton();
 }

@@ -29,6 +29,7 @@
 #include "support/packed_archive.h"
 #include "world/ai_hooks.h"
 #include "world/game_context.h"
+#include "world/game_rules.h"
 #include "world/headless_world_services.h"
 #include "world/map_edit.h"
 #include "world/world_fixture.h"
@@ -667,6 +668,35 @@ TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesAndPlacesOnlyInsideTheMa
   RightClick(screen, 100 - kView, 100 - kView);  // on the map: placed
   Frame(screen);
   EXPECT_EQ(units_->CountUnits(), count + 1);
+}
+
+// An object type picked in the level editor, then the level loaded again
+// through its briefing, as after playing on (the level list's own load
+// already drops the type): the level editor and the object viewer keep no
+// type of the level that went.
+TEST_F(EditorTest, TheEditorsKeepNoObjectTypeOfALevelThatWent) {
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  LevelEditScreen levelEditor{editorState_};
+  GameDataScreen viewer{editorState_};
+  for (Screen* screen : {static_cast<Screen*>(&levelEditor), static_cast<Screen*>(&viewer)}) {
+    const ScreenId id = screen == &viewer ? ScreenId::GameData : ScreenId::LevelEdit;
+    SCOPED_TRACE(static_cast<int>(id));
+    host_.current = id;
+    screen->Enter(*context_, id);
+    host_.cursor = 0;
+    menu_.SetCursor(0);
+    Press(*screen, DIK_RIGHT);  // the next object type
+    ASSERT_NE(editor_.currentType, nullptr);
+    ASSERT_NE(units_->Types().SlotOf(editor_.currentType), -1);
+    ASSERT_TRUE(StartLevel(*rules_, "data\\test.lev"));
+    ASSERT_TRUE(LoadCurrentLevel(*rules_)) << level_->LastError();
+    host_.current = id;
+    screen->Enter(*context_, id);
+    const ObjectType* kept = editor_.currentType;
+    EXPECT_TRUE(kept == nullptr || units_->Types().SlotOf(kept) != -1) << "a type of the level before";
+    EXPECT_EQ(editor_.viewerFrame, 0);
+    Frame(*screen);
+  }
 }
 
 TEST_F(EditorTest, LevelEditorStopsAt480Units) {
