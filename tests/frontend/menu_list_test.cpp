@@ -269,8 +269,12 @@ TEST_F(MenuFolderTest, ANameTooLongForACommandLineIsNotListed) {
   WriteFileAt(data / (std::string(240, 'x') + "01.lev"), 1'000'000'000);
   WriteFileAt(data / "b01.lev", 1'000'000'000);
   ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
-  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "b", "", ""}))
-      << "the long one is passed over; its row stays empty";
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "b", ""}))
+      << "the long one is passed over; too long to load, it takes no row";
+  for (int32_t row = 0; row < menu_.Count(); ++row) EXPECT_LE(menu_.Command(row).size(), kMenuCommandMax);
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Levels));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"b01 " + DateOf(data / "b01.lev"), ""}))
+      << "on the level list its row stays empty";
   for (int32_t row = 0; row < menu_.Count(); ++row) EXPECT_LE(menu_.Command(row).size(), kMenuCommandMax);
 }
 
@@ -296,12 +300,14 @@ TEST_F(MenuFolderTest, SavesAndCampaignsTooLongToLoadAreNotListed) {
   EXPECT_EQ(menu_.Label(2), "EMPTY");
   EXPECT_EQ(menu_.Label(4), "EMPTY");
 
+  // Nor does it take a row: alone it leaves the campaign list with no campaign.
   WriteFileAt(data / "outerringpatrolmissionsx01.lev", 1'000'000'000);  // 35 with "data\\"
-  WriteFileAt(data / "outerringpatrolmissions01.lev", 1'000'000'000);   // 34
   ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
-  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "outerringpatrolmissions", "", ""}));
-  EXPECT_EQ(Commands(menu_), (std::vector<std::string>{"", "startGame level=data\\outerringpatrolmissions01.lev", "",
-                                                       ""}));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", ""}));
+  WriteFileAt(data / "outerringpatrolmissions01.lev", 1'000'000'000);  // 34
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "outerringpatrolmissions", ""}));
+  EXPECT_EQ(Commands(menu_), (std::vector<std::string>{"", "startGame level=data\\outerringpatrolmissions01.lev", ""}));
 }
 
 TEST_F(MenuFolderTest, ObjectListTakesTheTypeFilesThenExit) {
