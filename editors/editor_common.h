@@ -53,11 +53,11 @@ void SetBuffer(std::span<char> buffer, std::string_view text);
 std::span<char> TargetBuffer(EditorState& state);
 // Starts typing into the target's buffer; false when an entry runs already.
 bool BeginTextEntry(Input& input, EditorState& state, TextTarget target, bool clear);
+// Ends any entry the editors started (the text stays in its buffer).
+void EndTextEntry(Input& input, EditorState& state);
 
 // The current object type and the viewer's frame are dropped when the type is
 // not among `types` (a level load since it was picked freed it).
 void DropTypeOfALevelGone(EditorState& state, const ObjectTypeList& types);
-// Ends any entry the editors started (the text stays in its buffer).
-void EndTextEntry(Input& input, EditorState& state);
 
 }  // namespace editor
