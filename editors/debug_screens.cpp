@@ -1,6 +1,7 @@
 #include "editors/debug_screens.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -70,7 +71,11 @@ float StepGameSpeed(float speed, int32_t step) {
 // ---- object viewer
 
 // Deliberate: the F4 status line names Page Up/Down, yet the viewer has no other data screen to turn to.
-void GameDataScreen::Enter(ScreenContext& context, ScreenId) { StopMusic(context); }
+void GameDataScreen::Enter(ScreenContext& context, ScreenId) {
+  StopMusic(context);
+  // Deliberate: a type picked before a level loaded through its briefing went with that level's types.
+  editor::DropTypeOfALevelGone(State(), context.units.Types());
+}
 
 void GameDataScreen::Frame(ScreenContext& screenContext, uint32_t elapsedMs, bool) {
   EditorContext context = Editing(screenContext);
@@ -141,17 +146,41 @@ void GameDataScreen::Frame(ScreenContext& screenContext, uint32_t elapsedMs, boo
 
 // ---- level and object lists
 
+namespace {
+
+// What a level choice resets before its load reads the new level over it.
+struct ChoiceUndo {
+  std::string levelFileName;
+  GameMode gameMode = GameMode::Normal;
+  PlayerStatsPair players;
+  std::array<AIData, kMaxAISlots> aiSlots;
+};
+
+}  // namespace
+
 void ListSelectScreen::ChooseLevel(EditorContext& context, std::string_view path) {
   EditorState& state = context.editor;
+  if (context.rules == nullptr) {
+    context.host.SetStatusLine("Error: Level not loaded");
+    return;
+  }
+  GameContext& rules = *context.rules;
+  const ChoiceUndo undo{context.world.LevelFileName(), context.level.gameMode, rules.stats,
+                        context.units.AISlots()};
   // The world's level file name has a fixed size: a longer path is refused.
-  if (context.rules == nullptr || !context.world.SetLevelFileName(path)) {
+  if (!context.world.SetLevelFileName(path)) {
     context.host.SetStatusLine("Error: Level not loaded");
     return;
   }
   context.host.SetStatusLine("Level Loaded, F2 game mode, F3 map edit, F10 level edit");
   context.level.gameMode = GameMode::Normal;
-  for (PlayerStats& player : context.rules->stats.players) player.Reset(&context.rules->weapons);
-  if (!LoadCurrentLevel(*context.rules)) {
+  for (PlayerStats& player : rules.stats.players) player.Reset(&rules.weapons);
+  if (!LoadCurrentLevel(rules)) {
+    // Deliberate: a failed choice keeps the level before it whole, its mode, players and AI slots too.
+    context.world.SetLevelFileName(undo.levelFileName);
+    context.level.gameMode = undo.gameMode;
+    rules.stats = undo.players;
+    context.units.AISlots() = undo.aiSlots;
     context.host.SetStatusLine("Error: Level not loaded");
     return;
   }

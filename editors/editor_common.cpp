@@ -14,6 +14,9 @@ namespace {
 constexpr size_t kMaxLine = 512;
 // What text entry refuses in a file name, and what would leave the data folder.
 constexpr std::string_view kRefused = "\"*/:<>?\\|";
+constexpr std::string_view kSeparators = "\\/";
+
+bool IsSeparator(char c) { return kSeparators.find(c) != std::string_view::npos; }
 
 std::string VFormat(const char* format, va_list args) {
   char text[kMaxLine];
@@ -75,13 +78,14 @@ bool IsSafeDataName(std::string_view name, size_t maxLength) {
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 32 || u > 126) return false;
-    // "\" separates folders inside the data folder; the others are refused.
-    if (c != '\\' && kRefused.find(c) != std::string_view::npos) return false;
+    // "\" and "/" separate folders inside the data folder, as the file lookup
+    // takes them; the others are refused.
+    if (!IsSeparator(c) && kRefused.find(c) != std::string_view::npos) return false;
   }
-  if (name.front() == '\\' || name.front() == '/') return false;
+  if (IsSeparator(name.front())) return false;
   size_t start = 0;
   while (start <= name.size()) {
-    const size_t end = std::min(name.find('\\', start), name.size());
+    const size_t end = std::min(name.find_first_of(kSeparators, start), name.size());
     const std::string_view part = name.substr(start, end - start);
     if (part.empty() || part == "..") return false;
     start = end + 1;
@@ -128,6 +132,12 @@ void EndTextEntry(Input& input, EditorState& state) {
   input.StopTextEntry(TargetBuffer(state));
   state.textTarget = TextTarget::None;
   state.namingSlot = -1;
+}
+
+void DropTypeOfALevelGone(EditorState& state, const ObjectTypeList& types) {
+  if (state.currentType == nullptr || types.SlotOf(state.currentType) != -1) return;
+  state.currentType = nullptr;
+  state.viewerFrame = 0;
 }
 
 }  // namespace editor

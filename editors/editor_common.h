@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "editors/editor_state.h"
+#include "world/object_type.h"
 
 #include "display/display_fwd.h"
 class Input;
@@ -39,7 +40,8 @@ int32_t UpDownStep(const Input& input);
 int32_t LeftRightStep(const Input& input);
 
 // A data file name as the editors accept it, typed or read from a level:
-// not empty, relative, no ".." component, none of the characters text entry
+// not empty, relative, folders split by "\" or "/" as the file lookup takes
+// them, no ".." or empty component, none of the other characters text entry
 // refuses, and short enough for the file's name field.
 bool IsSafeDataName(std::string_view name, size_t maxLength);
 
@@ -53,5 +55,9 @@ std::span<char> TargetBuffer(EditorState& state);
 bool BeginTextEntry(Input& input, EditorState& state, TextTarget target, bool clear);
 // Ends any entry the editors started (the text stays in its buffer).
 void EndTextEntry(Input& input, EditorState& state);
+
+// The current object type and the viewer's frame are dropped when the type is
+// not among `types` (a level load since it was picked freed it).
+void DropTypeOfALevelGone(EditorState& state, const ObjectTypeList& types);
 
 }  // namespace editor

@@ -24,8 +24,7 @@ struct EditorState {
   // Where the unit the object list replaces stands (map pixels).
   float objectListX = 0.0f;
   float objectListY = 0.0f;
-  // Map editor: the tile painting uses and the one row 9 replaces.
-  int32_t selectedTile = 0;
+  // Map editor: the tile row 9 replaces (the tile painting uses is the map's).
   int32_t tileToReplace = 0;
 
   // Map editor: the block being or last selected (map pixels, whole tiles).

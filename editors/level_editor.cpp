@@ -76,6 +76,15 @@ void SnapToGrid(const Map& map, float x, float y, Unit& unit) {
   unit.y = th > 0.0f ? std::floor(y / th) * th : y;
 }
 
+// Where a right click places a new unit: the tile under the mouse, its
+// column and row truncated, so less than a tile left of or above the map is
+// column or row 0.
+void PlacementOf(const Map& map, float x, float y, float& placedX, float& placedY) {
+  const auto tw = static_cast<float>(map.TileWidth()), th = static_cast<float>(map.TileHeight());
+  placedX = tw > 0.0f ? std::trunc(x / tw) * tw : x;
+  placedY = th > 0.0f ? std::trunc(y / th) * th : y;
+}
+
 void SaveLevel(EditorContext& context) {
   Level& level = context.level;
   const Map& map = MapOf(context);
@@ -261,8 +270,10 @@ bool LevelEditScreen::RightClick(EditorContext& context) {
     context.host.SetStatusLine("Max num units used - 480\n");
     return true;
   }
-  // A unit placed left of or above the world would make the saved level fail to load.
-  if (mouse.x < 0.0f || mouse.y < 0.0f) return true;
+  float placedX = 0.0f, placedY = 0.0f;
+  PlacementOf(map, mouse.x, mouse.y, placedX, placedY);
+  // Deliberate: a whole tile left of or above the map places nothing, since the saved level would not load.
+  if (placedX < 0.0f || placedY < 0.0f) return true;
   const int32_t slot = context.units.FirstFreeSlot();
   if (!IsValidUnitSlot(slot)) return true;
   context.host.SetStatusLine("");
@@ -270,9 +281,8 @@ bool LevelEditScreen::RightClick(EditorContext& context) {
                                                  : context.units.AllocUnit(slot);
   if (!made) return true;
   Unit& unit = *context.units.GetUnit(slot);
-  SnapToGrid(map, mouse.x, mouse.y, unit);
-  unit.lastX = unit.x;
-  unit.lastY = unit.y;
+  unit.x = unit.lastX = placedX;
+  unit.y = unit.lastY = placedY;
   context.frontend.selectedUnit = slot;
   CheckNaming(context);
   if (state.currentType == nullptr) {
@@ -457,6 +467,8 @@ void LevelEditScreen::Enter(ScreenContext& screenContext, ScreenId) {
   EditorContext context = Editing(screenContext);
   StopMusic(context);
   CentreCameraOnUnit(context, context.frontend.selectedUnit);
+  // Deliberate: a type picked before a level loaded through its briefing went with that level's types.
+  editor::DropTypeOfALevelGone(context.editor, context.units.Types());
   context.editor.movingUnit = -1;
   context.editor.rightLatch = context.input.RightButton();
 }

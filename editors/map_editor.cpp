@@ -69,15 +69,14 @@ bool DrawTile(EditorContext& context, int32_t tile, int32_t x, int32_t y) {
 // The palette keys change the selected tile's type or frequency.
 void PaletteKeys(EditorContext& context) {
   Map& map = GetMapOf(context);
-  EditorState& state = context.editor;
-  const TileDef* def = map.GetTileDef(state.selectedTile);
+  const TileDef* def = map.GetTileDef(map.selectedTile);
   if (map.HasTileDefs() && def != nullptr) {
     for (const TileKey& entry : kTypeKeys) {
-      if (context.input.KeyEvent(entry.key)) map.SetTileType(state.selectedTile, entry.type, def->frequency);
+      if (context.input.KeyEvent(entry.key)) map.SetTileType(map.selectedTile, entry.type, def->frequency);
     }
-    def = map.GetTileDef(state.selectedTile);
+    def = map.GetTileDef(map.selectedTile);
     for (const FrequencyKey& entry : kFrequencyKeys) {
-      if (context.input.KeyEvent(entry.key)) map.SetTileType(state.selectedTile, def->type, entry.frequency);
+      if (context.input.KeyEvent(entry.key)) map.SetTileType(map.selectedTile, def->type, entry.frequency);
     }
   }
   if (context.input.KeyEvent(DIK_NEXT)) MapEditScreen::ScrollTilePalette(context, kPalettePageDelta, false);
@@ -138,7 +137,7 @@ void Paint(EditorContext& context, int32_t cx, int32_t cy) {
   if (input.LeftButton() && !state.pasteDone && cx >= 0 && cy >= 0 && cx < kMapCells && cy < kMapCells) {
     const int32_t layer = (input.KeyDown(DIK_LCONTROL) || input.KeyDown(DIK_LSHIFT)) ? 1 : 0;
     const bool erase = input.KeyDown(DIK_LMENU);
-    map.SetCellLayer(layer, cx, cy, erase ? 0 : state.selectedTile);
+    map.SetCellLayer(layer, cx, cy, erase ? 0 : map.selectedTile);
   }
   if (!input.LeftButton()) state.pasteDone = false;
 }
@@ -214,22 +213,22 @@ void SelectedTileRows(EditorContext& context, int32_t row, int32_t step) {
   EditorState& state = context.editor;
   const int32_t last = map.TileCount() - 1;
   if (row == kRowSelectedTile) {
-    if (step != 0 && last >= 0) state.selectedTile = editor::StepClamped(state.selectedTile, step, 0, last);
+    if (step != 0 && last >= 0) map.selectedTile = editor::StepClamped(map.selectedTile, step, 0, last);
     return;
   }
-  const TileDef* def = map.GetTileDef(state.selectedTile);
+  const TileDef* def = map.GetTileDef(map.selectedTile);
   if (!map.HasTileDefs() || def == nullptr) return;
   if (row == kRowTileType && step != 0) {
     const int32_t type = editor::StepClamped(static_cast<int32_t>(def->type), step, 0, kTileTypeCount - 1);
-    map.SetTileType(state.selectedTile, static_cast<TileType>(type), def->frequency);
+    map.SetTileType(map.selectedTile, static_cast<TileType>(type), def->frequency);
   } else if (row == kRowTileFrequency && step != 0) {
     const int32_t frequency =
         editor::StepClamped(static_cast<int32_t>(def->frequency), step, 0, kTileFrequencyCount - 1);
-    map.SetTileType(state.selectedTile, def->type, static_cast<TileFrequency>(frequency));
+    map.SetTileType(map.selectedTile, def->type, static_cast<TileFrequency>(frequency));
   } else if (row == kRowReplaceTile) {
     if (step != 0) state.tileToReplace = editor::StepClamped(state.tileToReplace, step, 0, last);
     if (context.input.KeyEvent(DIK_RETURN) && map.IsValidTile(state.tileToReplace)) {
-      map.ReplaceTile(state.tileToReplace, state.selectedTile);
+      map.ReplaceTile(state.tileToReplace, map.selectedTile);
     }
   }
 }
@@ -249,12 +248,12 @@ void DrawRows(EditorContext& context) {
   DrawLine(display, kRowsX, y(kRowSaveMap), "[Save Map]");
   DrawLine(display, kRowsX, y(kRowLoadMap), "[Load Map]");
   DrawLine(display, kRowsX, y(kRowClearMap), "[Clear Map]");
-  DrawLine(display, kRowsX, y(kRowSelectedTile), "Selected Tile Number:%d of %d", state.selectedTile,
+  DrawLine(display, kRowsX, y(kRowSelectedTile), "Selected Tile Number:%d of %d", map.selectedTile,
            map.TileCount());
   DrawLine(display, kRowsX, y(kRowTileType), "Tile Type:%s",
-           std::string(TypeName(map, state.selectedTile)).c_str());
+           std::string(TypeName(map, map.selectedTile)).c_str());
   DrawLine(display, kRowsX, y(kRowTileFrequency), "Tile Frequency:%s",
-           std::string(FrequencyName(map, state.selectedTile)).c_str());
+           std::string(FrequencyName(map, map.selectedTile)).c_str());
   DrawLine(display, kRowsX, y(kRowReplaceTile), "Change tile no.%d to current tile", state.tileToReplace);
   DrawLine(display, kRowsX, y(kRowMirror), "[Mirror Selection]");
   DrawLine(display, kRowsX, y(kRowFlip), "[Flip Selection]");
@@ -273,7 +272,6 @@ void DrawRows(EditorContext& context) {
 void EndOfFrame(EditorContext& context, uint32_t elapsedMs, bool scroll) {
   Display& display = context.display;
   const Map& map = GetMapOf(context);
-  const EditorState& state = context.editor;
   UpdateEditorView(context, static_cast<int32_t>(elapsedMs), scroll);
   if (!context.host.StatusLine().empty()) {
     display.DrawText(0, 0, context.host.StatusLine(), editor::kWhite, editor::kTextFont);
@@ -285,12 +283,12 @@ void EndOfFrame(EditorContext& context, uint32_t elapsedMs, bool scroll) {
     DrawLine(display, kReadoutX, 80, "Map Tile Pixel Coordinates XY:%d %d", vx % tw, vy % th);
     DrawLine(display, kReadoutX, 64, "Map Coordinates XY:%d %d", vx / tw, vy / th);
   }
-  const TileDef* def = map.GetTileDef(state.selectedTile);
+  const TileDef* def = map.GetTileDef(map.selectedTile);
   if (map.HasTileDefs() && def != nullptr) {
     // The grey box is drawn for real here (the display's fills draw nothing).
     display.DrawSolidRect(kTileBoxX, 0, def->right - def->left + 2 * kTileBoxMargin,
                           def->bottom - def->top + 2 * kTileBoxMargin, editor::kGrey);
-    DrawTile(context, state.selectedTile, kTileBoxX + kTileBoxMargin, kTileBoxMargin);
+    DrawTile(context, map.selectedTile, kTileBoxX + kTileBoxMargin, kTileBoxMargin);
   }
   display.FlushTextLayer();
   display.Flip(true);
@@ -330,7 +328,6 @@ void MapEditScreen::MouseWheel(ScreenContext& screenContext, int32_t delta) {
 void MapEditScreen::PaletteFrame(EditorContext& context) {
   Map& map = GetMapOf(context);
   Display& display = context.display;
-  EditorState& state = context.editor;
   // Deliberate: no wheel poll here in full screen, SDL sends the wheel messages there too.
   const int32_t tw = map.TileWidth(), th = map.TileHeight(), columns = map.TileColumns();
   if (tw <= 0 || th <= 0 || columns <= 0) return;
@@ -347,14 +344,14 @@ void MapEditScreen::PaletteFrame(EditorContext& context) {
   if (mouseColumn < columns && mouseRow < map.TileRows()) {
     display.DrawOutline(mouseColumn * tw - 1, mouseRow * th - 1, tw + 2, th + 2, editor::kGreen);
     const int32_t tile = first + mouseRow * columns + mouseColumn;
-    if (map.IsValidTile(tile)) state.selectedTile = tile;
+    if (map.IsValidTile(tile)) map.selectedTile = tile;
   }
   PaletteKeys(context);
   DrawLine(display, 10, 48, "Current Mouse Tile XY:%d %d", mouseColumn, mouseRow);
-  DrawLine(display, 10, 96, "Current Tile Number:%d", state.selectedTile);
+  DrawLine(display, 10, 96, "Current Tile Number:%d", map.selectedTile);
   DrawLine(display, 10, 112, "Tile Row Position:%d", PaletteRow(context));
-  DrawLine(display, 250, 140, "Tile Type:%s", std::string(TypeName(map, state.selectedTile)).c_str());
-  DrawLine(display, 250, 153, "Tile Frequency:%s", std::string(FrequencyName(map, state.selectedTile)).c_str());
+  DrawLine(display, 250, 140, "Tile Type:%s", std::string(TypeName(map, map.selectedTile)).c_str());
+  DrawLine(display, 250, 153, "Tile Frequency:%s", std::string(FrequencyName(map, map.selectedTile)).c_str());
 }
 
 void MapEditScreen::MapViewFrame(EditorContext& context) {
@@ -374,7 +371,7 @@ void MapEditScreen::RunRow(EditorContext& context, int32_t row) {
   const int32_t step = editor::LeftRightStep(input);
   const bool enter = input.KeyEvent(DIK_RETURN);
   const bool loaded = MapLoaded(context);
-  const bool tileRowsOn = map.HasTileDefs() && loaded && map.IsValidTile(state.selectedTile);
+  const bool tileRowsOn = map.HasTileDefs() && loaded && map.IsValidTile(map.selectedTile);
   switch (row) {
     case kRowMapWidth:
       if (!loaded && step != 0) map.SetMapWidth(editor::StepClamped(map.MapWidth(), step, 0, kMapCells));

@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "platform/debug_output.h"
 #include "platform/files.h"
+#include "world/world.h"
 
 namespace {
 
@@ -192,7 +193,18 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
   constexpr std::string_view kExtension[] = {"sav", "lev", "lev"};
   const std::string_view extension = kExtension[static_cast<int32_t>(mode)];
   if (mode == FileMenuMode::SavedGames) RemoveStaleTemporaries(spec.folder);
+  // A save or campaign whose path the world's level file name cannot hold
+  // could never be loaded: it is not listed and takes no row, so no choice
+  // of it can fail.
+  const auto tooLongToLoad = [&](std::string_view name) {
+    return mode != FileMenuMode::Levels && spec.folder.size() + name.size() >= kLevelFileNameCapacity;
+  };
+  std::vector<platform::DirEntry> entries;
+  const bool listed = ListPattern(pattern, entries);
   int32_t n = CountFiles(pattern, extension, spec.substring);
+  for (const platform::DirEntry& entry : entries) {
+    if (Counts(entry, extension, spec.substring) && tooLongToLoad(entry.name)) --n;
+  }
   if (mode == FileMenuMode::Campaigns) n += 2;
   n = std::min(n, kMenuMaxRows);
   if (n < 1) return false;
@@ -202,8 +214,7 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
     return false;
   }
 
-  std::vector<platform::DirEntry> entries;
-  if (!ListPattern(pattern, entries) || entries.empty()) return false;
+  if (!listed || entries.empty()) return false;
   int32_t taken = mode == FileMenuMode::Campaigns ? 1 : 0;
   std::array<int64_t, kSaveSlotCount> slotModified;  // of the save shown in each slot
   slotModified.fill(INT64_MIN);
@@ -214,6 +225,7 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
     // The last "." must stand right before the extension.
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 + kExtensionLength != name.size()) continue;
+    if (tooLongToLoad(name)) continue;
 
     std::string command = std::string(spec.commandPrefix) + entry.name;
     std::string label(name.substr(0, dot));

@@ -130,10 +130,8 @@ bool SaveLoadScreen::Choose(ScreenContext& context, bool loading) {
   }
   const std::string_view path = menu.Command(row);
   if (path.empty()) return false;  // an empty slot
-  if (!context.world.SetLevelFileName(path)) {
-    context.host.SetStatusLine("This save's file name is too long to load");
-    return false;
-  }
+  // The list leaves out a save whose path does not fit; nothing is started for one all the same.
+  if (!context.world.SetLevelFileName(path)) return false;
   context.world.levelLoaded = false;
   context.world.gamePhase = GamePhase::Playing;
   menu.SetPhase(MenuPhase::Closing);
@@ -195,7 +193,6 @@ void SaveLoadScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool) {
     }
     return;
   }
-  DrawStatusLine(context);  // why a slot would not load
   display.FlushTextLayer();
   display.Flip(true);
 }

@@ -66,6 +66,7 @@ void Map::Reset() {
   brush.clear();
   brushHeight = brushWidth = 0;
   fillNoneTiles = false;
+  selectedTile = 0;
   worldHeight_ = worldWidth_ = kDefaultWorldSize;
   tileSets_.clear();
 }

@@ -196,6 +196,8 @@ class Map {
   int32_t brushHeight = 0;
   int32_t brushWidth = 0;
   bool fillNoneTiles = false;
+  // The map editor's tile: what painting puts down, 0 again with every cut.
+  int32_t selectedTile = 0;
 
  private:
   int32_t tileColumns_ = 0;

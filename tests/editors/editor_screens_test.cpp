@@ -29,6 +29,7 @@
 #include "support/packed_archive.h"
 #include "world/ai_hooks.h"
 #include "world/game_context.h"
+#include "world/game_rules.h"
 #include "world/headless_world_services.h"
 #include "world/map_edit.h"
 #include "world/world_fixture.h"
@@ -105,6 +106,17 @@ class EditorTest : public world_test::WorldFixture {
   }
 
   static constexpr std::string_view kLevelLoaded = "Level Loaded, F2 game mode, F3 map edit, F10 level edit";
+  // F1, the cursor down the level list to `path`, Return: the status line it leaves.
+  std::string ChooseFromLevelList(std::string_view path) {
+    ListSelectScreen lists{editorState_};
+    host_.current = ScreenId::LevelSelect;
+    lists.Enter(*context_, ScreenId::LevelSelect);
+    for (int32_t i = 0; i < menu_.Count() && menu_.CurrentCommand() != path; ++i) Press(lists, DIK_DOWN);
+    EXPECT_EQ(menu_.CurrentCommand(), path) << "listed";
+    Press(lists, DIK_RETURN);
+    lists.Leave(*context_, ScreenId::InGame);
+    return host_.status;
+  }
   // Runs `body` on the headless picture registry of the tools, then on the
   // game's (onGame), each installed as the world's services.
   void OnEachRegistry(const std::function<void(WorldServices& services, bool onGame)>& body) {
@@ -174,16 +186,16 @@ TEST_F(EditorTest, MapEditorValuesStayInTheirRanges) {
     SCOPED_TRACE(c.what);
     GoToRow(screen, c.row);
     if (c.row == kRowSelectedTile) {
-      editor_.selectedTile = c.start;
+      GameMap().selectedTile = c.start;
     } else {
-      editor_.selectedTile = 3;
+      GameMap().selectedTile = 3;
       const TileDef* def = GameMap().GetTileDef(3);
       if (c.row == kRowTileType) GameMap().SetTileType(3, static_cast<TileType>(c.start), def->frequency);
       if (c.row == kRowTileFrequency) GameMap().SetTileType(3, def->type, static_cast<TileFrequency>(c.start));
     }
     PressTimes(screen, c.key, c.presses);
     const TileDef* def = GameMap().GetTileDef(3);
-    const int32_t value = c.row == kRowSelectedTile ? editor_.selectedTile
+    const int32_t value = c.row == kRowSelectedTile ? GameMap().selectedTile
                           : c.row == kRowTileType   ? static_cast<int32_t>(def->type)
                                                     : static_cast<int32_t>(def->frequency);
     EXPECT_EQ(value, c.expected);
@@ -250,7 +262,7 @@ TEST_F(EditorTest, MiddleDragCopiesABlockThatPastesOncePerLeftPress) {
 TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
-  editor_.selectedTile = 9;
+  GameMap().selectedTile = 9;
   struct Case {
     int key;  // modifier held, 0 none
     int32_t layer, expected;
@@ -276,11 +288,11 @@ TEST_F(EditorTest, PaintingTakesTheModifiersAndStaysOnTheGrid) {
   }
   // A selected tile the tile set does not hold (one a larger set left behind)
   // is painted as it is; the map draws nothing for it.
-  editor_.selectedTile = GameMap().TileCount() + 3;
+  GameMap().selectedTile = GameMap().TileCount() + 3;
   LeftClick(screen, 6 * 16 + 3, 5 * 16 + 3);
   Frame(screen);
   EXPECT_EQ(GameMap().GetCellLayer(0, 6, 5), GameMap().TileCount() + 3);
-  editor_.selectedTile = 9;
+  GameMap().selectedTile = 9;
   // A view scrolled left of the map: the mouse at column -1 paints nothing,
   // not the last cell of the row above.
   GameMap().SetCellLayer(0, 19, 4, 2);
@@ -326,6 +338,47 @@ TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapIsSavedUnderItsName
   EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 9);
 }
 
+// A level may name its map files in a folder of the data folder with either
+// separator, as the file lookup reads them: the editors load and save them
+// there too, and the level saved names them as it read them.
+TEST_F(EditorTest, MapFilesInAFolderLoadAndSaveWithEitherSeparator) {
+  std::filesystem::create_directories(root_ / "data" / "sub");
+  std::filesystem::copy_file(root_ / "data" / "cells.map", root_ / "data" / "sub" / "cells.map");
+  std::filesystem::copy_file(root_ / "data" / "tiles.def", root_ / "data" / "sub" / "tiles.def");
+  const std::string level = ReadText(root_ / "data" / "test.lev");
+  for (const char* folder : {"sub/", "sub\\", "./sub/"}) {
+    SCOPED_TRACE(folder);
+    std::string text = level;
+    for (const std::string file : {"tiles.def", "cells.map"}) {
+      text.replace(text.find("file=" + file), 5 + file.size(), "file=" + std::string(folder) + file);
+    }
+    Data("folder.lev", text);
+    ASSERT_TRUE(level_->Load("data\\folder.lev")) << level_->LastError();
+    ASSERT_EQ(GameMap().CellFile(), std::string(folder) + "cells.map");
+    MapEditScreen mapEditor{editorState_};
+    host_.current = ScreenId::MapEdit;
+    GameMap().SetCellLayer(0, 7, 7, 3);
+    EXPECT_EQ(ReturnOnRow(mapEditor, kRowSaveMap), "map saved");
+    GameMap().SetCellLayer(0, 7, 7, 0);
+    EXPECT_EQ(ReturnOnRow(mapEditor, kRowLoadMap), "map loaded");
+    EXPECT_EQ(GameMap().GetCellLayer(0, 7, 7), 3) << "read back from the folder";
+    GameMap().SetCellLayer(0, 7, 7, 2);
+    EXPECT_EQ(ReturnOnRow(mapEditor, kRowSaveMap), "map saved");
+
+    LevelEditScreen levelEditor{editorState_};
+    host_.current = ScreenId::LevelEdit;
+    host_.status.clear();
+    host_.cursor = kRowSaveLevel;
+    Press(levelEditor, DIK_RETURN);
+    EXPECT_EQ(host_.status, "");
+    EXPECT_NE(ReadText(root_ / "data" / "folder.lev").find("MAPTILEDATA file=" + std::string(folder) + "cells.map"),
+              std::string::npos);
+    ASSERT_TRUE(level_->Load("data\\folder.lev")) << level_->LastError();
+    EXPECT_EQ(GameMap().CellFile(), std::string(folder) + "cells.map");
+  }
+  EXPECT_EQ(ReadBytes(root_ / "data" / "cells.map"), CellFileBytes()) << "the data folder's own file is left alone";
+}
+
 TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
@@ -337,12 +390,12 @@ TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
   // Over palette cell (3, 1) the O key makes that tile an obstruction.
   MouseTo(3 * 16 + 4, 16 + 4);
   Frame(screen);
-  EXPECT_EQ(editor_.selectedTile, 8 + 3);
+  EXPECT_EQ(GameMap().selectedTile, 8 + 3);
   Press(screen, DIK_O);
   EXPECT_EQ(GameMap().GetTileDef(11)->type, TileType::Obstruction);
   Button(1, false);
   Frame(screen);
-  EXPECT_EQ(editor_.selectedTile, 11);
+  EXPECT_EQ(GameMap().selectedTile, 11);
 }
 
 TEST_F(EditorTest, EveryWheelMessageTurnsThePaletteAPageWhileThePollDoesNot) {
@@ -370,6 +423,86 @@ TEST_F(EditorTest, EveryWheelMessageTurnsThePaletteAPageWhileThePollDoesNot) {
   Frame(screen);
   screen.MouseWheel(*context_, kWheelNotch);
   EXPECT_EQ(row, 24);
+}
+
+// The palette scrolled down a tall tile picture shows its top again once a
+// level is chosen from the level list.
+TEST_F(EditorTest, ChoosingALevelShowsThePaletteFromItsTop) {
+  WriteBytes(root_ / "data" / "tiles.bmp", world_test::MakeBmp(128, 16 * 60));  // 60 tile rows
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  MapEditScreen screen{editorState_};
+  host_.current = ScreenId::MapEdit;
+  Button(1, true);
+  Frame(screen);
+  PressTimes(screen, DIK_NEXT, 2);
+  Button(1, false);
+  Frame(screen);
+  ASSERT_EQ(MapEditScreen::PaletteRow(*context_), 32);
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  EXPECT_EQ(MapEditScreen::PaletteRow(*context_), 0);
+  // A choice that fails leaves the palette where it was.
+  host_.current = ScreenId::MapEdit;
+  Button(1, true);
+  Frame(screen);
+  Press(screen, DIK_NEXT);
+  Button(1, false);
+  Frame(screen);
+  ASSERT_EQ(MapEditScreen::PaletteRow(*context_), 16);
+  WriteBytes(root_ / "data" / "tiles.bmp", {'B', 'M', 0, 0});
+  EXPECT_EQ(ChooseFromLevelList("data\\test.lev"), "Error: Level not loaded");
+  EXPECT_EQ(MapEditScreen::PaletteRow(*context_), 16);
+}
+
+// Tile 1324 picked on a deck of 1360 tiles, then a level whose picture cuts
+// 64: the map editor starts again from tile 0, so neither painting nor
+// [Save Map] puts a tile the new set lacks into the map. A choice that fails
+// keeps the map and its tile.
+TEST_F(EditorTest, ALevelChosenStartsTheMapEditorAtTileZero) {
+  WriteBytes(root_ / "data" / "tiles.bmp", world_test::MakeBmp(128, 16 * 170));  // 8 x 170 tiles
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  MapEditScreen screen{editorState_};
+  const auto pickOnPalette = [&](int32_t tile) {
+    host_.current = ScreenId::MapEdit;
+    Button(1, true);
+    Frame(screen);
+    PressTimes(screen, DIK_NEXT, 10);
+    const int32_t row = MapEditScreen::PaletteRow(*context_);
+    MouseTo((tile % 8) * 16 + 4, (tile / 8 - row) * 16 + 4);
+    Frame(screen);
+    Button(1, false);
+    Frame(screen);
+  };
+  pickOnPalette(1324);
+  ASSERT_EQ(GameMap().selectedTile, 1324);
+
+  WriteBytes(root_ / "data" / "small.bmp", world_test::MakeBmp(128, 128));  // 64 tiles
+  std::string other = ReadText(root_ / "data" / "test.lev");
+  other.replace(other.find("tiles.bmp"), 9, "small.bmp");
+  Data("other.lev", other);
+  ASSERT_EQ(ChooseFromLevelList("data\\other.lev"), kLevelLoaded) << level_->LastError();
+  ASSERT_EQ(GameMap().TileCount(), 64);
+  EXPECT_EQ(GameMap().selectedTile, 0);
+  host_.current = ScreenId::MapEdit;
+  GameMap().viewX = GameMap().viewY = 0.0f;
+  LeftClick(screen, 6 * 16 + 3, 5 * 16 + 3);
+  Frame(screen);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 6, 5), 0) << "painted with tile 0";
+  EXPECT_EQ(ReturnOnRow(screen, kRowSaveMap), "map saved");
+  Map saved;
+  ASSERT_TRUE(saved.SetMapSize(20, 10));
+  saved.DecodeCells(ReadBytes(root_ / "data" / "cells.map"), false);
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 20; ++x) EXPECT_LT(saved.GetCellLayer(0, x, y), 64) << x << ", " << y;
+  }
+
+  // Back to the large deck, tile 1324 again, then a choice that fails.
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  pickOnPalette(1324);
+  ASSERT_EQ(GameMap().selectedTile, 1324);
+  WriteBytes(root_ / "data" / "small.bmp", {'B', 'M', 0, 0});
+  EXPECT_EQ(ChooseFromLevelList("data\\other.lev"), "Error: Level not loaded");
+  EXPECT_EQ(GameMap().TileCount(), 8 * 170);
+  EXPECT_EQ(GameMap().selectedTile, 1324);
 }
 
 // ---- level editor
@@ -459,9 +592,10 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
 }
 
 // Dragged past the map's top or left edge a unit still goes with a right
-// click; a right click there on empty ground places nothing, since the saved
-// level would not load again.
-TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesButPlacesNothing) {
+// click. On empty ground there a right click less than a tile out places the
+// unit in column or row 0 (its tile truncated); a whole tile out it places
+// nothing, since the saved level would not load again.
+TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesAndPlacesOnlyInsideTheMap) {
   ASSERT_TRUE(LoadLevel());
   LevelEditScreen screen{editorState_};
   host_.current = ScreenId::LevelEdit;
@@ -501,18 +635,68 @@ TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesButPlacesNothing) {
   ASSERT_NE(editor_.currentType, nullptr);
   const struct {
     int32_t mapX, mapY;
-  } ground[] = {{-54, 100}, {-8, 100}, {100, -8}, {100, -40}};
+    bool placed;
+    float x, y;  // where it is placed
+  } ground[] = {
+      {-54, 100, false, 0, 0}, {-16, 130, false, 0, 0}, {100, -40, false, 0, 0}, {-20, -3, false, 0, 0},
+      {-8, 100, true, 0, 96},  {-15, 140, true, 0, 128}, {100, -8, true, 96, 0},  {-1, -1, true, 0, 0},
+  };
   for (const auto& g : ground) {
     SCOPED_TRACE(testing::Message() << g.mapX << ", " << g.mapY);
     const int32_t count = units_->CountUnits();
+    frontend_.selectedUnit = -1;
     RightClick(screen, g.mapX - kView, g.mapY - kView);
     Frame(screen);
-    EXPECT_EQ(units_->CountUnits(), count);
+    EXPECT_EQ(units_->CountUnits(), count + (g.placed ? 1 : 0));
+    if (!g.placed) continue;
+    const Unit* unit = units_->GetUnit(frontend_.selectedUnit);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->x, g.x);
+    EXPECT_EQ(unit->y, g.y);
+    EXPECT_EQ(unit->lastX, g.x);
+    EXPECT_EQ(unit->lastY, g.y);
   }
+  // What was placed there loads again as it stands.
+  level_->filePath = "data\\edge.lev";
+  host_.cursor = kRowSaveLevel;
+  Press(screen, DIK_RETURN);
+  const int32_t saved = units_->CountUnits();
+  ASSERT_TRUE(level_->Load("data\\edge.lev")) << level_->LastError();
+  EXPECT_EQ(units_->CountUnits(), saved);
+  editor_.currentType = units_->GetUnit(0)->type;  // the load made the types anew
   const int32_t count = units_->CountUnits();
   RightClick(screen, 100 - kView, 100 - kView);  // on the map: placed
   Frame(screen);
   EXPECT_EQ(units_->CountUnits(), count + 1);
+}
+
+// An object type picked in the level editor, then the level loaded again
+// through its briefing, as after playing on (the level list's own load
+// already drops the type): the level editor and the object viewer keep no
+// type of the level that went.
+TEST_F(EditorTest, TheEditorsKeepNoObjectTypeOfALevelThatWent) {
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  LevelEditScreen levelEditor{editorState_};
+  GameDataScreen viewer{editorState_};
+  for (Screen* screen : {static_cast<Screen*>(&levelEditor), static_cast<Screen*>(&viewer)}) {
+    const ScreenId id = screen == &viewer ? ScreenId::GameData : ScreenId::LevelEdit;
+    SCOPED_TRACE(static_cast<int>(id));
+    host_.current = id;
+    screen->Enter(*context_, id);
+    host_.cursor = 0;
+    menu_.SetCursor(0);
+    Press(*screen, DIK_RIGHT);  // the next object type
+    ASSERT_NE(editor_.currentType, nullptr);
+    ASSERT_NE(units_->Types().SlotOf(editor_.currentType), -1);
+    ASSERT_TRUE(StartLevel(*rules_, "data\\test.lev"));
+    ASSERT_TRUE(LoadCurrentLevel(*rules_)) << level_->LastError();
+    host_.current = id;
+    screen->Enter(*context_, id);
+    const ObjectType* kept = editor_.currentType;
+    EXPECT_TRUE(kept == nullptr || units_->Types().SlotOf(kept) != -1) << "a type of the level before";
+    EXPECT_EQ(editor_.viewerFrame, 0);
+    Frame(*screen);
+  }
 }
 
 TEST_F(EditorTest, LevelEditorStopsAt480Units) {
@@ -627,6 +811,53 @@ TEST_F(EditorTest, LevelListRefusesAPathTooLongForTheLevelField) {
   EXPECT_EQ(host_.status, kLevelLoaded);
   EXPECT_EQ(frontend_.selectedUnit, -1);
   EXPECT_TRUE(level_->IsMapLoaded());
+}
+
+// A level played after its choice, then a choice that fails (its tile
+// picture cut short): the level played goes on as it was, with its mode,
+// players and AI slots, not with the reset the choice made for the new one.
+TEST_F(EditorTest, AFailedLevelChoiceKeepsTheLevelPlayedWithItsPlayers) {
+  WriteLevel("PLAYERSTATS player=0 Lives=3 Ammo=600\n");
+  ASSERT_EQ(ChooseFromLevelList("data\\test.lev"), kLevelLoaded) << level_->LastError();
+  PlayerStats& player = rules_->Player();
+  ASSERT_EQ(player.lives, 3);
+  ASSERT_EQ(player.ammo, 600);
+  // Played a while: a life and some shots gone, the egg taken by the AI, the countdown on.
+  player.lives = 2;
+  player.ammo = 450;
+  player.money = 70;
+  rules_->stats.players[1].score = 9;
+  const int32_t egg = 1;  // the fixture level's second unit
+  ASSERT_NE(units_->GetUnit(egg), nullptr);
+  ASSERT_GE(ai_->AddUnit(egg), 0);
+  level_->gameMode = GameMode::CountDown;
+  const std::string playedFile = world_->Get().LevelFileName();
+
+  // Another deck drawn from the same tile picture, which is now cut short.
+  Data("other.lev", ReadText(root_ / "data" / "test.lev"));
+  const std::vector<uint8_t> picture = world_test::MakeBmp(128, 32);
+  WriteBytes(root_ / "data" / "tiles.bmp", std::vector<uint8_t>(picture.begin(), picture.begin() + 60));
+  EXPECT_EQ(ChooseFromLevelList("data\\other.lev"), "Error: Level not loaded");
+  EXPECT_EQ(player.lives, 2);
+  EXPECT_EQ(player.ammo, 450);
+  EXPECT_EQ(player.money, 70);
+  EXPECT_EQ(rules_->stats.players[1].score, 9);
+  ASSERT_NE(ai_->FindSlot(egg), nullptr) << "the AI keeps its units";
+  EXPECT_EQ(level_->gameMode, GameMode::CountDown);
+  EXPECT_EQ(world_->Get().LevelFileName(), playedFile);
+  EXPECT_TRUE(level_->IsMapLoaded());
+  EXPECT_EQ(units_->CountUnits(), 2);
+
+  // Mended, the same choice loads the other deck with its own players.
+  WriteBytes(root_ / "data" / "tiles.bmp", picture);
+  EXPECT_EQ(ChooseFromLevelList("data\\other.lev"), kLevelLoaded) << level_->LastError();
+  EXPECT_EQ(world_->Get().LevelFileName(), "data\\other.lev");
+  EXPECT_EQ(player.lives, 3);
+  EXPECT_EQ(player.ammo, 600);
+  EXPECT_EQ(player.money, 0);
+  EXPECT_EQ(rules_->stats.players[1].score, 0);
+  EXPECT_EQ(ai_->FindSlot(egg), nullptr);
+  EXPECT_EQ(level_->gameMode, GameMode::Normal);
 }
 
 // A level of 64 object types, most with a sprite sheet of their own, beside
@@ -790,7 +1021,10 @@ TEST(EditorScreens, TheRegisteredScreensShareOneState) {
 TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {
   EXPECT_TRUE(editor::IsSafeDataName("deck1.cel", 255));
   EXPECT_TRUE(editor::IsSafeDataName("maps\\deck1.cel", 255));
-  for (const char* bad : {"", "..\\x.cel", "maps\\..\\x", "\\abs.cel", "/abs", "c:x", "a\\\\b", "a?b"}) {
+  EXPECT_TRUE(editor::IsSafeDataName("maps/deck1.cel", 255));
+  EXPECT_TRUE(editor::IsSafeDataName("./maps/old\\deck1.cel", 255));
+  for (const char* bad : {"", "..\\x.cel", "maps\\..\\x", "\\abs.cel", "/abs", "c:x", "a\\\\b", "a?b", "../x.cel",
+                          "maps/../x", "a//b", "a/\\b", "maps/"}) {
     EXPECT_FALSE(editor::IsSafeDataName(bad, 255)) << bad;
   }
   EXPECT_FALSE(editor::IsSafeDataName(std::string(65, 'a'), 63));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/variant.h"
+#include "frontend/campaign_screen.h"
 #include "frontend/credits_screen.h"
 #include "frontend/demo_screen.h"
 #include "frontend/ending_screen.h"
@@ -180,6 +181,31 @@ TEST_F(FrontEndScreens, MainMenuFireRunsTheItemAfterItsFade) {
   ASSERT_EQ(host_.commands.size(), 1u);
   EXPECT_EQ(host_.commands[0], "displayCampaignScreen");
   EXPECT_EQ(menu_.Phase(), MenuPhase::Active);
+}
+
+// Select Campaign with a campaign file named too long to load beside one
+// that fits: only the one that fits is offered, and Fire on every row of the
+// list either starts a campaign or leads back, none does nothing.
+TEST_F(FrontEndScreens, SelectCampaignOffersOnlyCampaignsThatLoad) {
+  Data("outerringpatrolmissionsx01.lev", "NAME name=Long\n");
+  Data("patrol01.lev", "NAME name=Patrol\n");
+  CampaignScreen screen(false);
+  host_.current = ScreenId::Campaign;
+  ScreenContext context = Context();
+  screen.Enter(context, ScreenId::Campaign);
+  ASSERT_EQ(menu_.Count(), 3);
+  EXPECT_EQ(menu_.Label(1), "patrol");
+  RunFor(screen, 20, 200);
+  for (int32_t row = 0; row < menu_.Count(); ++row) {
+    SCOPED_TRACE(row);
+    menu_.SetCursor(row);
+    host_.commands.clear();
+    Run(screen, 20, {kFire});
+    EXPECT_EQ(host_.commands.size() + host_.screens.size(), 1u) << "Fire on an offered row acts";
+    host_.screens.clear();
+    host_.current = ScreenId::Campaign;
+  }
+  EXPECT_EQ(host_.status, "");
 }
 
 TEST_F(FrontEndScreens, SlideshowShowsItsPagesThenReturns) {

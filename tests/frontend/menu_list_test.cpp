@@ -1,5 +1,6 @@
 // The menu list, its folder and object builders, and the keyword helpers.
 #include "frontend/menu_list.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -268,9 +269,45 @@ TEST_F(MenuFolderTest, ANameTooLongForACommandLineIsNotListed) {
   WriteFileAt(data / (std::string(240, 'x') + "01.lev"), 1'000'000'000);
   WriteFileAt(data / "b01.lev", 1'000'000'000);
   ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
-  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "b", "", ""}))
-      << "the long one is passed over; its row stays empty";
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "b", ""}))
+      << "the long one is passed over; too long to load, it takes no row";
   for (int32_t row = 0; row < menu_.Count(); ++row) EXPECT_LE(menu_.Command(row).size(), kMenuCommandMax);
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Levels));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"b01 " + DateOf(data / "b01.lev"), ""}))
+      << "on the level list its row stays empty";
+  for (int32_t row = 0; row < menu_.Count(); ++row) EXPECT_LE(menu_.Command(row).size(), kMenuCommandMax);
+}
+
+// A save or campaign whose path ("saves\\" or "data\\" and its name) does not
+// fit the world's level file name could not be loaded: the lists leave it
+// out, so choosing it cannot fail. One that just fits is listed.
+TEST_F(MenuFolderTest, SavesAndCampaignsTooLongToLoadAreNotListed) {
+  const std::filesystem::path saves = scratch_.Path() / "saves", data = scratch_.Path() / "data";
+  const std::string fits = " 4 " + std::string(21, 'f') + ".sav";      // 34 characters with "saves\\"
+  const std::string tooLong = " 5 " + std::string(22, 'g') + ".sav";  // 35
+  ASSERT_EQ(std::string("saves\\").size() + fits.size(), kLevelFileNameCapacity - 1);
+  for (const std::string& name : {std::string(" 2 Deck.sav"), std::string(" 3 A Very Long Name Of A Deck.sav"), fits,
+                                  tooLong}) {
+    WriteFileAt(saves / name, 1'000'000'000);
+  }
+  ASSERT_TRUE(menu_.Resize(kSaveSlotCount + 1));
+  for (int32_t row = 0; row < kSaveSlotCount; ++row) menu_.SetItem(row, "EMPTY", std::nullopt);
+  EXPECT_TRUE(menu_.BuildFileMenu(FileMenuMode::SavedGames));
+  std::vector<std::string> commands(kSaveSlotCount + 1, "");
+  commands[1] = "saves\\ 2 Deck.sav";
+  commands[3] = "saves\\" + fits;
+  EXPECT_EQ(Commands(menu_), commands);
+  EXPECT_EQ(menu_.Label(2), "EMPTY");
+  EXPECT_EQ(menu_.Label(4), "EMPTY");
+
+  // Nor does it take a row: alone it leaves the campaign list with no campaign.
+  WriteFileAt(data / "outerringpatrolmissionsx01.lev", 1'000'000'000);  // 35 with "data\\"
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", ""}));
+  WriteFileAt(data / "outerringpatrolmissions01.lev", 1'000'000'000);  // 34
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
+  EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "outerringpatrolmissions", ""}));
+  EXPECT_EQ(Commands(menu_), (std::vector<std::string>{"", "startGame level=data\\outerringpatrolmissions01.lev", ""}));
 }
 
 TEST_F(MenuFolderTest, ObjectListTakesTheTypeFilesThenExit) {

@@ -405,16 +405,32 @@ TEST_F(SaveSlots, TheLoadListsWayBackWaitsForItsFadeWhileTheSaveListsActsAtOnce)
   }
 }
 
-TEST_F(SaveSlots, ASaveWhosePathIsTooLongSaysWhyOnTheStatusLine) {
+// A save named too long to load back (" 3 A Very Long Name Of A Deck.sav",
+// 38 characters with "saves\\") is not on the load list: its slot is empty,
+// Fire there starts nothing and leaves no text to follow the player into
+// the game. A path too long that reaches the list all the same starts nothing.
+TEST_F(SaveSlots, ASaveWhosePathIsTooLongToLoadIsNotOnTheList) {
   SaveLoadScreen screen;
-  menu_.Resize(11);
-  menu_.SetItem(0, " 1 Long", "saves\\" + std::string(300, 'a') + ".sav");
-  menu_.SetItem(10, "Main Menu", "displayMainMenu");
-  menu_.SetPhase(MenuPhase::Active);
+  std::filesystem::create_directories(root_ / "saves");
+  WriteText(root_ / "saves" / " 3 A Very Long Name Of A Deck.sav", "a save");
   host_.current = ScreenId::LoadGame;
+  ScreenContext context = Context();
+  screen.Enter(context, ScreenId::LoadGame);
+  EXPECT_EQ(menu_.Label(2), " 3 EMPTY");
+  EXPECT_EQ(menu_.Command(2), "");
+  Run(screen, 600);
+  menu_.SetCursor(2);
   Run(screen, 16, {kFire});
-  EXPECT_EQ(host_.status, "This save's file name is too long to load");
+  EXPECT_EQ(host_.status, "");
   EXPECT_FALSE(menu_.Closing());
+  EXPECT_TRUE(host_.screens.empty());
+
+  menu_.SetItem(0, " 1 Long", "saves\\" + std::string(300, 'a') + ".sav");
+  menu_.SetCursor(0);
+  Run(screen, 16, {kFire});
+  EXPECT_EQ(host_.status, "");
+  EXPECT_FALSE(menu_.Closing());
+  EXPECT_NE(menu_.Phase(), MenuPhase::Closing);
   EXPECT_TRUE(host_.screens.empty());
 }
 

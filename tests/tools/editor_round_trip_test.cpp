@@ -144,7 +144,7 @@ class EditorRoundTripTest : public world_test::WorldFixture {
     device_->SetMouseButton(1, false);
     MouseTo(kScreenW / 2, kScreenH / 2);
     Frame(screen);
-    ASSERT_EQ(editor_.selectedTile, tile);
+    ASSERT_EQ(map.selectedTile, tile);
   }
   // The first tile of the palette's first page with that type.
   int32_t FirstTileOf(TileType type) {

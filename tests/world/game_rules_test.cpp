@@ -343,8 +343,10 @@ TEST_F(GameRulesTest, StartAndLoadLevel) {
   EXPECT_FALSE(StartLevel(*ctx_, std::string(kLevelFileNameCapacity, 'x')));
   P().keysWarningGiven = 1;
   ctx_->rules.countdownVoiceTimer = 500;
+  ctx_->rules.paletteRow = 16;  // the map editor's palette scrolled down
   ASSERT_TRUE(StartLevel(*ctx_, "data\\rules.lev"));
   EXPECT_EQ(services_.screen, ScreenId::Story);
+  EXPECT_EQ(ctx_->rules.paletteRow, 0) << "a level started shows the palette from its top";
   ASSERT_TRUE(LoadCurrentLevel(*ctx_));
   EXPECT_EQ(P().keysWarningGiven, 0);
   EXPECT_EQ(ctx_->rules.countdownVoiceTimer, 0);

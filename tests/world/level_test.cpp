@@ -417,6 +417,60 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
   }
 }
 
+// A tile picture cut again after the cells empties the map: the level loads
+// with its map not loaded, never with the cells read before the cut.
+TEST_F(LevelTest, ACutAfterTheCellsLeavesTheMapUnloaded) {
+  ASSERT_TRUE(LoadWith("MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n")) << level_->LastError();
+  EXPECT_FALSE(level_->IsMapLoaded());
+  EXPECT_FALSE(GameMap().CellsLoaded());
+  EXPECT_EQ(GameMap().TileCount(), 16) << "cut from the picture named last";
+  ASSERT_NE(GameMap().GetTileDef(5), nullptr);
+  EXPECT_EQ(GameMap().GetTileDef(5)->type, TileType::None) << "the definitions went with the cut";
+  EXPECT_EQ(GameMap().MapWidth(), 0);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 0);
+  EXPECT_EQ(GameMap().GetCellLayer(0, 0, 5), 0);
+  EXPECT_EQ(units_->CountUnits(), 2) << "the units stay";
+  // The same cells named again after the cut load the map once more.
+  ASSERT_TRUE(LoadWith("MAPTILEBITMAP file=tiles.bmp tileheight=16 tilewidth=16\n"
+                       "MAPTILEDEFINE file=tiles.def\nMAPTILEDATA file=cells.map\n"))
+      << level_->LastError();
+  EXPECT_TRUE(level_->IsMapLoaded());
+  EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 5);
+}
+
+// A level's cell file ending in a lower-case "m" holds one byte a cell after
+// its version word, whatever that word says; one ending in an upper-case "M"
+// is read by its version like any other.
+TEST_F(LevelTest, TheCellFileNameTellsHowALevelReadsItsCells) {
+  std::vector<uint8_t> bytePerCell = {2, 0, 0, 0};
+  for (int32_t cell = 0; cell < 20 * 10; ++cell) bytePerCell.push_back(cell == 3 ? 5 : 2);
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"bytes.m", bytePerCell},
+      {"words.M", CellFileBytes()},  // version 2: two bytes a cell and overlay words
+  };
+  const std::string level = ReadText(root_ / "data" / "test.lev");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteBytes(root_ / "data" / c.file, c.bytes);
+    std::string text = level;
+    const std::string cells = "MAPTILEDATA file=cells.map\n";
+    text.replace(text.find(cells), cells.size(), "MAPTILEDATA file=" + std::string(c.file) + "\n");
+    Data("named.lev", text);
+    ASSERT_TRUE(level_->Load("data\\named.lev")) << level_->LastError();
+    ASSERT_TRUE(level_->IsMapLoaded());
+    EXPECT_EQ(GameMap().CellFile(), c.file);
+    EXPECT_EQ(GameMap().GetCellLayer(0, 3, 0), 5);
+    EXPECT_EQ(GameMap().GetCellLayer(0, 5, 0), 2);
+    EXPECT_EQ(GameMap().GetCellLayer(0, 19, 9), 2);
+    EXPECT_EQ(GameMap().GetCellLayer(1, 19, 9), 0);
+    EXPECT_EQ(GameMap().GetCellLayer(1, 3, 0), 0);
+  }
+}
+
 // A map record that fails says why: the map's reason follows the colon.
 TEST_F(LevelTest, AMapRecordThatFailsSaysWhy) {
   ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
