@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/debug_output.h"
 #include "platform/window.h"
@@ -218,6 +221,7 @@ void RenderDevice::ReleaseFrameTexture() {
     SDL_DestroyTexture(frame_);
   }
   frame_ = nullptr;
+  frameFormat_ = 0;
   frameScale_ = 1;
   scaledFrame_ = false;
 }
@@ -241,6 +245,7 @@ void RenderDevice::SetFrameScale(int scale) {
   SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
   frameScale_ = scale;
+  frameFormat_ = format;
 }
 
 SDL_Rect RenderDevice::OnFrame(const DeviceRect& dest) {
@@ -257,8 +262,67 @@ SDL_Rect RenderDevice::OnFrame(const DeviceRect& dest) {
 void RenderDevice::ResolveFrame() {
   if (!scaledFrame_) return;
   scaledFrame_ = false;
+  if (DoubleFrameOntoWindow()) return;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+namespace {
+
+// Each pixel of the w x h rows of `small` written 2 x 2 times into `out`.
+// The output is only written, never read back here: streaming stores keep
+// it from being fetched into the cache first, which halves the cost.
+void DoubleRows(const uint32_t* small, int w, int h, uint8_t* out, int pitch) {
+  const bool aligned = reinterpret_cast<uintptr_t>(out) % 16 == 0 && pitch % 16 == 0;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = small + static_cast<size_t>(y) * static_cast<size_t>(w);
+    uint8_t* row = out + static_cast<size_t>(2 * y) * static_cast<size_t>(pitch);
+    uint8_t* next = row + pitch;
+    int x = 0;
+    if (aligned) {
+      for (; x + 4 <= w; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i low = _mm_unpacklo_epi32(four, four), high = _mm_unpackhi_epi32(four, four);
+        auto* a = reinterpret_cast<__m128i*>(row + static_cast<size_t>(x) * 8);
+        auto* b = reinterpret_cast<__m128i*>(next + static_cast<size_t>(x) * 8);
+        _mm_stream_si128(a, low);
+        _mm_stream_si128(a + 1, high);
+        _mm_stream_si128(b, low);
+        _mm_stream_si128(b + 1, high);
+      }
+    }
+    for (; x < w; ++x) {
+      const uint64_t pair = static_cast<uint64_t>(src[x]) * 0x100000001ull;
+      std::memcpy(row + static_cast<size_t>(x) * 8, &pair, sizeof pair);
+      std::memcpy(next + static_cast<size_t>(x) * 8, &pair, sizeof pair);
+    }
+  }
+  _mm_sfence();
+}
+
+}  // namespace
+
+// The software renderer draws on the window's own surface: the small frame is
+// doubled straight into it, where SDL's general stretch goes pixel by pixel.
+bool RenderDevice::DoubleFrameOntoWindow() {
+  if (frameScale_ != 2 || SDL_BYTESPERPIXEL(frameFormat_) != 4) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(SDL_RenderGetWindow(renderer_));
+  if (surface == nullptr || surface->format->format != frameFormat_ || surface->w != width_ ||
+      surface->h != height_ || SDL_MUSTLOCK(surface) || (surface->pitch % 8) != 0) {
+    return false;
+  }
+  const int w = width_ / 2, h = height_ / 2;
+  smallPixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  // Reading the target runs what is queued for it first.
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, frameFormat_, smallPixels_.data(), w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (!read) {
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    return true;
+  }
+  SDL_RenderFlush(renderer_);
+  DoubleRows(smallPixels_.data(), w, h, static_cast<uint8_t*>(surface->pixels), surface->pitch);
+  return true;
 }
 
 bool RenderDevice::SetColourModulation(SDL_Texture* texture, uint32_t argb) {

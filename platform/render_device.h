@@ -146,6 +146,7 @@ class RenderDevice {
   SDL_Rect OnFrame(const DeviceRect& dest);
   // Stretches the small frame onto the output; drawing goes on there.
   void ResolveFrame();
+  bool DoubleFrameOntoWindow();
   bool SetColourModulation(SDL_Texture* texture, uint32_t argb);
   SDL_Renderer* renderer_ = nullptr;
   std::shared_ptr<int> alive_;
@@ -157,6 +158,8 @@ class RenderDevice {
   bool onOutput_ = true;       // no target texture set
   bool outputCleared_ = false; // nothing drawn on the output since Clear
   SDL_Texture* frame_ = nullptr;  // the small frame, in the output's pixel format
+  uint32_t frameFormat_ = 0;
+  std::vector<uint32_t> smallPixels_;  // the small frame read back for doubling
   int frameScale_ = 1;
   bool scaledFrame_ = false;  // this frame is being drawn into frame_
   void Touch() { outputCleared_ = outputCleared_ && !onOutput_; }
