@@ -558,7 +558,7 @@ void Mixer::ConvertOut(std::span<int16_t> destination) const {
 #endif
   for (; i < mixLength_; ++i) {
     const float v = mixBuffer_[i] * 32768.0f;
-    // Clipped values land a little inside full scale; this is deliberate.
+    // Clipped values land a little inside full scale.
     const float limited = v < -32768.0f ? -32760.0f : (v > 32767.0f ? 32760.0f : v);
     destination[i] = static_cast<int16_t>(limited);
   }

@@ -13,7 +13,7 @@ inline constexpr int kRestoreAttempts = 50;
 inline constexpr int kRestoreRetryMs = 10;
 
 // Names whose last three characters are exactly "ogg" are decoded as Ogg
-// Vorbis, all others as RIFF WAVE ("x.OGG" is read as WAVE on purpose).
+// Vorbis, all others as RIFF WAVE (so "x.OGG" is read as WAVE).
 bool IsOggName(std::string_view name);
 
 class SoundBuffer {

@@ -16,7 +16,7 @@ constexpr size_t kNameBufferChars = 256;
 uint32_t VariedFrequency(uint32_t base) {
   const int bucket = DrawPitchBucket();
   // The step is kept as a float and the doubled step formed in float; the
-  // offset is truncated toward zero. Both are deliberate (the rates heard).
+  // offset is truncated toward zero (the rates heard).
   const float step = static_cast<float>(base / 12.0);
   const float doubled = step * 2.0f;
   const float offsets[kPitchBuckets] = {-doubled, -step, 0.0f, step, doubled};

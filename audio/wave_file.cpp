@@ -35,7 +35,7 @@ bool WaveFile::FindChunk(WaveChunk& record, uint32_t id, const WaveChunk* parent
   uint64_t offset = 0;
   if (parent) offset = uint64_t{parent->dataOffset} + (parent->id == FourCc("RIFF") ? 4 : 0);
   const uint64_t size = image.size();
-  // Deliberately not limited to the parent's declared size, and no pad byte after odd sizes.
+  // Not limited to the parent's declared size, and no pad byte after odd sizes.
   while (offset + kChunkHeaderBytes <= size) {
     const uint32_t chunkSize = ReadLe32(image, offset + 4);
     if (ReadLe32(image, offset) == id) {

@@ -223,7 +223,7 @@ void XmPlayer::AutoVibratoStep(XmChannel& ch) {
   switch (ins.vibratoType & 3) {
     case 0: value = static_cast<int>(std::sin(static_cast<float>(ch.autovibPos) * 2.0f * kPi / 256.0f) * 64.0f); break;
     case 1: value = ch.autovibPos <= 127 ? 64 : -64; break;
-    // The mask keeps bit 7, so the values are -64..-49 or 64..79; kept as it is.
+    // The mask keeps bit 7, so the values are -64..-49 or 64..79.
     default: value = (NextRandom() & 0x8F) - 64; break;
   }
   const int sweep = static_cast<int>(ins.vibratoSweep);
@@ -463,7 +463,7 @@ void XmPlayer::ExtendedRow(XmChannel& ch, int x, int y) {
       break;
     case 0x4: ch.waveform = (ch.waveform & 0xF0) | y; break;
     case 0x5:
-      // The raw nibble becomes the finetune, as this player has always done.
+      // The raw nibble becomes the finetune.
       if (ch.sample && ch.sample->number < finetunes_.size()) finetunes_[ch.sample->number] = static_cast<int16_t>(y);
       break;
     case 0x6:

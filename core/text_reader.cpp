@@ -378,7 +378,7 @@ bool TextReader::GetLong(std::string_view key, int32_t& value) const {
 bool TextReader::GetShort(std::string_view key, int16_t& value) const {
   int32_t wide = 0;
   if (!GetInt(key, wide)) return false;
-  value = static_cast<int16_t>(wide);  // deliberate: truncated to 16 bits, not clamped
+  value = static_cast<int16_t>(wide);  // truncated to 16 bits, not clamped
   return true;
 }
 
@@ -394,7 +394,7 @@ bool TextReader::GetBool(std::string_view key, bool& value) const {
   bool found = false;
   const char* text = impl_->FindValue(key, found);
   if (!found || text == nullptr) return false;
-  // Deliberate: only as far as the value goes, so "t" and "truex" are true.
+  // Only as far as the value goes, so "t" and "truex" are true.
   value = StrNEqualNoCase(text, "true", 4);
   return true;
 }

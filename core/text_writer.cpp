@@ -27,12 +27,10 @@ bool IsReadableToken(std::string_view text) {
 }
 
 // A string value as the reader reads it back, in quotes when it holds a byte
-// that would end the token outside them. Only bytes the reader can never give
-// back in a value are refused: a double quote, "<", ">", NUL, and a line end
-// outside a block (inside one the quotes keep it). An empty value is written
-// as "key=", which reads back as an empty text. Deliberate: leading bytes that
-// cannot start a token are written as given; the reader skips them, as it
-// does in every file.
+// that would end the token outside them. An empty value is written as "key=",
+// which reads back as an empty text. Leading bytes that cannot start a token
+// are written as given; the reader skips them, as it does in every file.
+// Deliberate: tab, "=" and line end are quoted like a space; '"', '<', '>', NUL, a bare line end refused.
 bool FormatValue(std::string_view text, bool block, std::string& out) {
   bool quote = false;
   for (char c : text) {
@@ -110,7 +108,7 @@ bool TextWriter::WriteInt(std::string_view key, int32_t value) {
 }
 
 bool TextWriter::WriteUInt(std::string_view key, uint32_t value) {
-  // Deliberate: written as the signed value, which GetInt reads back bit for bit.
+  // Written as the signed value, which GetInt reads back bit for bit.
   return impl_->AppendItem(key, std::to_string(static_cast<int32_t>(value)));
 }
 

@@ -211,7 +211,7 @@ bool PictureList::LoadAll(bool keepAsIs) {
 
 bool PictureList::ReadListAndLoadAll(std::string_view listFile, std::string& errorText) {
   if (!ReadListFile(listFile)) {
-    errorText = "failed to laod image information";  // deliberate: the game's message keeps its misspelling
+    errorText = "failed to laod image information";  // the game's message, spelt as it always was
     return false;
   }
   if (!LoadAll(false)) {

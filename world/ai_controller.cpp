@@ -402,7 +402,7 @@ void AIController::SmartTravel(AIData& ai, Unit& unit, int32_t elapsedMs) {
     finder.state = PathState::FinshedTraveling;
     return;
   }
-  // Deliberate: it steers for the waypoint it had when the decision began, even
+  // It steers for the waypoint it had when the decision began, even
   // one it has just reached; the next decision turns it toward the new one.
   const float tileX = unit.x / static_cast<float>(map_->TileWidth());
   const float tileY = unit.y / static_cast<float>(map_->TileHeight());
@@ -422,7 +422,7 @@ void AIController::Wonder(AIData& ai, Unit& unit, int32_t elapsedMs) {
   }
   ai.desisionElapse += elapsedMs;
   if (ai.desisionElapse > kWonderGiveUpMs) {
-    // Deliberate: the restart clears the path state and counters, yet it heads
+    // The restart clears the path state and counters, yet it heads
     // straight for the Player rather than thinking.
     RestartThinking(ai.unitIndex);
     ai.aiState = AIState::DumbTraveling;
@@ -449,7 +449,7 @@ void AIController::LookAround(AIData& ai, Unit& unit, int32_t elapsedMs) {
 bool AIController::BossNearPlayer(const Unit& boss) const {
   const Unit* player = PlayerUnit();
   if (player == nullptr) return false;
-  // Deliberate: "near" is measured in pixels between the top-left corners.
+  // "Near" is measured in pixels between the top-left corners.
   return ::ChebyshevDistance({ToPixel(boss.x), ToPixel(boss.y)},
                              {ToPixel(player->x), ToPixel(player->y)}) < kBossNearPixels;
 }

@@ -124,8 +124,8 @@ uint32_t Level::SetVariable(std::string_view name, int32_t value) {
   return hash;
 }
 
-// Deliberate: the script variable store keeps nothing, so SETVAL changes
-// nothing and every IFVAL test fails; stored levels were made that way.
+// The script variable store keeps nothing, so SETVAL changes nothing and
+// every IFVAL test fails; stored levels were made that way.
 void StoreScriptVariable(uint32_t, int32_t) {}
 
 bool GetScriptVariable(std::string_view name, int32_t&) {

@@ -264,7 +264,7 @@ bool StepSearch(PathFinder& finder, const Map& map, uint32_t nowMs) {
   }
   bool reached = false;
   // Tested before each selection only: the last expansion may pass the limit.
-  // Deliberate: the limit stands where a longer search would find a far gap; the unit wanders nearer.
+  // The limit stands where a longer search would find a far gap; the unit wanders nearer.
   while (finder.openCount > 0 && finder.openCount + finder.closedCount < kPathNodeLimit) {
     finder.best = SelectBest(finder);
     if (finder.best < 0) break;  // the counts and the nodes disagree: nothing left to open

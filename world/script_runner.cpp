@@ -216,7 +216,7 @@ bool ScriptRunner::Run(std::string_view text, int32_t unit) {
         break;
       }
       case ScriptCommand::IfVal: {
-        // Deliberate: the variable store keeps nothing, so every IFVAL ends the line.
+        // The variable store keeps nothing, so every IFVAL ends the line.
         if (!words.NextToken()) return true;
         const std::string name = words.Token();
         words.NextToken();
