@@ -138,8 +138,7 @@ bool CreateUnitAt(GameContext& ctx, std::string_view file, float x, float y, boo
 void UpdateGameMode(GameContext& ctx, int32_t e) {
   Level& level = ctx.level;
   if (level.gameMode != GameMode::CountDown) {
-    // The delay counts only while the level plays: a level that has reached
-    // Destruction or EndGame is never dragged back into the countdown.
+    // Deliberate: the delay counts only in Normal and Boss, so a level in Destruction or EndGame stays ended.
     if (level.gameMode != GameMode::Normal && level.gameMode != GameMode::Boss) return;
     if (level.countdownDelay == 0) return;
     level.countdownDelay -= e;
@@ -322,6 +321,7 @@ void UpdateExplosionSequence(GameContext& ctx, int32_t e) {
 void BlastArea(GameContext& ctx, float x, float y, int32_t radius, Action action, int32_t source) {
   ScriptRunner runner(ctx);
   const auto reach = static_cast<float>(radius);
+  // Deliberate: once an action has left the screen (a kill ending the level), no later unit is hit.
   for (int32_t slot = 0; slot < kMaxUnits && !ctx.rules.screenLeftInGame; ++slot) {
     const Unit* unit = ctx.units.GetUnit(slot);
     if (slot == source || unit == nullptr || unit->type == nullptr) continue;

@@ -481,6 +481,7 @@ bool ReadPlayerStats(const TextReader& r, LoadState& s) {
     if (name.empty() || w >= static_cast<int32_t>(stats.ownedWeapons.size())) continue;
     GetBoundedInt(r, name, stats.ownedWeapons[static_cast<size_t>(w)]);
   }
+  // Deliberate: a current weapon outside the table would be drawn from past its end, so it is refused.
   if (stats.currentWeapon < 0 || stats.currentWeapon >= table->WeaponCount()) {
     return s.Fail("current weapon " + std::to_string(stats.currentWeapon) + " outside the weapon table");
   }
@@ -548,6 +549,7 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   r.GetInt("ownerunit", unit.ownerUnit);
   r.GetInt("currframe", unit.currentFrame);
   GetBoundedInt(r, "frametime", unit.frameTime);
+  // Deliberate: an owner past the unit slots would be read from outside them, so it is refused.
   if (unit.ownerUnit != -1 && !IsUnitSlotInRange(unit.ownerUnit)) {
     return s.Fail("UNIT " + file + " owner " + std::to_string(unit.ownerUnit) + " out of range");
   }
@@ -561,6 +563,7 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   if (r.GetString("state", text) && UnitStateFromName(text, state)) unit.state = state;
   const Animation* animation = unit.type->GetAnimation(unit.state);
   const int32_t frames = animation != nullptr ? animation->numFrames : 1;
+  // Deliberate: a frame past the animation would be drawn from outside it, so it is refused.
   if (unit.currentFrame < 0 || unit.currentFrame >= frames) {
     return s.Fail("UNIT " + file + " frame " + std::to_string(unit.currentFrame) + " outside its animation");
   }
@@ -632,6 +635,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
     if (r.GetString("state", text)) d.gameMode = GameModeFromName(text);
   } else if (r.IsRecord("SCALE")) {
     r.GetFloat("multiplier", s.scale);
+    // Deliberate: a scale of 0 or below would stack every unit on one spot, so it is refused.
     if (!(s.scale > 0.0f)) return s.Fail("SCALE multiplier " + std::to_string(s.scale) + " is not above 0");
   } else if (r.IsRecord("AIDATA")) {
     return ReadAIData(r, s);

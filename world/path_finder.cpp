@@ -327,7 +327,7 @@ void RetargetPath(PathFinder& finder, const Map& map) {
     examined = i;
   }
   if (!addGoal) return;
-  // A lone waypoint gets the goal in front of it as well.
+  // Deliberate: a lone waypoint gets the goal in front of it too, so the unit heads where the Player now is.
   w.insert(w.begin(), finder.goal);
   if (finder.cursor >= 0) ++finder.cursor;
 }
