@@ -52,7 +52,8 @@ struct TextWriter::Impl {
   uint32_t committed = 0;   // bytes of all finished lines
   uint32_t lineLength = 0;  // bytes of the unfinished line
   bool block = false;
-  bool refused = false;     // an item was refused since construction or Reset
+  bool refused = false;     // an item was refused since construction
+  bool hasBuffer = true;    // false once Reset has freed it
 
   void Clear() {
     buffer.clear();
@@ -68,7 +69,7 @@ struct TextWriter::Impl {
   }
   // Appends text when it fits with its NUL into what is left of the capacity.
   bool Append(std::string_view text) {
-    if (committed >= kCapacity) return Refuse();
+    if (!hasBuffer || committed >= kCapacity) return Refuse();
     const uint64_t needed = static_cast<uint64_t>(buffer.size()) + text.size() + 1;
     if (needed > kCapacity) return Refuse();
     buffer.append(text);
@@ -89,7 +90,12 @@ struct TextWriter::Impl {
 TextWriter::TextWriter() : impl_(std::make_unique<Impl>()) { impl_->Clear(); }
 TextWriter::~TextWriter() = default;
 
-void TextWriter::Reset() { impl_->Clear(); }
+// The buffer is freed and every count is 0; the writer then accepts nothing.
+void TextWriter::Reset() {
+  impl_->Clear();
+  std::string().swap(impl_->buffer);
+  impl_->hasBuffer = false;
+}
 
 bool TextWriter::BeginRecord(std::string_view name, bool block) {
   Impl& w = *impl_;
@@ -140,7 +146,7 @@ std::string_view TextWriter::Committed() const {
 
 bool TextWriter::SaveToFile(std::string_view path, bool encode) {
   const Impl& w = *impl_;
-  if (path.empty() || w.refused || w.committed >= kCapacity) return false;
+  if (path.empty() || !w.hasBuffer || w.refused || w.committed >= kCapacity) return false;
   std::vector<uint8_t> bytes(w.buffer.begin(), w.buffer.begin() + w.committed);
   // The copy is encoded, so the writer's own text stays plain for another save.
   if (encode && !EncodeRunningSum(bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;

@@ -167,16 +167,37 @@ TEST(TextWriterTest, SaveWritesCommittedLinesAndFailsAfterARefusal) {
   EXPECT_FALSE(w.SaveToFile("out.txt"));
   EXPECT_EQ(ReadText("out.txt"), "A a=1\r\n");
 
-  // Reset starts over and accepts items again.
-  w.Reset();
-  ASSERT_TRUE(w.BeginRecord("B"));
-  ASSERT_TRUE(w.EndRecord());
-  EXPECT_TRUE(w.SaveToFile("out.txt"));
-  EXPECT_EQ(ReadText("out.txt"), "B\r\n");
   // No temporary file is left beside the target.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+TEST(TextWriterTest, ResetFreesTheBufferAndAcceptsNothingMore) {
+  ScratchDir dir;
+  TextWriter w;
+  ASSERT_TRUE(w.BeginRecord("A"));
+  ASSERT_TRUE(w.WriteInt("a", 1));
+  ASSERT_TRUE(w.EndRecord());
+  ASSERT_TRUE(w.SaveToFile("out.txt"));
+
+  w.Reset();
+  EXPECT_EQ(w.Committed(), "");
+  EXPECT_FALSE(w.BeginRecord("B"));
+  EXPECT_FALSE(w.BeginRecord("B", true));
+  EXPECT_FALSE(w.WriteInt("b", 2));
+  EXPECT_FALSE(w.WriteUInt("b", 2));
+  EXPECT_FALSE(w.WriteFloat("b", 2.0f));
+  EXPECT_FALSE(w.WriteString("b", "two"));
+  EXPECT_FALSE(w.EndRecord());
+  EXPECT_EQ(w.Committed(), "");
+  // Nothing is saved over the file written before the reset.
+  EXPECT_FALSE(w.SaveToFile("out.txt"));
+  EXPECT_FALSE(w.SaveToFile("new.txt"));
+  EXPECT_EQ(ReadText("out.txt"), "A a=1\r\n");
+  EXPECT_FALSE(std::filesystem::exists("new.txt"));
+  w.Reset();  // a second reset changes nothing
+  EXPECT_FALSE(w.BeginRecord("C"));
 }
 
 TEST(TextWriterTest, EncodedSave) {
