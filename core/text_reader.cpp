@@ -107,7 +107,6 @@ float ToFloat(const char* text) {
 struct TextReader::Impl {
   struct Token {
     uint32_t offset = 0;  // into text
-    bool isKey = false;   // the name of a key=value item
   };
 
   std::string source;
@@ -284,7 +283,6 @@ bool TextReader::NextRecord() {
     return r.SyntaxError(startLine, "no memory for the record's tokens");
   }
   r.slotCount = slotCount;
-  bool lastOpen = false;  // the latest token, until an "=" or a new token follows it
   bool inToken = false;
   bool quoted = false;
   block = false;
@@ -303,10 +301,6 @@ bool TextReader::NextRecord() {
     } else if (!quoted && (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '=')) {
       text[k] = '\0';
       inToken = false;
-      if (c == '=') {
-        if (lastOpen) r.tokens.back().isKey = true;
-        lastOpen = false;
-      }
     } else if (c == '\0') {
       if (block && k < end) return r.SyntaxError(tokenLine, "NUL byte inside a block");
     } else if (!inToken && StartsRecordToken(c)) {
@@ -314,8 +308,7 @@ bool TextReader::NextRecord() {
         return r.SyntaxError(tokenLine, "more tokens than the record's items allow");
       }
       inToken = true;
-      r.tokens.push_back(Impl::Token{k, false});
-      lastOpen = true;
+      r.tokens.push_back(Impl::Token{k});
     }
   }
   // A quote left open would let the last value run on into the next line.
@@ -326,20 +319,19 @@ bool TextReader::NextRecord() {
   return true;
 }
 
-// The value of the last item named key: found false when there is no such
-// item, null for an item whose "=" has nothing behind it.
-// Deliberate: only item names are keys, so a value spelled like an earlier key never hides it.
+// The token after the last token spelled like key, whether that one is an
+// item's name, a value or the record name: found false when no token is,
+// null when nothing follows it.
 const char* TextReader::Impl::FindValue(std::string_view key, bool& found) const {
   found = false;
   if (!Loaded() || !HasRecord() || key.empty()) return nullptr;
   const size_t n = tokens.size();
-  // From the lowest slot upwards: the last token in the text first, the record name never.
-  for (size_t j = n; j-- > 1;) {
-    if (!tokens[j].isKey || !StrEqualNoCase(TokenText(j), key)) continue;
+  // From the lowest slot upwards: the last token in the text first.
+  for (size_t j = n; j-- > 0;) {
+    if (!StrEqualNoCase(TokenText(j), key)) continue;
     if (j + 1 == n && n == slotCount) return nullptr;  // the last token of a full record: missing
     found = true;
-    if (j + 1 < n && !tokens[j + 1].isKey) return TokenText(j + 1);
-    return nullptr;
+    return j + 1 < n ? TokenText(j + 1) : nullptr;
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "core/text_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -54,6 +55,7 @@ struct TextWriter::Impl {
   bool block = false;
   bool refused = false;     // an item was refused since construction
   bool hasBuffer = true;    // false once Reset has freed it
+  bool emptyValue = false;  // the current line's last item has a value the reader reads as none
 
   void Clear() {
     buffer.clear();
@@ -62,6 +64,7 @@ struct TextWriter::Impl {
     lineLength = 0;
     block = false;
     refused = false;
+    emptyValue = false;
   }
   bool Refuse() {
     refused = true;
@@ -76,14 +79,18 @@ struct TextWriter::Impl {
     lineLength += static_cast<uint32_t>(text.size());
     return true;
   }
-  bool AppendItem(std::string_view key, std::string_view value) {
+  bool AppendItem(std::string_view key, std::string_view value, bool givesToken = true) {
     if (!IsReadableToken(key)) return Refuse();
+    // Deliberate: no item follows a value the reader reads as none, which would take the item for its value.
+    if (emptyValue) return Refuse();
     std::string item;
     if (lineLength != 0) item += ' ';
     item.append(key);
     item += '=';
     item.append(value);
-    return Append(item);
+    if (!Append(item)) return false;
+    emptyValue = !givesToken;
+    return true;
   }
 };
 
@@ -99,7 +106,7 @@ void TextWriter::Reset() {
 
 bool TextWriter::BeginRecord(std::string_view name, bool block) {
   Impl& w = *impl_;
-  if (!IsReadableToken(name)) return w.Refuse();
+  if (!IsReadableToken(name) || w.emptyValue) return w.Refuse();
   std::string text;
   if (w.lineLength != 0) text += ' ';
   if (block) text += '<';
@@ -128,7 +135,11 @@ bool TextWriter::WriteFloat(std::string_view key, float value) {
 bool TextWriter::WriteString(std::string_view key, std::string_view text) {
   std::string value;
   if (!FormatValue(text, impl_->block, value)) return impl_->Refuse();
-  return impl_->AppendItem(key, value);
+  // A value without a byte a token starts with reads back as none (empty, "__", " ").
+  const bool givesToken = std::any_of(text.begin(), text.end(), [](char c) {
+    return c != '"' && StartsRecordToken(static_cast<unsigned char>(c));
+  });
+  return impl_->AppendItem(key, value, givesToken);
 }
 
 bool TextWriter::EndRecord() {
@@ -137,6 +148,7 @@ bool TextWriter::EndRecord() {
   w.committed = static_cast<uint32_t>(w.buffer.size());
   w.lineLength = 0;
   w.block = false;
+  w.emptyValue = false;
   return true;
 }
 

@@ -109,7 +109,12 @@ TEST(TextWriterTest, WritesEveryValueTheReaderAccepts) {
     TextWriter w;
     ASSERT_TRUE(w.BeginRecord("R", c.block));
     EXPECT_TRUE(w.WriteString("k", c.value)) << c.value;
-    EXPECT_TRUE(w.WriteInt("after", 7));
+    // A value read back as none ends its line: an item behind it would be read as its value.
+    const bool last = c.readBack.empty();
+    EXPECT_EQ(w.WriteInt("after", 7), !last) << c.value;
+    if (last) {
+      EXPECT_FALSE(w.BeginRecord("S")) << "nor does a record name: " << c.value;
+    }
     ASSERT_TRUE(w.EndRecord());
     TextReader r;
     ASSERT_TRUE(r.ReadFromBuffer(std::string(w.Committed())));
@@ -118,10 +123,13 @@ TEST(TextWriterTest, WritesEveryValueTheReaderAccepts) {
     EXPECT_TRUE(r.GetString("k", back)) << c.value;
     EXPECT_EQ(back, c.readBack) << c.value;
     int32_t after = 0;
-    EXPECT_TRUE(r.GetInt("after", after));
-    EXPECT_EQ(after, 7) << "the items behind it are intact: " << c.value;
+    EXPECT_EQ(r.GetInt("after", after), !last) << c.value;
+    EXPECT_EQ(after, last ? 0 : 7) << "the items behind it are intact: " << c.value;
     EXPECT_FALSE(r.NextRecord());
     EXPECT_FALSE(r.StoppedOnError());
+    // The refused item fails the save, so no file reads back otherwise than written.
+    ScratchDir dir;
+    EXPECT_EQ(w.SaveToFile("r.txt"), !last) << c.value;
   }
 }
 
