@@ -221,7 +221,7 @@ void Mixer::UpdateTargets(MixerVoice& v, bool shadow) {
     const double difference = std::fabs(static_cast<double>(t[j]) - v.gain[j]);
     const int32_t frames = static_cast<int32_t>(std::min(difference / rampStep_, double{INT_MAX}));
     if (frames == 0) {
-      // Less than one step to go: take the target now instead of never arriving.
+      // Deliberate: with less than one step to go the target is taken now, where it would never be reached.
       v.gain[j] = t[j];
       v.rampFrames[j] = 0;
     } else {
@@ -458,8 +458,7 @@ void Mixer::MixVoice(int index, float* out, int frames) {
           ends = true;
           break;
         }
-        // A ping-pong loop shorter than one step: play frame by frame, held
-        // inside the loop, rather than falling silent.
+        // Deliberate: a ping-pong loop shorter than one step plays frame by frame inside it, not falling silent.
         n = 1;
         tooShort = true;
       }

@@ -100,7 +100,7 @@ int SoundManager::PlaySound(std::string_view name, bool loop, bool pitchVary) {
     platform::DebugOutput("stopped not sound buffer used\n");
   } else if (samePlaying >= 0) {
     // Every slot is busy with this or other sounds: restart the last copy.
-    // A failed restart is reported rather than passed off as played.
+    // Deliberate: a failed restart gives -1 rather than passing off as played.
     return PlaySlot(samePlaying, loop, pitchVary) ? samePlaying : -1;
   } else if (otherPlaying >= 0) {
     target = otherPlaying;

@@ -71,8 +71,7 @@ bool WaveFile::Parse() {
   format_.blockAlign = ReadLe16(raw + 12);
   format_.bitsPerSample = ReadLe16(raw + 14);
   format_.extraSize = ReadLe16(raw + 16);
-  // A format without whole frames or with more channels than the device mixes
-  // cannot be played; refuse it here rather than divide by its block size later.
+  // Deliberate: a format without whole frames or with more channels than the device mixes is refused here.
   if (format_.blockAlign == 0) return error_.Fail("a block size of 0 bytes");
   if (format_.channels == 0 || format_.channels > kMaxWaveChannels) {
     return error_.Fail(std::to_string(format_.channels) + " channels (1 or 2 accepted)");

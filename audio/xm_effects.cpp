@@ -69,7 +69,7 @@ void StepEnvelope(const EnvelopeView& e, int32_t& position, bool released, int32
   const XmEnvelopePoint& b = e.points[j];
   const int32_t span = b.x - a.x;
   const int32_t y = span >= 2 ? a.y + static_cast<int32_t>(int64_t{b.y - a.y} * (position - a.x) / span) : a.y;
-  // Deliberately limited: a point above 64, or a position before the first point, would give a gain past full or below 0.
+  // Deliberate: held in 0..64, as a point above 64 or a position before the first point gives a gain past full or below 0.
   value = std::clamp(y, 0, kXmEnvelopeFull);
   if (advance) ++position;
 }

@@ -113,8 +113,8 @@ void DecodePattern(const FileReader& in, uint64_t pos, uint32_t packed, std::vec
 
 bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, LoadError& error) {
   for (int p = 0; p < m.header.patterns; ++p) {
-    // A pattern header the end of the file cuts off is deliberately the
-    // shortest empty pattern, as cut-off sample data is the shortest silence.
+    // A pattern header the end of the file cuts off is the shortest empty
+    // pattern, as cut-off sample data is the shortest silence.
     uint16_t rows = in.Inside(pos + 5, 2) ? 0 : 1;
     uint16_t packed = 0;
     in.Read(pos + 5, rows);
@@ -225,8 +225,7 @@ bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, LoadError
 // down to whole frames; the data still occupies every stored byte.
 void ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, XmSample& s) {
   if (!in.Inside(pos, storedBytes)) {
-    // Deliberately the shortest playable silence, not the claimed length: a
-    // cut-short file cannot make the loader allocate gigabytes of zeros.
+    // Deliberate: the shortest playable silence, not the claimed length, so a cut file allocates no gigabytes.
     s.length = std::min(s.length, kXmSilentSampleFrames);
     s.loopStart = s.loopEnd = 0;
     s.type &= ~kXmLoopMask;

@@ -199,8 +199,7 @@ bool Input::UpdateJoystick(uint32_t elapsedMs) {
       if (joystick_.buttons[b] & platform::kDownBit) joyRaw_[JoyKey(kButtonActions[b])] = true;
     }
   }
-  // A failed read (device unplugged) releases every virtual key rather than
-  // leaving the player running with the last state held.
+  // Deliberate: a failed read (device unplugged) releases every virtual key, so the player does not run on.
   for (int k = 0; k < kJoyKeyCount; ++k) StepKey(joyKeys_[k], joyRaw_[k], elapsedMs);
   return read;
 }

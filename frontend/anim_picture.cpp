@@ -72,8 +72,7 @@ bool AnimPicture::ReadAnimation(const TextReader& reader) {
       !reader.GetInt("time", time)) {
     return error_.Fail("ANIMATION needs numtiles, numframes and time");
   }
-  // Counts come from the file: zero and negative counts are refused, and a
-  // cap keeps a damaged file from asking for absurd amounts of memory.
+  // Deliberate: a negative count, or one above a cap that keeps a damaged file from taking all memory, is refused too.
   constexpr int32_t kMaxCount = 65536;
   if (tiles <= 0 || frames <= 0 || tiles > kMaxCount || frames > kMaxCount) {
     return error_.Fail("ANIMATION counts must lie from 1 to " + std::to_string(kMaxCount));

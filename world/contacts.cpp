@@ -194,8 +194,8 @@ void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& 
     if (!(ctx.Player().invulnerableTimer != 0 && IsEnemy(character))) PushBack(friendly);
   }
 
-  // Boss shots do not hit characters. Deliberate: the owner is compared with
-  // the Boss slot as it stands, so with no Boss (-1) an ownerless shot passes too.
+  // Boss shots do not hit characters. The owner is compared with the Boss
+  // slot as it stands, so with no Boss (-1) an ownerless shot passes too.
   const int32_t boss = ctx.BossSlot();
   if ((ka == ObjectKind::Projectile && a.ownerUnit == boss && kb == ObjectKind::Character) ||
       (kb == ObjectKind::Projectile && b.ownerUnit == boss && ka == ObjectKind::Character)) {

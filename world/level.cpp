@@ -809,8 +809,7 @@ bool Level::Save(std::string_view path, bool isSave) {
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     const Unit* unit = context_.units->GetUnit(slot);
     if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) continue;
-    // What the reader refuses is never written: a unit outside the world is
-    // one the unit update removes anyway.
+    // Deliberate: a unit outside the world, which the reader refuses, is left out (the unit update removes it).
     if (!written(unit)) {
       platform::DebugOutput("Level::Save leaves out unit " + std::to_string(slot) + " outside the world\n");
       continue;

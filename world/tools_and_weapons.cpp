@@ -118,8 +118,8 @@ void ToolsAndWeapons::NextOwnedWeapon(std::span<const int32_t> owned, int32_t& c
 
 namespace {
 
-// A step's time added to the fire timer, held at twice the longest time a
-// file gives: times shorter than a step leave part of every step on the timer.
+// A step's time added to the fire timer: times shorter than a step leave part of every step on it.
+// Deliberate: held at twice the longest time a file gives, so the timer cannot overflow.
 int32_t AddStepTime(int32_t timer, int32_t elapsed) {
   return static_cast<int32_t>(std::min<int64_t>(int64_t{timer} + elapsed, int64_t{2} * kMaxFileMagnitude));
 }
