@@ -124,7 +124,7 @@ bool AnimPicture::ReadTile(const TextReader& reader) {
   reader.GetInt("w", w);
   reader.GetInt("h", h);
   // Kept as given, even outside the picture: every blit clips to its source.
-  // The sum is held inside 32 bits.
+  // Deliberate: the sum is held inside 32 bits, where a damaged file's values would overflow it.
   auto end = [](int32_t at, int32_t size) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX));
   };

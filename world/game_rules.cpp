@@ -306,7 +306,7 @@ void StartExplosionSequence(GameContext& ctx, int32_t x, int32_t y, int32_t widt
 void UpdateExplosionSequence(GameContext& ctx, int32_t e) {
   Level& level = ctx.level;
   if (level.explosionTime < 1) return;
-  // A rate below 1 ms (from a save) would never use the time up.
+  // Deliberate: a rate below 1 ms (from a save) is taken as 1, as it would never use the time up.
   const int32_t rate = std::max(1, level.explosionRate);
   level.explosionTimer += e;
   if (level.explosionTimer < rate) return;

@@ -240,8 +240,8 @@ bool Level::PreloadAssets() {
 
 namespace {
 
-// Everything one load builds; it replaces the current state only when the
-// whole file has been read.
+// Everything one load builds.
+// Deliberate: it replaces the current state only once the whole file is read, so a failed load keeps the old level.
 struct LoadState {
   explicit LoadState(const LevelContext& c, WorldServices& s) : context(c), services(s) {}
   const LevelContext& context;
@@ -459,7 +459,7 @@ bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
   return true;
 }
 
-// An int of the file clamped to +-kMaxFileMagnitude.
+// Deliberate: an int of the file is clamped to +-kMaxFileMagnitude, so no sum with it overflows.
 bool GetBoundedInt(const TextReader& r, std::string_view key, int32_t& value) {
   return r.GetIntInRange(key, value, -kMaxFileMagnitude, kMaxFileMagnitude);
 }

@@ -184,7 +184,7 @@ bool ObjectType::Load(std::string_view name) {
         if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
-      // Held to a picture's side: the rules add the sizes to a unit's place.
+      // Deliberate: held to a picture's side, as the rules add the sizes to a unit's place.
       reader.GetIntInRange("tileheight", tileHeight, 0, kMaxObjectTileSide);
       reader.GetIntInRange("tilewidth", tileWidth, 0, kMaxObjectTileSide);
       int32_t width = 0, height = 0;
@@ -215,14 +215,14 @@ bool ObjectType::Load(std::string_view name) {
         if (UnitStateFromName(text, finish)) animation->finishState = finish;
       }
       reader.GetInt("firetile", animation->fireTile);
-      // Held like the sizes: the gun and its shots are placed by them beside the unit.
+      // Deliberate: held like the sizes, as the gun and its shots are placed by them beside the unit.
       reader.GetIntInRange("firex", animation->fireX, -kMaxFireOffset, kMaxFireOffset);
       reader.GetIntInRange("firey", animation->fireY, -kMaxFireOffset, kMaxFireOffset);
       animations[static_cast<size_t>(state)] = std::move(animation);
     } else if (reader.IsRecord("FRAME")) {
       if (current == UnitState::None) continue;
       Animation& animation = *animations[static_cast<size_t>(current)];
-      // Frames are stored as records fill them, so memory follows the file, not numframes.
+      // Deliberate: frames are stored as records fill them, so memory follows the file, not numframes.
       if (cursor >= static_cast<int32_t>(animation.frames.size())) {
         animation.frames.resize(static_cast<size_t>(cursor) + 1);
       }
