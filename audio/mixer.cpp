@@ -199,7 +199,7 @@ void Mixer::SetTickLength(double ms) {
   if (!(ms > 0)) return;
   const double frames = ms * outputRate_ / 1000.0 + carriedFraction_;
   const double whole = std::floor(frames);
-  // A tick always spans at least one frame, so Render keeps moving.
+  // Deliberate: a tick always spans at least one frame, so Render keeps moving.
   framesUntilTick_ = static_cast<int32_t>(std::clamp(whole, 1.0, double{INT_MAX}));
   carriedFraction_ = whole >= 1.0 ? frames - whole : 0.0;
 }
@@ -508,8 +508,7 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
     return true;
   }
 #if defined(__SSE2__)
-  // Denormal values (sounds fading far below hearing) would cost many times
-  // a normal one; they are taken as zero while mixing.
+  // Deliberate: denormal values (sounds fading far below hearing) are taken as zero, as they cost many times more.
   const unsigned int mxcsr = _mm_getcsr();
   _mm_setcsr(mxcsr | 0x8040);  // flush to zero, denormals are zero
 #endif

@@ -70,15 +70,15 @@ bool ReadHeader(const FileReader& in, XmHeader& h, LoadError& error) {
   in.Read(78, h.bpm);
   for (int i = 0; i < kXmMaxOrders; ++i) in.Read(80 + i, h.orders[i]);
 
+  // Deliberate: counts past the tables, a BPM of 0 (a division by zero) and orders of missing patterns are refused.
   if (h.channels > kXmMaxChannels) return error.Fail("more than 64 channels");
   if (h.patterns > kXmMaxPatterns) return error.Fail("more than 256 patterns");
   if (h.songLength > kXmMaxOrders) return error.Fail("song length above 256");
-  // A BPM of 0 would make the tick length a division by zero.
   if (h.bpm == 0) return error.Fail("BPM of 0");
   for (int i = 0; i < h.songLength; ++i) {
     if (h.orders[i] >= h.patterns) return error.Fail("an order names a missing pattern");
   }
-  // A restart position outside the song would end the song on every row.
+  // Deliberate: a restart position outside the song becomes 0, as it would end the song on every row.
   if (h.restart >= h.songLength) h.restart = 0;
   return true;
 }
@@ -252,8 +252,8 @@ void ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, X
 bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, LoadError& error) {
   uint32_t numbered = 0;
   // An instrument that starts past the end of the file reads nothing and holds
-  // no samples, which sounds the same as no instrument: none is kept for it,
-  // so a short file cannot ask for thousands of records.
+  // no samples, which sounds the same as no instrument.
+  // Deliberate: none is kept for such an instrument, so a short file cannot ask for thousands of records.
   for (int n = 0; n < m.header.instruments && in.Inside(pos, 1); ++n) {
     XmInstrument& ins = m.instruments.emplace_back();
     uint16_t sampleCount = 0;

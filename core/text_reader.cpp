@@ -63,8 +63,7 @@ int64_t DecimalOrder(const char* p, const char* end) {
 
 // The value as by atof, decimal notation only: an optional sign, digits with an
 // optional fraction and an optional exponent, as long a prefix as forms one.
-// "nan", "inf" and hexadecimal floats read as 0 (no number), and a magnitude
-// beyond a float's range saturates, so a file can only supply finite values.
+// Deliberate: "nan", "inf" and hex floats read as 0 and a magnitude past a float's range saturates (finite only).
 float ToFloat(const char* text) {
   const char* p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
@@ -177,7 +176,7 @@ bool TextReader::ReadFromFile(std::string_view path, bool decode) {
   DataFiles looseOnly;  // no archive open: loose files only
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) files = &looseOnly;
-  // Bounded before anything is allocated for it, and kept as loaded (no copy).
+  // Deliberate: bounded before anything is allocated for it; kept as loaded (no copy).
   FileData file = files->LoadFile("", path, DataFiles::kMaxRecordTextSize);
   if (!file) {
     impl_->error.Fail(files->LastError());
@@ -311,7 +310,7 @@ bool TextReader::NextRecord() {
       r.tokens.push_back(Impl::Token{k});
     }
   }
-  // A quote left open would let the last value run on into the next line.
+  // Deliberate: the record's end is a NUL even in an open quote, or the last value would run on into the next line.
   if (end < length) text[end] = '\0';
 
   r.position = end;

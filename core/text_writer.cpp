@@ -160,7 +160,7 @@ bool TextWriter::SaveToFile(std::string_view path, bool encode) {
   const Impl& w = *impl_;
   if (path.empty() || !w.hasBuffer || w.refused || w.committed >= kCapacity) return false;
   std::vector<uint8_t> bytes(w.buffer.begin(), w.buffer.begin() + w.committed);
-  // The copy is encoded, so the writer's own text stays plain for another save.
+  // Deliberate: the copy is encoded, so the writer's own text stays plain for another save.
   if (encode && !EncodeRunningSum(bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
   return platform::WriteFileAtomically(path, bytes);
 }

@@ -101,7 +101,7 @@ void ScreenShake::Update(int32_t elapsedMs) {
       return;
     }
   }
-  // Saturating: with a speed of 0 the timer grows on every update.
+  // Deliberate: saturating, as with a speed of 0 the timer grows on every update.
   timer = static_cast<int32_t>(std::min<int64_t>(int64_t{timer} + elapsedMs, INT32_MAX));
   if (timer < speed) return;
   timer -= speed;  // at most one change per update
