@@ -122,6 +122,7 @@ bool CharacterStandsOn(GameContext& ctx, const Unit& spawnPoint) {
 
 int32_t RandomBelow(int32_t n) { return n < 1 ? 0 : RandomInt(static_cast<uint32_t>(n)); }
 
+// Deliberate: held inside the int range (NaN keeps the health), where a huge bias would overflow it.
 int32_t ScaledHealth(int32_t health, float bias) {
   const double scaled = static_cast<double>(health) * static_cast<double>(bias);
   if (std::isnan(scaled)) return health;
