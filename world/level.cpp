@@ -497,6 +497,7 @@ bool ReadAIData(const TextReader& r, LoadState& s) {
     int32_t value = key.get(ai);
     if (GetBoundedInt(r, key.key, value)) key.set(ai, value);
   }
+  // Deliberate: a unit index past the slots or a state outside its table is refused, as each indexes a table.
   if (ai.unitIndex != -1 && !IsUnitSlotInRange(ai.unitIndex)) {
     return s.Fail("AIDATA unit index " + std::to_string(ai.unitIndex) + " out of range");
   }
@@ -543,6 +544,7 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   }
   unit.lastY = r.GetFloat("lastposy", value) ? value * s.scale : unit.y;
   unit.lastX = r.GetFloat("lastposx", value) ? value * s.scale : unit.x;
+  // Deliberate: a last position outside the world is refused too, as a push-back would put the unit there.
   if (!s.IsInsideWorld(unit.lastX, unit.lastY)) {
     return s.Fail("UNIT " + file + " last position outside the world");
   }
