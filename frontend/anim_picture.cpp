@@ -35,6 +35,7 @@ bool AnimPicture::Load(std::string_view name) {
   error_.Clear();
   if (name.empty()) return error_.Fail("no animation file named");
   const std::string path = "data\\" + std::string(name);
+  // Deliberate: a path longer than the loader takes is refused, not cut to another file's name.
   if (path.size() > kMaxPathLength) return error_.Fail(path + ": the name is too long");
   TextReader reader;
   if (!reader.ReadFromFile(path)) return error_.Fail(path + ": cannot be read");
@@ -61,6 +62,7 @@ bool AnimPicture::ReadRecords(TextReader& reader) {
       if (!ReadTile(reader)) return false;
     }
   }
+  // Deliberate: a syntax error fails the load, where a file cut there would give half an animation.
   if (reader.StoppedOnError()) return error_.Fail("a record of the animation file is damaged");
   return true;
 }

@@ -621,7 +621,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("HARDNESSBIAS")) {
     r.GetFloat("health", d.hardnessBias);
     r.GetInt("scanner", d.scannerAllowed);
-    // The bias multiplies spawned units' health, which must stay a sound int.
+    // Deliberate: a bias outside 0 to the limit is refused, as it multiplies spawned units' health, a sound int.
     if (!(d.hardnessBias >= 0.0f && d.hardnessBias <= kMaxHardnessBias)) {
       return s.Fail("HARDNESSBIAS health " + std::to_string(d.hardnessBias) + " outside 0 to " +
                     std::to_string(static_cast<int32_t>(kMaxHardnessBias)));
@@ -669,6 +669,7 @@ bool Level::Load(std::string_view path) {
 
   bool ok = true;
   while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
+  // Deliberate: a syntax error fails the load, where a file cut there would load as half a level.
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
   ok = ok && MakeMap(s);
   if (!ok) return error_.Fail(std::string(path) + ": " + s.error);

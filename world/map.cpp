@@ -72,6 +72,7 @@ void Map::Reset() {
 
 bool Map::CheckFileName(std::string_view file) {
   if (file.empty()) return error_.Fail("no file named");
+  // Deliberate: a name longer than the map's file fields is refused, not cut to another file's name.
   if (file.size() > kMapFileNameMax) {
     return error_.Fail("a file name longer than " + std::to_string(kMapFileNameMax) + " characters");
   }
@@ -322,6 +323,7 @@ bool Map::RunTileDefinitions(std::string_view file, TileDefinitions& read, int32
     }
   }
   if (refusal < read.records.size()) return error_.Fail(RefusalOf(read.records[refusal], file));
+  // Deliberate: a syntax error fails the read, where a file cut there would give half the definitions.
   if (read.syntaxError) return error_.Fail("Syntax error in " + std::string(file));
   return true;
 }

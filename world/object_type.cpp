@@ -168,6 +168,7 @@ bool ObjectType::Load(std::string_view name) {
   error_.Clear();
   if (name.empty()) return error_.Fail("no file named");
   if (useCount != 0) return error_.Fail("already in use");
+  // Deliberate: a name longer than the type's file field is refused, not cut to another file's name.
   if (name.size() > kTypeFileNameMax) return error_.Fail("file name too long");
   TextReader reader;
   if (!reader.ReadFromFile("data\\" + std::string(name))) return error_.Fail("cannot be read");
@@ -253,6 +254,7 @@ bool ObjectType::Load(std::string_view name) {
       if (reader.GetString("file", text)) spawnObject = world_util::Bounded(text, kSpawnObjectMax);
     }
   }
+  // Deliberate: a syntax error fails the load, where a file cut there would give half a type.
   if (reader.StoppedOnError()) return error_.Fail("syntax error");
 
   if (spawnState == UnitState::None) {
