@@ -70,10 +70,10 @@ bool ReadHeader(const FileReader& in, XmHeader& h, LoadError& error) {
   in.Read(78, h.bpm);
   for (int i = 0; i < kXmMaxOrders; ++i) in.Read(80 + i, h.orders[i]);
 
-  // Deliberate: counts past the tables, a BPM of 0 (a division by zero) and orders of missing patterns are refused.
   if (h.channels > kXmMaxChannels) return error.Fail("more than 64 channels");
   if (h.patterns > kXmMaxPatterns) return error.Fail("more than 256 patterns");
   if (h.songLength > kXmMaxOrders) return error.Fail("song length above 256");
+  // Deliberate: a BPM of 0 is refused too, as the tick length would be a division by zero.
   if (h.bpm == 0) return error.Fail("BPM of 0");
   for (int i = 0; i < h.songLength; ++i) {
     if (h.orders[i] >= h.patterns) return error.Fail("an order names a missing pattern");

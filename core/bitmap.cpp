@@ -52,6 +52,7 @@ bool Bitmap::Decode(std::span<const uint8_t> file) {
   const uint64_t imageSize = ReadLe32(file, 34);
   const uint32_t coloursUsed = ReadLe32(file, 46);
 
+  // Deliberate: a size of 0 or below, or above the limits, is refused before anything is allocated for it.
   if (width <= 0 || height <= 0) return error_.Fail("width and height must be positive");
   if (width > kMaxDimension || height > kMaxDimension) return error_.Fail("picture too large");
   if (int64_t{width} * height > kMaxPixels) {

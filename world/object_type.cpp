@@ -223,7 +223,7 @@ bool ObjectType::Load(std::string_view name) {
     } else if (reader.IsRecord("FRAME")) {
       if (current == UnitState::None) continue;
       Animation& animation = *animations[static_cast<size_t>(current)];
-      // Deliberate: frames are stored as records fill them, so memory follows the file, not numframes.
+      // Frames are stored as records fill them, so memory follows the file, not numframes.
       if (cursor >= static_cast<int32_t>(animation.frames.size())) {
         animation.frames.resize(static_cast<size_t>(cursor) + 1);
       }
