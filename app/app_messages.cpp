@@ -41,7 +41,7 @@ void HandleAppMessage(const platform::Message& message, bool& active, bool ready
       if (ready && active) actions.paintFrame();
       break;
     case MessageKind::kEnterSizeMove:
-      // Deliberate: a move stops the frames but does not suspend the effects.
+      // A move stops the frames but does not suspend the effects.
       active = false;
       GetInput().SetActive(false, GetDisplay().IsFullscreen());
       break;

@@ -199,7 +199,7 @@ void Mixer::SetTickLength(double ms) {
   if (!(ms > 0)) return;
   const double frames = ms * outputRate_ / 1000.0 + carriedFraction_;
   const double whole = std::floor(frames);
-  // A tick always spans at least one frame, so Render keeps moving.
+  // Deliberate: a tick always spans at least one frame, so Render keeps moving.
   framesUntilTick_ = static_cast<int32_t>(std::clamp(whole, 1.0, double{INT_MAX}));
   carriedFraction_ = whole >= 1.0 ? frames - whole : 0.0;
 }
@@ -221,7 +221,7 @@ void Mixer::UpdateTargets(MixerVoice& v, bool shadow) {
     const double difference = std::fabs(static_cast<double>(t[j]) - v.gain[j]);
     const int32_t frames = static_cast<int32_t>(std::min(difference / rampStep_, double{INT_MAX}));
     if (frames == 0) {
-      // Less than one step to go: take the target now instead of never arriving.
+      // Deliberate: with less than one step to go the target is taken now, where it would never be reached.
       v.gain[j] = t[j];
       v.rampFrames[j] = 0;
     } else {
@@ -458,8 +458,7 @@ void Mixer::MixVoice(int index, float* out, int frames) {
           ends = true;
           break;
         }
-        // A ping-pong loop shorter than one step: play frame by frame, held
-        // inside the loop, rather than falling silent.
+        // Deliberate: a ping-pong loop shorter than one step plays frame by frame inside it, not falling silent.
         n = 1;
         tooShort = true;
       }
@@ -509,8 +508,7 @@ bool Mixer::Render(std::span<int16_t> destination, int frames) {
     return true;
   }
 #if defined(__SSE2__)
-  // Denormal values (sounds fading far below hearing) would cost many times
-  // a normal one; they are taken as zero while mixing.
+  // Deliberate: denormal values (sounds fading far below hearing) are taken as zero, as they cost many times more.
   const unsigned int mxcsr = _mm_getcsr();
   _mm_setcsr(mxcsr | 0x8040);  // flush to zero, denormals are zero
 #endif
@@ -558,7 +556,7 @@ void Mixer::ConvertOut(std::span<int16_t> destination) const {
 #endif
   for (; i < mixLength_; ++i) {
     const float v = mixBuffer_[i] * 32768.0f;
-    // Clipped values land a little inside full scale; this is deliberate.
+    // Clipped values land a little inside full scale.
     const float limited = v < -32768.0f ? -32760.0f : (v > 32767.0f ? 32760.0f : v);
     destination[i] = static_cast<int16_t>(limited);
   }

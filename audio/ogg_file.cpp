@@ -61,8 +61,7 @@ bool OggFile::Open() {
     return error_.Fail(std::to_string(channels) + " channels (1 or 2 accepted)");
   }
   format_ = platform::PcmFormat::Pcm(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate), 16);
-  // A length vorbisfile cannot give (negative) or one no effect buffer could
-  // hold is refused instead of being cut to its low 32 bits.
+  // Deliberate: a length vorbisfile cannot give (negative) or no effect buffer could hold is refused, not cut.
   const int64_t frames = ov_pcm_total(stream_.get(), -1);
   const int64_t bytes = frames * 2 * channels;
   if (frames <= 0 || bytes > int64_t{platform::kMaxBufferBytes}) {

@@ -16,7 +16,7 @@ constexpr size_t kNameBufferChars = 256;
 uint32_t VariedFrequency(uint32_t base) {
   const int bucket = DrawPitchBucket();
   // The step is kept as a float and the doubled step formed in float; the
-  // offset is truncated toward zero. Both are deliberate (the rates heard).
+  // offset is truncated toward zero (the rates heard).
   const float step = static_cast<float>(base / 12.0);
   const float doubled = step * 2.0f;
   const float offsets[kPitchBuckets] = {-doubled, -step, 0.0f, step, doubled};
@@ -100,7 +100,7 @@ int SoundManager::PlaySound(std::string_view name, bool loop, bool pitchVary) {
     platform::DebugOutput("stopped not sound buffer used\n");
   } else if (samePlaying >= 0) {
     // Every slot is busy with this or other sounds: restart the last copy.
-    // A failed restart is reported rather than passed off as played.
+    // Deliberate: a failed restart gives -1 rather than passing off as played.
     return PlaySlot(samePlaying, loop, pitchVary) ? samePlaying : -1;
   } else if (otherPlaying >= 0) {
     target = otherPlaying;

@@ -35,7 +35,7 @@ bool WaveFile::FindChunk(WaveChunk& record, uint32_t id, const WaveChunk* parent
   uint64_t offset = 0;
   if (parent) offset = uint64_t{parent->dataOffset} + (parent->id == FourCc("RIFF") ? 4 : 0);
   const uint64_t size = image.size();
-  // Deliberately not limited to the parent's declared size, and no pad byte after odd sizes.
+  // Not limited to the parent's declared size, and no pad byte after odd sizes.
   while (offset + kChunkHeaderBytes <= size) {
     const uint32_t chunkSize = ReadLe32(image, offset + 4);
     if (ReadLe32(image, offset) == id) {
@@ -71,8 +71,7 @@ bool WaveFile::Parse() {
   format_.blockAlign = ReadLe16(raw + 12);
   format_.bitsPerSample = ReadLe16(raw + 14);
   format_.extraSize = ReadLe16(raw + 16);
-  // A format without whole frames or with more channels than the device mixes
-  // cannot be played; refuse it here rather than divide by its block size later.
+  // Deliberate: a format without whole frames or with more channels than the device mixes is refused here.
   if (format_.blockAlign == 0) return error_.Fail("a block size of 0 bytes");
   if (format_.channels == 0 || format_.channels > kMaxWaveChannels) {
     return error_.Fail(std::to_string(format_.channels) + " channels (1 or 2 accepted)");

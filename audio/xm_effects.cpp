@@ -69,7 +69,7 @@ void StepEnvelope(const EnvelopeView& e, int32_t& position, bool released, int32
   const XmEnvelopePoint& b = e.points[j];
   const int32_t span = b.x - a.x;
   const int32_t y = span >= 2 ? a.y + static_cast<int32_t>(int64_t{b.y - a.y} * (position - a.x) / span) : a.y;
-  // Deliberately limited: a point above 64, or a position before the first point, would give a gain past full or below 0.
+  // Deliberate: held in 0..64, as a point above 64 or a position before the first point gives a gain past full or below 0.
   value = std::clamp(y, 0, kXmEnvelopeFull);
   if (advance) ++position;
 }
@@ -223,7 +223,7 @@ void XmPlayer::AutoVibratoStep(XmChannel& ch) {
   switch (ins.vibratoType & 3) {
     case 0: value = static_cast<int>(std::sin(static_cast<float>(ch.autovibPos) * 2.0f * kPi / 256.0f) * 64.0f); break;
     case 1: value = ch.autovibPos <= 127 ? 64 : -64; break;
-    // The mask keeps bit 7, so the values are -64..-49 or 64..79; kept as it is.
+    // The mask keeps bit 7, so the values are -64..-49 or 64..79.
     default: value = (NextRandom() & 0x8F) - 64; break;
   }
   const int sweep = static_cast<int>(ins.vibratoSweep);
@@ -463,7 +463,7 @@ void XmPlayer::ExtendedRow(XmChannel& ch, int x, int y) {
       break;
     case 0x4: ch.waveform = (ch.waveform & 0xF0) | y; break;
     case 0x5:
-      // The raw nibble becomes the finetune, as this player has always done.
+      // The raw nibble becomes the finetune.
       if (ch.sample && ch.sample->number < finetunes_.size()) finetunes_[ch.sample->number] = static_cast<int16_t>(y);
       break;
     case 0x6:

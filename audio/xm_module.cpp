@@ -73,12 +73,12 @@ bool ReadHeader(const FileReader& in, XmHeader& h, LoadError& error) {
   if (h.channels > kXmMaxChannels) return error.Fail("more than 64 channels");
   if (h.patterns > kXmMaxPatterns) return error.Fail("more than 256 patterns");
   if (h.songLength > kXmMaxOrders) return error.Fail("song length above 256");
-  // A BPM of 0 would make the tick length a division by zero.
+  // Deliberate: a BPM of 0 is refused too, as the tick length would be a division by zero.
   if (h.bpm == 0) return error.Fail("BPM of 0");
   for (int i = 0; i < h.songLength; ++i) {
     if (h.orders[i] >= h.patterns) return error.Fail("an order names a missing pattern");
   }
-  // A restart position outside the song would end the song on every row.
+  // Deliberate: a restart position outside the song becomes 0, as it would end the song on every row.
   if (h.restart >= h.songLength) h.restart = 0;
   return true;
 }
@@ -113,8 +113,8 @@ void DecodePattern(const FileReader& in, uint64_t pos, uint32_t packed, std::vec
 
 bool ReadPatterns(const FileReader& in, XmModule& m, uint64_t& pos, LoadError& error) {
   for (int p = 0; p < m.header.patterns; ++p) {
-    // A pattern header the end of the file cuts off is deliberately the
-    // shortest empty pattern, as cut-off sample data is the shortest silence.
+    // A pattern header the end of the file cuts off is the shortest empty
+    // pattern, as cut-off sample data is the shortest silence.
     uint16_t rows = in.Inside(pos + 5, 2) ? 0 : 1;
     uint16_t packed = 0;
     in.Read(pos + 5, rows);
@@ -233,8 +233,7 @@ bool ReadSampleHeader(const FileReader& in, uint64_t pos, XmSample& s, LoadError
 // down to whole frames; the data still occupies every stored byte.
 void ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, XmSample& s) {
   if (!in.Inside(pos, storedBytes)) {
-    // Deliberately the shortest playable silence, not the claimed length: a
-    // cut-short file cannot make the loader allocate gigabytes of zeros.
+    // Deliberate: the shortest playable silence, not the claimed length, so a cut file allocates no gigabytes.
     s.length = std::min(s.length, kXmSilentSampleFrames);
     s.loopStart = s.loopEnd = 0;
     s.type &= ~kXmLoopMask;
@@ -261,8 +260,8 @@ void ReadSampleData(const FileReader& in, uint64_t& pos, uint32_t storedBytes, X
 bool ReadInstruments(const FileReader& in, XmModule& m, uint64_t pos, LoadError& error) {
   uint32_t numbered = 0;
   // An instrument that starts past the end of the file reads nothing and holds
-  // no samples, which sounds the same as no instrument: none is kept for it,
-  // so a short file cannot ask for thousands of records.
+  // no samples, which sounds the same as no instrument.
+  // Deliberate: none is kept for such an instrument, so a short file cannot ask for thousands of records.
   for (int n = 0; n < m.header.instruments && in.Inside(pos, 1); ++n) {
     XmInstrument& ins = m.instruments.emplace_back();
     uint16_t sampleCount = 0;

@@ -19,7 +19,7 @@ constexpr float kGainScale = 1.0f / 268435456.0f;  // 2^-28: 64 x 64 x 65536 giv
 constexpr int kMinPeriod = 56;
 constexpr int kMaxPeriod = 100000;
 constexpr double kMinFrequency = 50.0;
-// The Amiga clock used here is 14317056, not 8363 x 1712; kept as it is.
+// The Amiga clock used here is 14317056, not 8363 x 1712.
 constexpr double kAmigaClock = 14317056.0;
 
 StreamOutput* Stream() { return GlobalOrNull<StreamOutput>(); }

@@ -42,6 +42,7 @@ bool Bitmap::Decode(std::span<const uint8_t> file) {
   if (file[0] != 'B' || file[1] != 'M') return error_.Fail("not a BMP file (no \"BM\")");
   const uint64_t pixelOffset = ReadLe32(file, 10);
   const uint32_t headerSize = ReadLe32(file, 14);
+  // Deliberate: a header shorter than BITMAPINFOHEADER would be read as one, so it is refused.
   if (headerSize < kInfoHeaderSize) return error_.Fail("unsupported BMP header version");
   const int32_t width = static_cast<int32_t>(ReadLe32(file, 18));
   const int32_t height = static_cast<int32_t>(ReadLe32(file, 22));
@@ -51,6 +52,7 @@ bool Bitmap::Decode(std::span<const uint8_t> file) {
   const uint64_t imageSize = ReadLe32(file, 34);
   const uint32_t coloursUsed = ReadLe32(file, 46);
 
+  // Deliberate: a size of 0 or below, or above the limits, is refused before anything is allocated for it.
   if (width <= 0 || height <= 0) return error_.Fail("width and height must be positive");
   if (width > kMaxDimension || height > kMaxDimension) return error_.Fail("picture too large");
   if (int64_t{width} * height > kMaxPixels) {
@@ -60,10 +62,10 @@ bool Bitmap::Decode(std::span<const uint8_t> file) {
   if (bits != 4 && bits != 8 && bits != 16 && bits != 24) {
     return error_.Fail("unsupported bit depth (4, 8, 16 or 24 accepted)");
   }
+  // Deliberate: compressed pixels would be drawn as noise, so such a file is refused.
   if (compression != kUncompressed) return error_.Fail("compressed BMP files are not supported");
 
-  // The palette follows the header, whatever its size, with as many entries
-  // as the colours-used field says (all of them when it is 0).
+  // Deliberate: the palette is read after the header, whatever its size, with the colours-used count (0: all).
   std::vector<uint8_t> palette;
   if (bits <= 8) {
     const uint32_t maxColours = 1u << bits;

@@ -129,6 +129,7 @@ FileData DataFiles::Impl::LoadPacked(const std::string& path, uint32_t maxSize, 
   const PackedEntry* entry = packed.Find(path);
   found = entry != nullptr;
   if (!found) return {};
+  // Deliberate: an entry above the loader's size limit is refused before anything is allocated for it.
   if (TooLarge(path, entry->unpackedSize, maxSize) || TooLarge(path, entry->storedSize, MaxStoredSize(maxSize))) {
     return {};
   }

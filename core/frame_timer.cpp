@@ -33,7 +33,7 @@ uint32_t FrameTimer::ElapsedMs() {
   previous_ = current_;
   uint32_t result;
   if (highResolution_) {
-    // Deliberately in float, as the frame clock always was; the fraction is carried.
+    // In float, as the frame clock always was; the fraction is carried.
     const float ms = static_cast<float>(static_cast<double>(difference) * msPerTick_) + carried_;
     result = ms > 0.0f ? static_cast<uint32_t>(ms) : 0u;
     carried_ = ms - static_cast<float>(result);

@@ -120,7 +120,7 @@ void Input::SetMousePosition(int32_t x, int32_t y) {
 }
 
 void Input::ClampMousePosition() {
-  // Deliberate: both bounds are included, so the mouse reaches the area's width and height.
+  // Both bounds are included, so the mouse reaches the area's width and height.
   mouseX_ = std::clamp(mouseX_, 0, std::max(areaWidth_, 0));
   mouseY_ = std::clamp(mouseY_, 0, std::max(areaHeight_, 0));
 }
@@ -141,7 +141,7 @@ bool Input::UpdateMouse(bool* changed) {
   int32_t dx = mouse.dx;
   int32_t dy = mouse.dy;
   if (mouseMode_ == kMouseModeScaled) {
-    // Truncated toward zero on purpose: at 0.5 a motion of one count is lost.
+    // Truncated toward zero: at 0.5 a motion of one count is lost.
     dx = static_cast<int32_t>(static_cast<float>(dx) * sensitivity_);
     dy = static_cast<int32_t>(static_cast<float>(dy) * sensitivity_);
   }
@@ -199,8 +199,7 @@ bool Input::UpdateJoystick(uint32_t elapsedMs) {
       if (joystick_.buttons[b] & platform::kDownBit) joyRaw_[JoyKey(kButtonActions[b])] = true;
     }
   }
-  // A failed read (device unplugged) releases every virtual key rather than
-  // leaving the player running with the last state held.
+  // Deliberate: a failed read (device unplugged) releases every virtual key, so the player does not run on.
   for (int k = 0; k < kJoyKeyCount; ++k) StepKey(joyKeys_[k], joyRaw_[k], elapsedMs);
   return read;
 }
@@ -285,7 +284,7 @@ bool Input::StartTextEntry(std::span<char> buffer, bool clear) {
   const size_t length = strnlen(buffer.data(), buffer.size());
   // A buffer without a terminator keeps its first size - 1 characters.
   if (length >= buffer.size()) buffer[buffer.size() - 1] = '\0';
-  // Deliberate: with clear the old text stays and typing overwrites it from the start.
+  // With clear the old text stays and typing overwrites it from the start.
   textCursor_ = clear ? 0 : static_cast<int32_t>(std::min(length, buffer.size() - 1));
   return true;
 }

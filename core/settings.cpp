@@ -50,7 +50,8 @@ void ReadGraphics(const TextReader& reader, Settings& s) {
 
 void ReadDebug(const TextReader& reader, Settings& s) {
   int32_t pause = 0;
-  // The pauses of several records add up; the sum is clamped to the limit.
+  // The pauses of several records add up.
+  // Deliberate: the sum is clamped to a limit, so a damaged settings file cannot hold start-up for ever.
   if (reader.GetInt("pause", pause) && pause > 0) {
     s.debugPauseMs = static_cast<int32_t>(std::min<int64_t>(int64_t{s.debugPauseMs} + pause, kMaxDebugPauseMs));
   }

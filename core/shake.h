@@ -16,9 +16,8 @@ struct ShakeData {
 // screen positions.
 inline constexpr int32_t kMaxShakeOffset = 4096;
 
-// What a file supplies brought into the ranges the shake's arithmetic needs:
-// the offsets clamped to +-kMaxShakeOffset, a speed below 0 (a change on every
-// update, as 0 gives) clamped to 0.
+// What a file supplies brought into the ranges the shake's arithmetic needs.
+// Deliberate: offsets are clamped to +-kMaxShakeOffset and a speed below 0 to 0 (a change every update, as 0 gives).
 inline void ClampShake(ShakeData& shake) {
   shake.offset = std::clamp(shake.offset, -kMaxShakeOffset, kMaxShakeOffset);
   shake.originalOffset = std::clamp(shake.originalOffset, -kMaxShakeOffset, kMaxShakeOffset);

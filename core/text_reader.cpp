@@ -63,8 +63,7 @@ int64_t DecimalOrder(const char* p, const char* end) {
 
 // The value as by atof, decimal notation only: an optional sign, digits with an
 // optional fraction and an optional exponent, as long a prefix as forms one.
-// "nan", "inf" and hexadecimal floats read as 0 (no number), and a magnitude
-// beyond a float's range saturates, so a file can only supply finite values.
+// Deliberate: "nan", "inf" and hex floats read as 0 and a magnitude past a float's range saturates (finite only).
 float ToFloat(const char* text) {
   const char* p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
@@ -107,7 +106,6 @@ float ToFloat(const char* text) {
 struct TextReader::Impl {
   struct Token {
     uint32_t offset = 0;  // into text
-    bool isKey = false;   // the name of a key=value item
   };
 
   std::string source;
@@ -178,7 +176,7 @@ bool TextReader::ReadFromFile(std::string_view path, bool decode) {
   DataFiles looseOnly;  // no archive open: loose files only
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) files = &looseOnly;
-  // Bounded before anything is allocated for it, and kept as loaded (no copy).
+  // Deliberate: bounded before anything is allocated for it; kept as loaded (no copy).
   FileData file = files->LoadFile("", path, DataFiles::kMaxRecordTextSize);
   if (!file) {
     impl_->error.Fail(files->LastError());
@@ -284,7 +282,6 @@ bool TextReader::NextRecord() {
     return r.SyntaxError(startLine, "no memory for the record's tokens");
   }
   r.slotCount = slotCount;
-  bool lastOpen = false;  // the latest token, until an "=" or a new token follows it
   bool inToken = false;
   bool quoted = false;
   block = false;
@@ -303,10 +300,6 @@ bool TextReader::NextRecord() {
     } else if (!quoted && (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '=')) {
       text[k] = '\0';
       inToken = false;
-      if (c == '=') {
-        if (lastOpen) r.tokens.back().isKey = true;
-        lastOpen = false;
-      }
     } else if (c == '\0') {
       if (block && k < end) return r.SyntaxError(tokenLine, "NUL byte inside a block");
     } else if (!inToken && StartsRecordToken(c)) {
@@ -314,11 +307,10 @@ bool TextReader::NextRecord() {
         return r.SyntaxError(tokenLine, "more tokens than the record's items allow");
       }
       inToken = true;
-      r.tokens.push_back(Impl::Token{k, false});
-      lastOpen = true;
+      r.tokens.push_back(Impl::Token{k});
     }
   }
-  // A quote left open would let the last value run on into the next line.
+  // Deliberate: the record's end is a NUL even in an open quote, or the last value would run on into the next line.
   if (end < length) text[end] = '\0';
 
   r.position = end;
@@ -326,20 +318,19 @@ bool TextReader::NextRecord() {
   return true;
 }
 
-// The value of the last item named key: found false when there is no such
-// item, null for an item whose "=" has nothing behind it.
-// Deliberate: only item names are keys, so a value spelled like an earlier key never hides it.
+// The token after the last token spelled like key, whether that one is an
+// item's name, a value or the record name: found false when no token is,
+// null when nothing follows it.
 const char* TextReader::Impl::FindValue(std::string_view key, bool& found) const {
   found = false;
   if (!Loaded() || !HasRecord() || key.empty()) return nullptr;
   const size_t n = tokens.size();
-  // From the lowest slot upwards: the last token in the text first, the record name never.
-  for (size_t j = n; j-- > 1;) {
-    if (!tokens[j].isKey || !StrEqualNoCase(TokenText(j), key)) continue;
+  // From the lowest slot upwards: the last token in the text first.
+  for (size_t j = n; j-- > 0;) {
+    if (!StrEqualNoCase(TokenText(j), key)) continue;
     if (j + 1 == n && n == slotCount) return nullptr;  // the last token of a full record: missing
     found = true;
-    if (j + 1 < n && !tokens[j + 1].isKey) return TokenText(j + 1);
-    return nullptr;
+    return j + 1 < n ? TokenText(j + 1) : nullptr;
   }
   return nullptr;
 }
@@ -378,7 +369,7 @@ bool TextReader::GetLong(std::string_view key, int32_t& value) const {
 bool TextReader::GetShort(std::string_view key, int16_t& value) const {
   int32_t wide = 0;
   if (!GetInt(key, wide)) return false;
-  value = static_cast<int16_t>(wide);  // deliberate: truncated to 16 bits, not clamped
+  value = static_cast<int16_t>(wide);  // truncated to 16 bits, not clamped
   return true;
 }
 
@@ -394,7 +385,7 @@ bool TextReader::GetBool(std::string_view key, bool& value) const {
   bool found = false;
   const char* text = impl_->FindValue(key, found);
   if (!found || text == nullptr) return false;
-  // Deliberate: only as far as the value goes, so "t" and "truex" are true.
+  // Only as far as the value goes, so "t" and "truex" are true.
   value = StrNEqualNoCase(text, "true", 4);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "core/text_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -27,12 +28,10 @@ bool IsReadableToken(std::string_view text) {
 }
 
 // A string value as the reader reads it back, in quotes when it holds a byte
-// that would end the token outside them. Only bytes the reader can never give
-// back in a value are refused: a double quote, "<", ">", NUL, and a line end
-// outside a block (inside one the quotes keep it). An empty value is written
-// as "key=", which reads back as an empty text. Deliberate: leading bytes that
-// cannot start a token are written as given; the reader skips them, as it
-// does in every file.
+// that would end the token outside them. An empty value is written as "key=",
+// which reads back as an empty text. Leading bytes that cannot start a token
+// are written as given; the reader skips them, as it does in every file.
+// Deliberate: tab, "=" and line end are quoted like a space; '"', '<', '>', NUL, a bare line end refused.
 bool FormatValue(std::string_view text, bool block, std::string& out) {
   bool quote = false;
   for (char c : text) {
@@ -54,7 +53,9 @@ struct TextWriter::Impl {
   uint32_t committed = 0;   // bytes of all finished lines
   uint32_t lineLength = 0;  // bytes of the unfinished line
   bool block = false;
-  bool refused = false;     // an item was refused since construction or Reset
+  bool refused = false;     // an item was refused since construction
+  bool hasBuffer = true;    // false once Reset has freed it
+  bool emptyValue = false;  // the current line's last item has a value the reader reads as none
 
   void Clear() {
     buffer.clear();
@@ -63,6 +64,7 @@ struct TextWriter::Impl {
     lineLength = 0;
     block = false;
     refused = false;
+    emptyValue = false;
   }
   bool Refuse() {
     refused = true;
@@ -70,32 +72,41 @@ struct TextWriter::Impl {
   }
   // Appends text when it fits with its NUL into what is left of the capacity.
   bool Append(std::string_view text) {
-    if (committed >= kCapacity) return Refuse();
+    if (!hasBuffer || committed >= kCapacity) return Refuse();
     const uint64_t needed = static_cast<uint64_t>(buffer.size()) + text.size() + 1;
     if (needed > kCapacity) return Refuse();
     buffer.append(text);
     lineLength += static_cast<uint32_t>(text.size());
     return true;
   }
-  bool AppendItem(std::string_view key, std::string_view value) {
+  bool AppendItem(std::string_view key, std::string_view value, bool givesToken = true) {
     if (!IsReadableToken(key)) return Refuse();
+    // Deliberate: no item follows a value the reader reads as none, which would take the item for its value.
+    if (emptyValue) return Refuse();
     std::string item;
     if (lineLength != 0) item += ' ';
     item.append(key);
     item += '=';
     item.append(value);
-    return Append(item);
+    if (!Append(item)) return false;
+    emptyValue = !givesToken;
+    return true;
   }
 };
 
 TextWriter::TextWriter() : impl_(std::make_unique<Impl>()) { impl_->Clear(); }
 TextWriter::~TextWriter() = default;
 
-void TextWriter::Reset() { impl_->Clear(); }
+// The buffer is freed and every count is 0; the writer then accepts nothing.
+void TextWriter::Reset() {
+  impl_->Clear();
+  std::string().swap(impl_->buffer);
+  impl_->hasBuffer = false;
+}
 
 bool TextWriter::BeginRecord(std::string_view name, bool block) {
   Impl& w = *impl_;
-  if (!IsReadableToken(name)) return w.Refuse();
+  if (!IsReadableToken(name) || w.emptyValue) return w.Refuse();
   std::string text;
   if (w.lineLength != 0) text += ' ';
   if (block) text += '<';
@@ -110,7 +121,7 @@ bool TextWriter::WriteInt(std::string_view key, int32_t value) {
 }
 
 bool TextWriter::WriteUInt(std::string_view key, uint32_t value) {
-  // Deliberate: written as the signed value, which GetInt reads back bit for bit.
+  // Written as the signed value, which GetInt reads back bit for bit.
   return impl_->AppendItem(key, std::to_string(static_cast<int32_t>(value)));
 }
 
@@ -124,7 +135,11 @@ bool TextWriter::WriteFloat(std::string_view key, float value) {
 bool TextWriter::WriteString(std::string_view key, std::string_view text) {
   std::string value;
   if (!FormatValue(text, impl_->block, value)) return impl_->Refuse();
-  return impl_->AppendItem(key, value);
+  // A value without a byte a token starts with reads back as none (empty, "__", " ").
+  const bool givesToken = std::any_of(text.begin(), text.end(), [](char c) {
+    return c != '"' && StartsRecordToken(static_cast<unsigned char>(c));
+  });
+  return impl_->AppendItem(key, value, givesToken);
 }
 
 bool TextWriter::EndRecord() {
@@ -133,6 +148,7 @@ bool TextWriter::EndRecord() {
   w.committed = static_cast<uint32_t>(w.buffer.size());
   w.lineLength = 0;
   w.block = false;
+  w.emptyValue = false;
   return true;
 }
 
@@ -142,9 +158,9 @@ std::string_view TextWriter::Committed() const {
 
 bool TextWriter::SaveToFile(std::string_view path, bool encode) {
   const Impl& w = *impl_;
-  if (path.empty() || w.refused || w.committed >= kCapacity) return false;
+  if (path.empty() || !w.hasBuffer || w.refused || w.committed >= kCapacity) return false;
   std::vector<uint8_t> bytes(w.buffer.begin(), w.buffer.begin() + w.committed);
-  // The copy is encoded, so the writer's own text stays plain for another save.
+  // Deliberate: the copy is encoded, so the writer's own text stays plain for another save.
   if (encode && !EncodeRunningSum(bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
   return platform::WriteFileAtomically(path, bytes);
 }

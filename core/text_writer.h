@@ -22,7 +22,7 @@ class TextWriter {
   bool WriteString(std::string_view key, std::string_view text);
   bool EndRecord();
   // Written to a temporary file beside the target and renamed over it; false
-  // when any item since construction or Reset was refused.
+  // when any item since construction was refused, and after Reset.
   bool SaveToFile(std::string_view path, bool encode = false);
 
   std::string_view Committed() const;  // bytes of all finished lines

@@ -193,7 +193,7 @@ bool QuadDisplay::DrawTexturedQuad(int32_t x, int32_t y, const Picture& picture,
                                const PictureRect& wanted, uint32_t colour) {
   if (!inScene_ || !picture.HasTexture()) return false;
   PictureRect source = wanted;
-  // Cut to the picture, so a rectangle reaching past it never samples beyond the texture.
+  // Deliberate: cut to the picture, so a rectangle reaching past it never samples beyond the texture.
   if (!ClipToPicture(x, y, source, picture.Pixels().Width(), picture.Pixels().Height())) return true;
   int32_t w = source.right - source.left, h = source.bottom - source.top;
   if (!supersize_) {

@@ -21,8 +21,8 @@ float ReadFloat(std::span<const uint8_t> b, size_t at) {
 }
 
 // Rounded to a 32-bit float, truncated toward zero, plus 1 when the dropped
-// fraction is at least one half. A value that is not finite or beyond any
-// picture's size is refused, so the pen and the measured widths cannot overflow.
+// fraction is at least one half.
+// Deliberate: a value not finite or beyond any picture's size is refused, so no pen or width overflows.
 bool RoundHalfUp(float value, int32_t& out) {
   if (!std::isfinite(value) || std::fabs(value) > FontSet::kMaxGlyphValue) return false;
   const float truncated = std::trunc(value);

@@ -22,7 +22,7 @@ bool Picture::Decode(std::string_view path, bool keepAsIs, Bitmap& decoded, Load
 }
 
 bool Picture::Load(std::string_view path, bool keepAsIs, platform::RenderDevice* device) {
-  // Decoded and converted aside, so a failed reload keeps the pixels the picture had.
+  // Deliberate: decoded and converted aside, so a failed reload keeps the pixels the picture had.
   Bitmap decoded;
   error_.Clear();
   if (!Decode(path, keepAsIs, decoded, error_)) return false;
@@ -211,7 +211,7 @@ bool PictureList::LoadAll(bool keepAsIs) {
 
 bool PictureList::ReadListAndLoadAll(std::string_view listFile, std::string& errorText) {
   if (!ReadListFile(listFile)) {
-    errorText = "failed to laod image information";  // deliberate: the game's message keeps its misspelling
+    errorText = "failed to laod image information";  // the game's message, spelt as it always was
     return false;
   }
   if (!LoadAll(false)) {

@@ -101,7 +101,7 @@ void ScreenShake::Update(int32_t elapsedMs) {
       return;
     }
   }
-  // Saturating: with a speed of 0 the timer grows on every update.
+  // Deliberate: saturating, as with a speed of 0 the timer grows on every update.
   timer = static_cast<int32_t>(std::min<int64_t>(int64_t{timer} + elapsedMs, INT32_MAX));
   if (timer < speed) return;
   timer -= speed;  // at most one change per update
@@ -144,8 +144,7 @@ bool SineScroller::Setup(int32_t width, int32_t baseLine, int32_t charWidth,
   charWidth_ = charWidth;
   if (charWidth <= 0 || width < 0) return false;
   const int32_t n = width / charWidth;
-  // The slots read text[position + i]; a text not longer than the slot count
-  // would be read out of bounds, so it is refused.
+  // Deliberate: the slots read text[position + i], so a text not longer than their count is refused.
   if (text.size() <= static_cast<size_t>(n + 1)) return false;
   text_.assign(text);
   textLength_ = static_cast<int32_t>(text.size());

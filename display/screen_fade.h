@@ -15,10 +15,11 @@ enum FadeKind : int32_t {
   kFadeToRed = 4,
 };
 
-// The one duration rule of both programs' fades: 16-bit milliseconds, 0 (or
-// less) setting the end state at once. Deliberate: a longer duration is held
-// at 32767 ms instead of wrapping round to a negative one.
+// The one duration rule of both programs' fades: 16-bit milliseconds, 0
+// setting the end state at once.
+// Deliberate: a longer duration is held at 32767 ms instead of wrapping round to a negative one.
 constexpr int16_t FadeDurationMs(int32_t durationMs) {
+  // Deliberate: a negative duration ends at once like 0, where its negative rate would never end.
   if (durationMs <= 0) return 0;
   return static_cast<int16_t>(durationMs > INT16_MAX ? INT16_MAX : durationMs);
 }

@@ -70,7 +70,7 @@ float StepGameSpeed(float speed, int32_t step) {
 
 // ---- object viewer
 
-// Deliberate: the F4 status line names Page Up/Down, yet the viewer has no other data screen to turn to.
+// The F4 status line names Page Up/Down, yet the viewer has no other data screen to turn to.
 void GameDataScreen::Enter(ScreenContext& context, ScreenId) {
   StopMusic(context);
   // Deliberate: a type picked before a level loaded through its briefing went with that level's types.
@@ -273,7 +273,7 @@ std::string CheatsScreen::Readout(ScreenContext& context, int32_t row) {
   if (context.rules == nullptr) return {};
   const PlayerStats& player = context.rules->Player();
   const GameViewState& view = context.frontend.view;
-  // Deliberate: the four counters stand one row below the first item, in
+  // The four counters stand one row below the first item, in
   // their own order (lives, ammo, money, keys), not beside their own cheats;
   // each carries its own label.
   switch (row) {

@@ -35,6 +35,7 @@ bool AnimPicture::Load(std::string_view name) {
   error_.Clear();
   if (name.empty()) return error_.Fail("no animation file named");
   const std::string path = "data\\" + std::string(name);
+  // Deliberate: a path longer than the loader takes is refused, not cut to another file's name.
   if (path.size() > kMaxPathLength) return error_.Fail(path + ": the name is too long");
   TextReader reader;
   if (!reader.ReadFromFile(path)) return error_.Fail(path + ": cannot be read");
@@ -61,6 +62,7 @@ bool AnimPicture::ReadRecords(TextReader& reader) {
       if (!ReadTile(reader)) return false;
     }
   }
+  // Deliberate: a syntax error fails the load, where a file cut there would give half an animation.
   if (reader.StoppedOnError()) return error_.Fail("a record of the animation file is damaged");
   return true;
 }
@@ -72,8 +74,7 @@ bool AnimPicture::ReadAnimation(const TextReader& reader) {
       !reader.GetInt("time", time)) {
     return error_.Fail("ANIMATION needs numtiles, numframes and time");
   }
-  // Counts come from the file: zero and negative counts are refused, and a
-  // cap keeps a damaged file from asking for absurd amounts of memory.
+  // Deliberate: a negative count, or one above a cap that keeps a damaged file from taking all memory, is refused too.
   constexpr int32_t kMaxCount = 65536;
   if (tiles <= 0 || frames <= 0 || tiles > kMaxCount || frames > kMaxCount) {
     return error_.Fail("ANIMATION counts must lie from 1 to " + std::to_string(kMaxCount));
@@ -125,7 +126,7 @@ bool AnimPicture::ReadTile(const TextReader& reader) {
   reader.GetInt("w", w);
   reader.GetInt("h", h);
   // Kept as given, even outside the picture: every blit clips to its source.
-  // The sum is held inside 32 bits.
+  // Deliberate: the sum is held inside 32 bits, where a damaged file's values would overflow it.
   auto end = [](int32_t at, int32_t size) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX));
   };

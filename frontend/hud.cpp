@@ -64,7 +64,7 @@ void LayOutHud(const HudInput& in, std::vector<HudQuad>& out) {
   }
   MarkRow(in, top, kHudKeysX, in.hasPlayer ? in.keys : kHudNoPlayerKeys, kHudKeyMarks, out);
   if (in.countDown && in.countDownPicture >= 0) {
-    // Two digits show at most 99 seconds.
+    // Deliberate: held at 99 seconds, as two digits show no more (a tens digit of 10 would draw a wrong cell).
     const int32_t seconds = std::clamp(in.countDownMs / 1000, 0, kCountDownMaxSeconds);
     CountDownDigit(in, seconds / 10, kCountDownDigitX, out);
     CountDownDigit(in, seconds % 10, kCountDownDigitX + kCountDownDigitPitch, out);

@@ -263,7 +263,7 @@ void InGameScreen::DrawReadouts(ScreenContext& context, uint32_t elapsedMs, int3
     context.display.DrawTextDefault(kNoLevelTextPos, kNoLevelTextPos, context.host.StatusLine(), kTextFont);
     context.host.SetStatusLine("");
   }
-  // Deliberate: the main program forms the editor's frame read-out only with the AI read-out on.
+  // The main program forms the editor's frame read-out only with the AI read-out on.
   if ((view.aiDebug || !kReadoutLineNeedsAIDebug) && context.host.EditorEnabled()) {
     std::snprintf(text, sizeof text, "updates: %u fps:%d elapse:%u biggestgameelapse:%.2f gameelapse:%d ",
                   view.framesLastSecond, context.display.GetFrameRate(), elapsedMs,

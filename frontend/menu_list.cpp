@@ -235,8 +235,8 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
     if (mode == FileMenuMode::SavedGames) {
       row = SaveSlotNumber(name) - 1;
       if (row < 0 || row >= kSaveSlotCount) continue;
-      // Two files for one slot (a save killed before it removed the slot's old
-      // file): the newest is shown; the next save into the slot removes the other.
+      // Deliberate: of two files for one slot (a save cut short before it removed the old one) the newest is shown.
+      // The next save into the slot removes the other.
       int64_t& shown = slotModified[static_cast<size_t>(row)];
       if (entry.modified < shown) continue;
       shown = entry.modified;

@@ -28,6 +28,7 @@ constexpr int32_t kListX = 20;
 constexpr size_t kSaveNameMax =
     kLevelFileNameCapacity - 1 - kSaveFolder.size() - kSaveExtension.size() - kSlotPrefix;
 
+// Deliberate: a save name keeps letters, digits, space, "-" and "_", so no level name makes a path of its own.
 bool SafeNameCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == ' ' || c == '-' || c == '_';
 }
@@ -98,10 +99,11 @@ bool SaveLoadScreen::SaveIntoSlot(ScreenContext& context, int32_t slot) {
   // Without a map there is no game to save (the briefing of a level that failed to load).
   if (!context.level.IsMapLoaded()) return false;
   const std::string path = SavePath(slot, context.level.name);
-  // The new save is written before the old slot file goes, so a failed write keeps the old game.
+  // Deliberate: the new save is written before the old slot file goes, so a failed write keeps the old game.
   if (!context.level.Save(path, true)) return false;
   // The paths resolve without regard to case: the same name in other letters is this file.
   if (!oldPath.empty() && !SameFile(oldPath, path)) DeleteFileConfirm(oldPath, false, true, 0, nullptr);
+  // Deliberate: every other file of this slot number goes too, so the slot shows the game just saved.
   RemoveOtherSlotSaves(slot, path);
   return true;
 }

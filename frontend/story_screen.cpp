@@ -69,8 +69,8 @@ void StoryScreen::LoadLevel(ScreenContext& context) {
     context.host.SetStatusLine(kLoadFailedStatus);
   }
   if (!loaded || !context.level.IsMapLoaded()) {
-    // Shown on the briefing itself, where the player waits for it; a file read
-    // without a map (a save of the other program) can never continue either.
+    // Deliberate: the reason is shown on the briefing, where the player waits for it.
+    // A file read without a map (a save of the other program) can never continue either.
     const std::string reason = !loaded ? context.level.LastError() : std::string("it holds no map");
     context.frontend.briefingError = "The mission could not be loaded";
     if (!reason.empty()) context.frontend.briefingError += ": " + reason;
@@ -133,13 +133,12 @@ bool StoryScreen::RunMenu(ScreenContext& context, int32_t elapsedMs) {
                      level.countdownRedFade != 0;
     display.StartFade(0, kFadeToWhite);
     display.StartFade(kPlayFadeMs, red ? kFadeToRed : kFadeToNormal);
-    // The briefing's own closing is over: left at closing, the gameplay screen
-    // would take it for its quit fade and leave for the main menu.
+    // Deliberate: back to phase 2, as left at closing the gameplay screen would take it for its quit fade.
     menu.SetPhase(MenuPhase::Active);
     context.host.SetScreen(ScreenId::InGame);
     return true;
   }
-  // A level that did not load can never continue: Escape leads back to the main menu.
+  // Deliberate: a level that did not load can never continue, so Escape leads back to the main menu.
   if (context.world.levelLoaded && !context.level.IsMapLoaded() &&
       (context.input.KeyEvent(DIK_ESCAPE) || context.input.ActionEvent(InputAction::kMenu))) {
     context.host.SetScreen(ScreenId::MainMenu);

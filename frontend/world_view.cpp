@@ -379,7 +379,7 @@ void DrawUnits(ScreenContext& context, bool editor) {
         continue;
       }
       if (sx + unit->type->tileWidth <= 0 || sy + unit->type->tileHeight <= 0) continue;
-      // A unit the shake takes past a screen edge is skipped, not reported as a drawing fault that ends the pass.
+      // Deliberate: a unit the shake takes past a screen edge is skipped, not a drawing fault that ends the pass.
       const int32_t shakenX = sx + display.Shake().offset;
       if (shakenX > display.GetWidth() || shakenX + unit->type->tileWidth <= 0) continue;
       if (slot == playerSlot && blinkOff) continue;

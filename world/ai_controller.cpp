@@ -21,8 +21,8 @@ void SetHighState(AIData& ai, AIHighState state) {
   ai.timeInState = 0;
 }
 
-// Sets a direction (or firing) the unit's type can show; a unit whose type has
-// no animation for it is left standing rather than shown out of its pictures.
+// Sets a direction (or firing) the unit's type can show.
+// Deliberate: a type without that animation gets Idle, rather than a state drawn from no pictures.
 void Steer(Unit& unit, UnitState wanted) {
   if (wanted == UnitState::None || (unit.type != nullptr && unit.type->HasAnimation(wanted))) {
     unit.EnterState(wanted);
@@ -152,13 +152,15 @@ GridPoint AIController::TileOf(const Unit& unit) const {
 int32_t AIController::AddUnit(int32_t unitSlot) {
   if (units_ == nullptr || units_->GetUnit(unitSlot) == nullptr) return -1;
   auto& slots = units_->AISlots();
-  int32_t index = units_->FindAISlot(unitSlot);  // a unit is driven by one slot at most
+  // Deliberate: a unit already driven reuses its own slot, so no unit is driven by two.
+  int32_t index = units_->FindAISlot(unitSlot);
   for (int32_t i = 0; index < 0 && i < kMaxAISlots; ++i) {
     if (slots[static_cast<size_t>(i)].unitIndex == -1) index = i;
   }
   if (index < 0) return -1;
   AIData& ai = slots[static_cast<size_t>(index)];
-  ai.Free();  // the stuck-notify time goes with the rest, so no old slide time carries over
+  // Deliberate: isStuckNotify is cleared with the rest, so no old slide time carries over to the new unit.
+  ai.Free();
   ai.unitIndex = unitSlot;
   return index;
 }
@@ -402,7 +404,7 @@ void AIController::SmartTravel(AIData& ai, Unit& unit, int32_t elapsedMs) {
     finder.state = PathState::FinshedTraveling;
     return;
   }
-  // Deliberate: it steers for the waypoint it had when the decision began, even
+  // It steers for the waypoint it had when the decision began, even
   // one it has just reached; the next decision turns it toward the new one.
   const float tileX = unit.x / static_cast<float>(map_->TileWidth());
   const float tileY = unit.y / static_cast<float>(map_->TileHeight());
@@ -422,7 +424,7 @@ void AIController::Wonder(AIData& ai, Unit& unit, int32_t elapsedMs) {
   }
   ai.desisionElapse += elapsedMs;
   if (ai.desisionElapse > kWonderGiveUpMs) {
-    // Deliberate: the restart clears the path state and counters, yet it heads
+    // The restart clears the path state and counters, yet it heads
     // straight for the Player rather than thinking.
     RestartThinking(ai.unitIndex);
     ai.aiState = AIState::DumbTraveling;
@@ -449,7 +451,7 @@ void AIController::LookAround(AIData& ai, Unit& unit, int32_t elapsedMs) {
 bool AIController::BossNearPlayer(const Unit& boss) const {
   const Unit* player = PlayerUnit();
   if (player == nullptr) return false;
-  // Deliberate: "near" is measured in pixels between the top-left corners.
+  // "Near" is measured in pixels between the top-left corners.
   return ::ChebyshevDistance({ToPixel(boss.x), ToPixel(boss.y)},
                              {ToPixel(player->x), ToPixel(player->y)}) < kBossNearPixels;
 }

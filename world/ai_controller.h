@@ -14,8 +14,8 @@ class Level;
 class Map;
 class WorldServices;
 
-// The AI debug view's marks, kept apart from the map so that nothing of them
-// can reach the map's layers (or a map file the editor saves). One mark a cell.
+// The AI debug view's marks, one a cell.
+// Deliberate: kept beside the map, not in its overlay layer, so no mark reaches a map file the editor saves.
 class AIDebugMarks {
  public:
   static constexpr uint8_t kNone = 0;

@@ -50,7 +50,7 @@ bool CurrentFrame(WorldServices& services, const Unit& u, Frame& out) {
   }
   const PicturePixels& p = out.pixels;
   if (p.pixels == nullptr || p.width <= 0 || p.height <= 0) return false;
-  // The whole unit frame must lie inside the picture.
+  // Deliberate: the whole unit frame must lie inside the picture, or no pixel of it is read.
   if (rect->left < 0 || rect->top < 0 || rect->left + type.tileWidth > p.width ||
       rect->top + type.tileHeight > p.height) {
     return false;
@@ -194,8 +194,8 @@ void ExaminePair(GameContext& ctx, int32_t aSlot, Unit& a, int32_t bSlot, Unit& 
     if (!(ctx.Player().invulnerableTimer != 0 && IsEnemy(character))) PushBack(friendly);
   }
 
-  // Boss shots do not hit characters. Deliberate: the owner is compared with
-  // the Boss slot as it stands, so with no Boss (-1) an ownerless shot passes too.
+  // Boss shots do not hit characters. The owner is compared with the Boss
+  // slot as it stands, so with no Boss (-1) an ownerless shot passes too.
   const int32_t boss = ctx.BossSlot();
   if ((ka == ObjectKind::Projectile && a.ownerUnit == boss && kb == ObjectKind::Character) ||
       (kb == ObjectKind::Projectile && b.ownerUnit == boss && ka == ObjectKind::Character)) {
@@ -250,7 +250,7 @@ bool UnitsCollide(GameContext& ctx, const Unit& a, const Unit& b, bool pixelExac
   debug.right = overlap.right + 1 - viewX;
   debug.bottom = overlap.bottom + 1 - viewY;
   Frame fa, fb;
-  // Bad data (a frame or tile outside its picture) means no contact.
+  // Deliberate: bad data (a frame or tile outside its picture) means no contact, not a read past the picture.
   if (!CurrentFrame(ctx.services, a, fa) || !CurrentFrame(ctx.services, b, fb)) return false;
   for (int32_t y = overlap.top; y <= overlap.bottom; ++y) {
     for (int32_t x = overlap.left; x <= overlap.right; ++x) {

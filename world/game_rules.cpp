@@ -122,6 +122,7 @@ bool CharacterStandsOn(GameContext& ctx, const Unit& spawnPoint) {
 
 int32_t RandomBelow(int32_t n) { return n < 1 ? 0 : RandomInt(static_cast<uint32_t>(n)); }
 
+// Deliberate: held inside the int range (NaN keeps the health), where a huge bias would overflow it.
 int32_t ScaledHealth(int32_t health, float bias) {
   const double scaled = static_cast<double>(health) * static_cast<double>(bias);
   if (std::isnan(scaled)) return health;
@@ -138,8 +139,7 @@ bool CreateUnitAt(GameContext& ctx, std::string_view file, float x, float y, boo
 void UpdateGameMode(GameContext& ctx, int32_t e) {
   Level& level = ctx.level;
   if (level.gameMode != GameMode::CountDown) {
-    // The delay counts only while the level plays: a level that has reached
-    // Destruction or EndGame is never dragged back into the countdown.
+    // Deliberate: the delay counts only in Normal and Boss, so a level in Destruction or EndGame stays ended.
     if (level.gameMode != GameMode::Normal && level.gameMode != GameMode::Boss) return;
     if (level.countdownDelay == 0) return;
     level.countdownDelay -= e;
@@ -307,7 +307,7 @@ void StartExplosionSequence(GameContext& ctx, int32_t x, int32_t y, int32_t widt
 void UpdateExplosionSequence(GameContext& ctx, int32_t e) {
   Level& level = ctx.level;
   if (level.explosionTime < 1) return;
-  // A rate below 1 ms (from a save) would never use the time up.
+  // Deliberate: a rate below 1 ms (from a save) is taken as 1, as it would never use the time up.
   const int32_t rate = std::max(1, level.explosionRate);
   level.explosionTimer += e;
   if (level.explosionTimer < rate) return;
@@ -322,6 +322,7 @@ void UpdateExplosionSequence(GameContext& ctx, int32_t e) {
 void BlastArea(GameContext& ctx, float x, float y, int32_t radius, Action action, int32_t source) {
   ScriptRunner runner(ctx);
   const auto reach = static_cast<float>(radius);
+  // Deliberate: once an action has left the screen (a kill ending the level), no later unit is hit.
   for (int32_t slot = 0; slot < kMaxUnits && !ctx.rules.screenLeftInGame; ++slot) {
     const Unit* unit = ctx.units.GetUnit(slot);
     if (slot == source || unit == nullptr || unit->type == nullptr) continue;

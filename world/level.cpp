@@ -124,8 +124,8 @@ uint32_t Level::SetVariable(std::string_view name, int32_t value) {
   return hash;
 }
 
-// Deliberate: the script variable store keeps nothing, so SETVAL changes
-// nothing and every IFVAL test fails; stored levels were made that way.
+// The script variable store keeps nothing, so SETVAL changes nothing and
+// every IFVAL test fails; stored levels were made that way.
 void StoreScriptVariable(uint32_t, int32_t) {}
 
 bool GetScriptVariable(std::string_view name, int32_t&) {
@@ -240,8 +240,8 @@ bool Level::PreloadAssets() {
 
 namespace {
 
-// Everything one load builds; it replaces the current state only when the
-// whole file has been read.
+// Everything one load builds.
+// Deliberate: it replaces the current state only once the whole file is read, so a failed load keeps the old level.
 struct LoadState {
   explicit LoadState(const LevelContext& c, WorldServices& s) : context(c), services(s) {}
   const LevelContext& context;
@@ -459,7 +459,7 @@ bool ReadMapFile(const TextReader& r, LoadState& s, std::string_view record) {
   return true;
 }
 
-// An int of the file clamped to +-kMaxFileMagnitude.
+// Deliberate: an int of the file is clamped to +-kMaxFileMagnitude, so no sum with it overflows.
 bool GetBoundedInt(const TextReader& r, std::string_view key, int32_t& value) {
   return r.GetIntInRange(key, value, -kMaxFileMagnitude, kMaxFileMagnitude);
 }
@@ -481,6 +481,7 @@ bool ReadPlayerStats(const TextReader& r, LoadState& s) {
     if (name.empty() || w >= static_cast<int32_t>(stats.ownedWeapons.size())) continue;
     GetBoundedInt(r, name, stats.ownedWeapons[static_cast<size_t>(w)]);
   }
+  // Deliberate: a current weapon outside the table would be drawn from past its end, so it is refused.
   if (stats.currentWeapon < 0 || stats.currentWeapon >= table->WeaponCount()) {
     return s.Fail("current weapon " + std::to_string(stats.currentWeapon) + " outside the weapon table");
   }
@@ -496,6 +497,7 @@ bool ReadAIData(const TextReader& r, LoadState& s) {
     int32_t value = key.get(ai);
     if (GetBoundedInt(r, key.key, value)) key.set(ai, value);
   }
+  // Deliberate: a unit index past the slots or a state outside its table is refused, as each indexes a table.
   if (ai.unitIndex != -1 && !IsUnitSlotInRange(ai.unitIndex)) {
     return s.Fail("AIDATA unit index " + std::to_string(ai.unitIndex) + " out of range");
   }
@@ -542,12 +544,14 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   }
   unit.lastY = r.GetFloat("lastposy", value) ? value * s.scale : unit.y;
   unit.lastX = r.GetFloat("lastposx", value) ? value * s.scale : unit.x;
+  // Deliberate: a last position outside the world is refused too, as a push-back would put the unit there.
   if (!s.IsInsideWorld(unit.lastX, unit.lastY)) {
     return s.Fail("UNIT " + file + " last position outside the world");
   }
   r.GetInt("ownerunit", unit.ownerUnit);
   r.GetInt("currframe", unit.currentFrame);
   GetBoundedInt(r, "frametime", unit.frameTime);
+  // Deliberate: an owner past the unit slots would be read from outside them, so it is refused.
   if (unit.ownerUnit != -1 && !IsUnitSlotInRange(unit.ownerUnit)) {
     return s.Fail("UNIT " + file + " owner " + std::to_string(unit.ownerUnit) + " out of range");
   }
@@ -561,6 +565,7 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
   if (r.GetString("state", text) && UnitStateFromName(text, state)) unit.state = state;
   const Animation* animation = unit.type->GetAnimation(unit.state);
   const int32_t frames = animation != nullptr ? animation->numFrames : 1;
+  // Deliberate: a frame past the animation would be drawn from outside it, so it is refused.
   if (unit.currentFrame < 0 || unit.currentFrame >= frames) {
     return s.Fail("UNIT " + file + " frame " + std::to_string(unit.currentFrame) + " outside its animation");
   }
@@ -616,7 +621,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
   } else if (r.IsRecord("HARDNESSBIAS")) {
     r.GetFloat("health", d.hardnessBias);
     r.GetInt("scanner", d.scannerAllowed);
-    // The bias multiplies spawned units' health, which must stay a sound int.
+    // Deliberate: a bias outside 0 to the limit is refused, as it multiplies spawned units' health, a sound int.
     if (!(d.hardnessBias >= 0.0f && d.hardnessBias <= kMaxHardnessBias)) {
       return s.Fail("HARDNESSBIAS health " + std::to_string(d.hardnessBias) + " outside 0 to " +
                     std::to_string(static_cast<int32_t>(kMaxHardnessBias)));
@@ -632,6 +637,7 @@ bool ReadRecord(const TextReader& r, LoadState& s) {
     if (r.GetString("state", text)) d.gameMode = GameModeFromName(text);
   } else if (r.IsRecord("SCALE")) {
     r.GetFloat("multiplier", s.scale);
+    // Deliberate: a scale of 0 or below would stack every unit on one spot, so it is refused.
     if (!(s.scale > 0.0f)) return s.Fail("SCALE multiplier " + std::to_string(s.scale) + " is not above 0");
   } else if (r.IsRecord("AIDATA")) {
     return ReadAIData(r, s);
@@ -663,6 +669,7 @@ bool Level::Load(std::string_view path) {
 
   bool ok = true;
   while (ok && reader.NextRecord()) ok = ReadRecord(reader, s);
+  // Deliberate: a syntax error fails the load, where a file cut there would load as half a level.
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
   ok = ok && MakeMap(s);
   if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
@@ -805,8 +812,7 @@ bool Level::Save(std::string_view path, bool isSave) {
   for (int32_t slot = 0; slot < kMaxUnits; ++slot) {
     const Unit* unit = context_.units->GetUnit(slot);
     if (unit == nullptr || unit->type == nullptr || unit->type->file.empty()) continue;
-    // What the reader refuses is never written: a unit outside the world is
-    // one the unit update removes anyway.
+    // Deliberate: a unit outside the world, which the reader refuses, is left out (the unit update removes it).
     if (!written(unit)) {
       platform::DebugOutput("Level::Save leaves out unit " + std::to_string(slot) + " outside the world\n");
       continue;

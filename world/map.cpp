@@ -73,6 +73,7 @@ void Map::Reset() {
 
 bool Map::CheckFileName(std::string_view file) {
   if (file.empty()) return error_.Fail("no file named");
+  // Deliberate: a name longer than the map's file fields is refused, not cut to another file's name.
   if (file.size() > kMapFileNameMax) {
     return error_.Fail("a file name longer than " + std::to_string(kMapFileNameMax) + " characters");
   }
@@ -87,11 +88,12 @@ bool Map::CanCut(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitma
                  int32_t tileWidth) {
   error_.Clear();
   if (!CheckFileName(bitmapFile)) return false;
+  // Deliberate: a negative tile size is refused like 0, as it would cut negative rectangles.
   if (tileHeight <= 0 || tileWidth <= 0) {
     return error_.Fail("a tile size of " + std::to_string(tileWidth) + "x" + std::to_string(tileHeight) +
                        " pixels");
   }
-  // A tile larger than the bitmap would cut no tile at all.
+  // Deliberate: a tile larger than the bitmap is refused, as it would cut no tile at all.
   if (tileWidth > bitmapWidth) {
     return error_.Fail("a tile " + std::to_string(tileWidth) + " pixels wide is wider than the picture (" +
                        std::to_string(bitmapWidth) + ")");
@@ -100,7 +102,7 @@ bool Map::CanCut(std::string_view bitmapFile, int32_t bitmapWidth, int32_t bitma
     return error_.Fail("a tile " + std::to_string(tileHeight) + " pixels high is higher than the picture (" +
                        std::to_string(bitmapHeight) + ")");
   }
-  // The world is 100 tiles across: keep its pixel size inside 32 bits.
+  // Deliberate: a tile side is capped, so the world's 100 tiles keep its pixel size inside 32 bits.
   constexpr int32_t kMaxTileSide = 1000000;
   if (tileWidth > kMaxTileSide || tileHeight > kMaxTileSide) {
     return error_.Fail("a tile side above " + std::to_string(kMaxTileSide) + " pixels");
@@ -322,6 +324,7 @@ bool Map::RunTileDefinitions(std::string_view file, TileDefinitions& read, int32
     }
   }
   if (refusal < read.records.size()) return error_.Fail(RefusalOf(read.records[refusal], file));
+  // Deliberate: a syntax error fails the read, where a file cut there would give half the definitions.
   if (read.syntaxError) return error_.Fail("Syntax error in " + std::string(file));
   return true;
 }

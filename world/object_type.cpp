@@ -168,6 +168,7 @@ bool ObjectType::Load(std::string_view name) {
   error_.Clear();
   if (name.empty()) return error_.Fail("no file named");
   if (useCount != 0) return error_.Fail("already in use");
+  // Deliberate: a name longer than the type's file field is refused, not cut to another file's name.
   if (name.size() > kTypeFileNameMax) return error_.Fail("file name too long");
   TextReader reader;
   if (!reader.ReadFromFile("data\\" + std::string(name))) return error_.Fail("cannot be read");
@@ -184,7 +185,7 @@ bool ObjectType::Load(std::string_view name) {
         if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
-      // Held to a picture's side: the rules add the sizes to a unit's place.
+      // Deliberate: held to a picture's side, as the rules add the sizes to a unit's place.
       reader.GetIntInRange("tileheight", tileHeight, 0, kMaxObjectTileSide);
       reader.GetIntInRange("tilewidth", tileWidth, 0, kMaxObjectTileSide);
       int32_t width = 0, height = 0;
@@ -215,7 +216,7 @@ bool ObjectType::Load(std::string_view name) {
         if (UnitStateFromName(text, finish)) animation->finishState = finish;
       }
       reader.GetInt("firetile", animation->fireTile);
-      // Held like the sizes: the gun and its shots are placed by them beside the unit.
+      // Deliberate: held like the sizes, as the gun and its shots are placed by them beside the unit.
       reader.GetIntInRange("firex", animation->fireX, -kMaxFireOffset, kMaxFireOffset);
       reader.GetIntInRange("firey", animation->fireY, -kMaxFireOffset, kMaxFireOffset);
       animations[static_cast<size_t>(state)] = std::move(animation);
@@ -253,6 +254,7 @@ bool ObjectType::Load(std::string_view name) {
       if (reader.GetString("file", text)) spawnObject = world_util::Bounded(text, kSpawnObjectMax);
     }
   }
+  // Deliberate: a syntax error fails the load, where a file cut there would give half a type.
   if (reader.StoppedOnError()) return error_.Fail("syntax error");
 
   if (spawnState == UnitState::None) {

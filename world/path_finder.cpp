@@ -264,7 +264,7 @@ bool StepSearch(PathFinder& finder, const Map& map, uint32_t nowMs) {
   }
   bool reached = false;
   // Tested before each selection only: the last expansion may pass the limit.
-  // Deliberate: the limit stands where a longer search would find a far gap; the unit wanders nearer.
+  // The limit stands where a longer search would find a far gap; the unit wanders nearer.
   while (finder.openCount > 0 && finder.openCount + finder.closedCount < kPathNodeLimit) {
     finder.best = SelectBest(finder);
     if (finder.best < 0) break;  // the counts and the nodes disagree: nothing left to open
@@ -327,7 +327,7 @@ void RetargetPath(PathFinder& finder, const Map& map) {
     examined = i;
   }
   if (!addGoal) return;
-  // A lone waypoint gets the goal in front of it as well.
+  // Deliberate: a lone waypoint gets the goal in front of it too, so the unit heads where the Player now is.
   w.insert(w.begin(), finder.goal);
   if (finder.cursor >= 0) ++finder.cursor;
 }

@@ -173,7 +173,7 @@ bool ScriptRunner::Run(std::string_view text, int32_t unit) {
       case ScriptCommand::LoadNextLevel: {
         if (!words.NextToken()) break;
         std::string path;
-        // A name that is not a plain file under data\ loads nothing.
+        // Deliberate: a name that is not a plain file under data\ loads nothing, so no script leaves the folder.
         if (MakeNextLevelPath(words.Token(), path)) StartLevel(ctx, path);
         return true;
       }
@@ -216,7 +216,7 @@ bool ScriptRunner::Run(std::string_view text, int32_t unit) {
         break;
       }
       case ScriptCommand::IfVal: {
-        // Deliberate: the variable store keeps nothing, so every IFVAL ends the line.
+        // The variable store keeps nothing, so every IFVAL ends the line.
         if (!words.NextToken()) return true;
         const std::string name = words.Token();
         words.NextToken();

@@ -18,7 +18,7 @@ bool IsUsableWeaponKey(std::string_view name) {
       return false;
     }
   }
-  // The record's own keys would be read back as this weapon's flag.
+  // Deliberate: a weapon named like a key of its record is refused, as that key would be read back as its flag.
   if (StrEqualNoCase(name, "Player")) return false;
   for (int32_t i = 0; i < kPlayerCounterCount; ++i) {
     if (StrEqualNoCase(name, PlayerVariableName(i))) return false;
@@ -59,12 +59,12 @@ bool ToolsAndWeapons::Load(std::string_view file) {
       if (reader.GetString("projectile", text)) w.projectile = world_util::Bounded(text, kWeaponFileMax);
       if (reader.GetString("firesound", text)) w.fireSound = world_util::Bounded(text, kWeaponFileMax);
       reader.GetIntInRange("cost", w.cost, -kMaxFileMagnitude, kMaxFileMagnitude);
-      // A negative time would let the fire timer grow by itself at each shot.
+      // Deliberate: times are held at 0 or more, as a negative time would let the fire timer grow at each shot.
       reader.GetIntInRange("firetime", w.fireTime, 0, kMaxFileMagnitude);
       reader.GetIntInRange("repeattime", w.repeatTime, 0, kMaxFileMagnitude);
       reader.GetBool("nozzelflash", w.nozzelFlash);
       if (kWeaponPitchVaryKey) reader.GetBool("pitchvary", w.pitchVary);
-      // Owned weapons are saved under their names: each must read back as itself.
+      // Deliberate: owned weapons are saved under their names, so a name that cannot read back as itself is refused.
       if (!w.name.empty()) {
         if (!IsUsableWeaponKey(w.name)) return error_.Fail("weapon name \"" + w.name + "\" cannot be a save key");
         for (size_t i = 0; i < counter; ++i) {
@@ -118,8 +118,8 @@ void ToolsAndWeapons::NextOwnedWeapon(std::span<const int32_t> owned, int32_t& c
 
 namespace {
 
-// A step's time added to the fire timer, held at twice the longest time a
-// file gives: times shorter than a step leave part of every step on the timer.
+// A step's time added to the fire timer: times shorter than a step leave part of every step on it.
+// Deliberate: held at twice the longest time a file gives, so the timer cannot overflow.
 int32_t AddStepTime(int32_t timer, int32_t elapsed) {
   return static_cast<int32_t>(std::min<int64_t>(int64_t{timer} + elapsed, int64_t{2} * kMaxFileMagnitude));
 }

@@ -493,7 +493,7 @@ void UpdateUnits(GameContext& ctx, int32_t elapsed) {
     // A unit without a type (one the level editor is still choosing) is passed over.
     if (unit == nullptr || unit->type == nullptr) continue;
     StepUnit(ctx, slot, *unit, elapsed);
-    // A death that ends the game or loads the next level ends the whole step.
+    // Deliberate: any screen change (a kill loading the next level too, not only GameOver) ends the step.
     if (ctx.rules.screenLeftInGame) return;
   }
   UpdateContacts(ctx, elapsed);

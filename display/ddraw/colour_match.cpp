@@ -49,7 +49,7 @@ Palette CreatePaletteFromBitmap(std::string_view path) {
   if (headerSize != kInfoHeaderSize || bits > kMaxPaletteBits) return palette;
   uint64_t count = coloursUsed != 0 ? coloursUsed : (uint64_t{1} << bits);
   count = std::min<uint64_t>(count, kPaletteEntries);
-  // Only whole entries that the file holds.
+  // Deliberate: only whole entries that the file holds are read, so a short file gives a shorter table.
   count = std::min<uint64_t>(count, (size - sizeof headers) / 4);
   std::vector<uint8_t> table(count * 4);
   if (!file.Read(table)) return palette;

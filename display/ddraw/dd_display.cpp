@@ -120,8 +120,8 @@ bool DdDisplay::ToggleFullscreen() {
   if (fullscreen_) window_.GetPosition(windowLeft_, windowTop_);
   if (!window_.SetFullscreen(fullscreen_)) return false;
   if (!SetScreenMode(width_, height_, requestedBitDepth_)) return false;
-  // The picture surfaces are made again from the registry's pixels on their
-  // next draw; reference counts stay as they are.
+  // Deliberate: surfaces are made again from the kept pixels on their next draw, so no file is read again.
+  // Reference counts stay as they are.
   return LoadPalette(kPaletteFile);
 }
 

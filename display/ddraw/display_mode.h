@@ -21,9 +21,7 @@ inline ModeSize ScreenModeSize(bool supersize) {
                    : ModeSize{kModeWidth, kModeHeight};
 }
 
-// The window shows the mode enlarged by a whole factor, so the small mode is
-// not a postage stamp on today's desktops (the old program switched the
-// monitor to the mode instead).
+// Deliberate: the window shows the small mode doubled, so it is no postage stamp on today's desktops.
 inline int32_t WindowScale(const ModeSize& mode) {
   return mode.width < kSupersizeModeWidth ? 2 : 1;
 }

@@ -33,7 +33,7 @@ bool PictureSurfaces::Make(int32_t slot, const Picture& picture) {
   Entry& entry = entries_[slot];
   entry = Entry{};
   const Bitmap& bitmap = picture.Pixels();
-  // The registry keeps 24-bit rows, top row first.
+  // Deliberate: the registry keeps every picture's 24-bit rows (top row first), so a surface can be remade.
   if (!bitmap.HasPixels() || bitmap.BitsPerPixel() != 24) return false;
   if (!entry.surface.Create(picture.Width(), picture.Height(), format_)) return false;
   const int32_t w = std::min(picture.Width(), bitmap.Width());

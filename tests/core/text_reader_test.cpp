@@ -46,9 +46,15 @@ TEST(TextReaderTest, KeyLookupTable) {
       {"<A a=1\r\nb=2>\r\n", 0, "b", "2"},           // a block runs over lines
       {"<A a=1> b=2\n", 0, "b", "2"},                // text behind ">" joins the record
       {"A k=1 k=2", 0, "k", "2"},                    // the later occurrence wins
-      {"A k=v x=k", 0, "k", "v"},                    // values are never keys
+      {"A k=v x=k", 0, "k", std::nullopt},           // x's value k is the last token of a full record
+      {"A k=v x=k", 0, "x", "k"},
       {"A a=k", 0, "k", std::nullopt},
-      {"k=v", 0, "k", std::nullopt},                 // nor is the record name
+      {"A k=v x=k y=1", 0, "k", "y"},                // a value spelled like the key is found first
+      {"A a=b=c", 0, "a", "b"},                      // each "=" splits
+      {"A a=b=c", 0, "b", "c"},
+      {"k=v", 0, "k", "v"},                          // the record name is a token like the others
+      {"X a=1", 0, "x", "a"},
+      {"A a=1", 0, "A", "1"},                        // ... found after the item a of the same letters
       {"A Key=5", 0, "KEY", "5"},                    // letter case ignored
       {"A k=\" a b\"", 0, "k", "a b"},               // quoted: spaces kept, leading one dropped
       {"A k=\"x=y\" j=2", 0, "k", "x=y"},            // "=" inside quotes does not split
@@ -56,7 +62,7 @@ TEST(TextReaderTest, KeyLookupTable) {
       {"A k=_abc", 0, "k", "abc"},                   // "_" cannot begin a token
       {"A k=a_b", 0, "k", "a_b"},
       {"A k=", 0, "k", ""},                          // an item without a value
-      {"A k= x=1", 0, "k", ""},                      // ... even when another item follows
+      {"A k= x=1", 0, "k", "x"},                     // with another item behind, its name is the value
       {"A k= x=1", 0, "x", "1"},
       {"A x k=", 0, "k", std::nullopt},              // last token of a full record
       {"A k=\"abc\nB b=2", 0, "k", "abc"},           // an open quote ends with its line
@@ -129,7 +135,7 @@ TEST(TextReaderTest, BoolAgreesWithTrueAsFarAsTheValueGoes) {
 TEST(TextReaderTest, NumericGettersAndMissingValues) {
   TextReader reader;
   ASSERT_TRUE(reader.ReadFromBuffer(
-      "A i=-42 big=99999999999 s=70000 f=2.5 e= text=abc"));
+      "A i=-42 big=99999999999 s=70000 f=2.5 text=abc e="));
   ASSERT_TRUE(reader.NextRecord());
   int32_t i = 0;
   int16_t s = 0;
@@ -224,7 +230,9 @@ TEST(TextReaderTest, LongLinesOfItems) {
   EXPECT_EQ(value, "199999") << "the last occurrence wins";
   ASSERT_TRUE(reader.NextRecord());
   EXPECT_TRUE(reader.IsRecord("B"));
-  EXPECT_FALSE(reader.GetString("B", value));
+  value = "old";
+  EXPECT_TRUE(reader.GetString("B", value)) << "the record name, with nothing behind it";
+  EXPECT_EQ(value, "");
   ASSERT_TRUE(reader.NextRecord());
   EXPECT_TRUE(reader.GetString("c", value));
   // Tokens beyond the slots of the record's "=" signs are still an error.

@@ -109,7 +109,12 @@ TEST(TextWriterTest, WritesEveryValueTheReaderAccepts) {
     TextWriter w;
     ASSERT_TRUE(w.BeginRecord("R", c.block));
     EXPECT_TRUE(w.WriteString("k", c.value)) << c.value;
-    EXPECT_TRUE(w.WriteInt("after", 7));
+    // A value read back as none ends its line: an item behind it would be read as its value.
+    const bool last = c.readBack.empty();
+    EXPECT_EQ(w.WriteInt("after", 7), !last) << c.value;
+    if (last) {
+      EXPECT_FALSE(w.BeginRecord("S")) << "nor does a record name: " << c.value;
+    }
     ASSERT_TRUE(w.EndRecord());
     TextReader r;
     ASSERT_TRUE(r.ReadFromBuffer(std::string(w.Committed())));
@@ -118,10 +123,13 @@ TEST(TextWriterTest, WritesEveryValueTheReaderAccepts) {
     EXPECT_TRUE(r.GetString("k", back)) << c.value;
     EXPECT_EQ(back, c.readBack) << c.value;
     int32_t after = 0;
-    EXPECT_TRUE(r.GetInt("after", after));
-    EXPECT_EQ(after, 7) << "the items behind it are intact: " << c.value;
+    EXPECT_EQ(r.GetInt("after", after), !last) << c.value;
+    EXPECT_EQ(after, last ? 0 : 7) << "the items behind it are intact: " << c.value;
     EXPECT_FALSE(r.NextRecord());
     EXPECT_FALSE(r.StoppedOnError());
+    // The refused item fails the save, so no file reads back otherwise than written.
+    ScratchDir dir;
+    EXPECT_EQ(w.SaveToFile("r.txt"), !last) << c.value;
   }
 }
 
@@ -167,16 +175,37 @@ TEST(TextWriterTest, SaveWritesCommittedLinesAndFailsAfterARefusal) {
   EXPECT_FALSE(w.SaveToFile("out.txt"));
   EXPECT_EQ(ReadText("out.txt"), "A a=1\r\n");
 
-  // Reset starts over and accepts items again.
-  w.Reset();
-  ASSERT_TRUE(w.BeginRecord("B"));
-  ASSERT_TRUE(w.EndRecord());
-  EXPECT_TRUE(w.SaveToFile("out.txt"));
-  EXPECT_EQ(ReadText("out.txt"), "B\r\n");
   // No temporary file is left beside the target.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+TEST(TextWriterTest, ResetFreesTheBufferAndAcceptsNothingMore) {
+  ScratchDir dir;
+  TextWriter w;
+  ASSERT_TRUE(w.BeginRecord("A"));
+  ASSERT_TRUE(w.WriteInt("a", 1));
+  ASSERT_TRUE(w.EndRecord());
+  ASSERT_TRUE(w.SaveToFile("out.txt"));
+
+  w.Reset();
+  EXPECT_EQ(w.Committed(), "");
+  EXPECT_FALSE(w.BeginRecord("B"));
+  EXPECT_FALSE(w.BeginRecord("B", true));
+  EXPECT_FALSE(w.WriteInt("b", 2));
+  EXPECT_FALSE(w.WriteUInt("b", 2));
+  EXPECT_FALSE(w.WriteFloat("b", 2.0f));
+  EXPECT_FALSE(w.WriteString("b", "two"));
+  EXPECT_FALSE(w.EndRecord());
+  EXPECT_EQ(w.Committed(), "");
+  // Nothing is saved over the file written before the reset.
+  EXPECT_FALSE(w.SaveToFile("out.txt"));
+  EXPECT_FALSE(w.SaveToFile("new.txt"));
+  EXPECT_EQ(ReadText("out.txt"), "A a=1\r\n");
+  EXPECT_FALSE(std::filesystem::exists("new.txt"));
+  w.Reset();  // a second reset changes nothing
+  EXPECT_FALSE(w.BeginRecord("C"));
 }
 
 TEST(TextWriterTest, EncodedSave) {
