@@ -95,14 +95,16 @@ inline constexpr std::string_view kTemporaryMark = ".tmp-";
 inline constexpr size_t kTemporaryUniqueLength = 6;
 // The mkstemp template of a target's temporary file: target + kTemporaryMark + "XXXXXX".
 std::string TemporaryNameTemplate(std::string_view target);
-// True only for a name the writer makes: a non-empty target, kTemporaryMark and
-// exactly six ASCII letters or digits at the end (a user's "notes.tmp-keep" is not one).
-bool IsTemporaryName(std::string_view name);
+// True only for a name the writer makes for a target with that extension: a
+// name, ".", the extension (letter case ignored), kTemporaryMark and exactly
+// six ASCII letters or digits (a user's "notes.tmp-backup" is not one, nor is
+// "notes.txt.tmp-AbC123" for the extension "sav").
+bool IsTemporaryName(std::string_view name, std::string_view targetExtension);
 bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes);
 // Deletes such a temporary file unless a writer still holds it (the writers
 // keep theirs locked while they write); false when it was left or could not go,
-// and for any name IsTemporaryName refuses (errno EINVAL).
-bool DeleteAbandonedTemporary(std::string_view gamePath);
+// and for any name IsTemporaryName refuses for that extension (errno EINVAL).
+bool DeleteAbandonedTemporary(std::string_view gamePath, std::string_view targetExtension);
 bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
 // The same for a host path taken as it is (the data tool's outputs).
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);

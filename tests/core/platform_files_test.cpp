@@ -190,7 +190,7 @@ TEST(PlatformFilesTest, StreamedFileKeepsTheOldFileUntilCommit) {
     const auto& [tempName, tempText] = *std::next(open.begin());
     EXPECT_EQ(tempName.rfind("./old.txt" + std::string(platform::kTemporaryMark), 0), 0u) << tempName;
     EXPECT_EQ(tempName.size(), std::string("./old.txt").size() + platform::kTemporaryMark.size() + 6);
-    EXPECT_TRUE(platform::IsTemporaryName(tempName)) << "the clean-up must know the writer's own name";
+    EXPECT_TRUE(platform::IsTemporaryName(tempName, "txt")) << "the clean-up must know the writer's own name";
     EXPECT_EQ(tempText, "new text");
     EXPECT_EQ(ReadText("old.txt"), "old");
   }
