@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -355,6 +356,11 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes) {
     mode |= S_IWUSR;
   }
   return ::chmod(host.c_str(), mode) == 0;
+}
+
+std::string FileErrorText(int error) {
+  if (error == ENODEV) return "not a regular file";
+  return std::strerror(error);
 }
 
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes) {

@@ -88,6 +88,8 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
 // and no temporary file behind. False with errno set on failure. Every file
 // the game and its tools write goes through here or through StreamedFile
 // (streamed_file.h), which this writes with, one block and the folder synced.
+// A link at the target is written through and anything else that is not a
+// regular file refused, as StreamedFile does.
 // The temporary file is named target + kTemporaryMark + six letters or digits
 // (TemporaryNameTemplate); one left by a killed program can be recognised by
 // IsTemporaryName, and is no longer locked.
@@ -109,6 +111,11 @@ bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
 // The same for a host path taken as it is (the data tool's outputs).
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);
 bool WriteHostFileAtomically(const std::string& hostPath, std::string_view text);
+
+// A failed file call's errno as a reason to show: the system's text, and
+// "not a regular file" for ENODEV, which this layer sets where a device, a
+// FIFO or a socket stands in place of a file.
+std::string FileErrorText(int error);
 
 // Ignores SIGXFSZ, so a write beyond the file-size limit fails with EFBIG the
 // way a full disk does (the atomic writer then keeps the old file) instead of

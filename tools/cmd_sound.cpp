@@ -1,5 +1,6 @@
 // skarnwar-data sound IN OUT.wav: decodes a RIFF WAVE or Ogg Vorbis effect from
 // disk with the game's own decoders and writes it as a plain PCM WAVE file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -69,7 +70,7 @@ int CmdSound(int argc, char** argv) {
     return 1;
   }
   if (!platform::WriteHostFileAtomically(argv[2], BuildWaveFile(format, pcm))) {
-    std::fprintf(stderr, "sound: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "sound: cannot write %s: %s\n", argv[2], platform::FileErrorText(errno).c_str());
     return 1;
   }
   std::printf("%s: %u Hz, %u channel(s), %u bits, %zu frames\n", argv[1], format.samplesPerSec,
