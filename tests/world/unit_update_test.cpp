@@ -321,6 +321,42 @@ TEST_F(UnitUpdateTest, AnimationFrames) {
   EXPECT_FALSE(AnimateUnit(state, frame, type, time, 20, &services_));
 }
 
+// A loose object type whose frames last 0 ms or less (time=-32768), or a
+// level's unit that starts with a frame time of 1e9, plays for 70,000 steps
+// (about 19 minutes): the frames still advance one a step and the frame time
+// stays inside a bound, never running past the int range.
+TEST_F(UnitUpdateTest, AFrameTimeOfZeroOrBelowKeepsTheFrameTimerBounded) {
+  struct Case {
+    int32_t time;
+    int32_t startTime;
+  };
+  const Case cases[] = {{0, 0}, {-1, 0}, {-32768, 0}, {-32768, kMaxFileMagnitude}, {1, kMaxFileMagnitude}};
+  constexpr int32_t kSteps = 70'000;
+  constexpr int32_t kStepMs = 16;
+  int32_t round = 0;
+  for (const Case& c : cases) {
+    const std::string frame = "FRAME tile=0 time=" + std::to_string(c.time) + "\n";
+    const std::string file = "ammoclip" + std::to_string(++round) + ".uni";
+    Data(file, "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+               "ANIMATION state=idle numframes=2\n" + frame + frame);
+    ObjectType* type = units_->Types().Acquire(file);
+    ASSERT_NE(type, nullptr);
+    UnitState state = UnitState::Idle;
+    int32_t frameIndex = 0, time = c.startTime;
+    int32_t advanced = 0, lowest = time, highest = time;
+    for (int32_t step = 0; step < kSteps; ++step) {
+      const int32_t before = frameIndex;
+      ASSERT_TRUE(AnimateUnit(state, frameIndex, type, time, kStepMs, &services_));
+      if (frameIndex != before) ++advanced;
+      lowest = std::min(lowest, time);
+      highest = std::max(highest, time);
+    }
+    EXPECT_EQ(advanced, kSteps) << c.time << ": one frame a step";
+    EXPECT_GE(lowest, 0) << c.time;
+    EXPECT_LE(highest, 2 * kMaxFileMagnitude) << c.time;
+  }
+}
+
 // A walk of four frames and a one-frame still firing picture: entering
 // firing on the walk's third frame must not leave frame 2, which the firing
 // animation does not have (it was drawn as an error and the unit vanished).
