@@ -378,6 +378,9 @@ void Shoot(GameContext& ctx, int32_t playerSlot, Unit& player, bool moved, int32
     default:
       break;
   }
+  // Deliberate: the gun-fire unit stays inside the world, where the unit pass would remove it and silence every later shot.
+  gx = std::clamp(gx, 0, std::max(0, ctx.map.WorldWidth() - 1));
+  gy = std::clamp(gy, 0, std::max(0, ctx.map.WorldHeight() - 1));
   gun->x = gun->lastX = static_cast<float>(gx);
   gun->y = gun->lastY = static_cast<float>(gy);
   if (shot != nullptr) {
