@@ -37,7 +37,9 @@ bool AnimPicture::Load(std::string_view name) {
   const std::string path = "data\\" + std::string(name);
   if (path.size() > kMaxPathLength) return error_.Fail(path + ": the name is too long");
   TextReader reader;
-  if (!reader.ReadFromFile(path)) return error_.Fail(path + ": cannot be read");
+  if (!reader.ReadFromFile(path)) {
+    return error_.Fail(reader.LastError().empty() ? path + ": cannot be read" : reader.LastError());
+  }
   return ReadRecords(reader);
 }
 
