@@ -700,6 +700,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedFile{"errorimage.bmp", -1, nullptr,
                                   "errorimage.bmp (\"data\\errorimage.bmp\" cannot be found)\n"},
                       DamagedFile{"greenfont.bmp", 60, nullptr, "greenfont.bmp (palette runs past the end of the file)\n"},
+                      DamagedFile{"tinyfont.bmp", -1, nullptr, "tinyfont.bmp (\"data\\tinyfont.bmp\" cannot be found)\n"},
+                      DamagedFile{"greenfont.bmp", -1, nullptr,
+                                  "greenfont.bmp (\"data\\greenfont.bmp\" cannot be found)\n"},
                       DamagedFile{"tinyfont.bfd", -1, nullptr, nullptr},
                       DamagedFile{"greenfont.bfd", 100, nullptr, nullptr}));
 
