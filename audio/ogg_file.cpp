@@ -27,7 +27,10 @@ bool OggFile::Load(std::string_view path) {
   Close();
   image_ = FileData{};
   FileData image = GetDataFiles().LoadFile("", path);
-  if (!image) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
+  if (!image) {
+    const std::string& reason = GetDataFiles().LastError();
+    return error_.Fail(reason.empty() ? "\"" + std::string(path) + "\" cannot be read" : reason);
+  }
   return SetImage(std::move(image));
 }
 

@@ -16,7 +16,10 @@ bool WaveFile::Load(std::string_view path) {
   valid_ = false;
   image_ = FileData{};
   FileData image = GetDataFiles().LoadFile("", path);
-  if (!image) return error_.Fail("\"" + std::string(path) + "\" cannot be read");
+  if (!image) {
+    const std::string& reason = GetDataFiles().LastError();
+    return error_.Fail(reason.empty() ? "\"" + std::string(path) + "\" cannot be read" : reason);
+  }
   return SetImage(std::move(image));
 }
 

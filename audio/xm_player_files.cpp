@@ -9,7 +9,10 @@ bool XmPlayer::LoadXm(std::string_view path) {
   // the empty module, whose ticks do nothing.
   ResetModule();
   const FileData file = GetDataFiles().LoadFile("", path);
-  if (!file) return error_.Fail("file not found");
+  if (!file) {
+    const std::string& reason = GetDataFiles().LastError();
+    return error_.Fail(reason.empty() ? "file not found" : reason);
+  }
   return LoadXmData(path, file.Bytes());
 }
 

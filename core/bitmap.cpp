@@ -31,7 +31,10 @@ bool Bitmap::LoadBmp(std::string_view directory, std::string_view name) {
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) return error_.Fail("no data files to load \"" + std::string(name) + "\" from");
   FileData file = files->LoadFile(directory, name);
-  if (!file) return error_.Fail("\"" + std::string(name) + "\" cannot be read");
+  // The data files' own reason: not found, not unpacked, too large, not a regular file.
+  if (!file) {
+    return error_.Fail(files->LastError().empty() ? "\"" + std::string(name) + "\" cannot be read" : files->LastError());
+  }
   return Decode(file.Bytes());
 }
 

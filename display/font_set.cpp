@@ -67,7 +67,7 @@ bool FontSet::LoadFont(int32_t slot, std::string_view fontName) {
   const std::string bitmapName = BitmapNameOf(fontName);
   Bitmap bitmap;
   if (!bitmap.LoadBmp("data", bitmapName)) {
-    font.failure = bitmapName + " is missing or damaged";
+    font.failure = bitmapName + " is missing or damaged (" + bitmap.LastError() + ")";
     return false;
   }
   // Font pictures are palettised; any other depth leaves the font unloaded.
@@ -75,8 +75,9 @@ bool FontSet::LoadFont(int32_t slot, std::string_view fontName) {
     font.failure = bitmapName + " is not an 8-bit picture";
     return true;
   }
-  if (!ReadGlyphFile(slot, fontName, bitmap.Width(), bitmap.Height())) {
-    font.failure = std::string(fontName) + ".bfd is missing or damaged";
+  std::string reason;
+  if (!ReadGlyphFile(slot, fontName, bitmap.Width(), bitmap.Height(), &reason)) {
+    font.failure = std::string(fontName) + ".bfd is missing or damaged (" + reason + ")";
     return false;
   }
   font.failure.clear();
@@ -87,17 +88,28 @@ bool FontSet::LoadFont(int32_t slot, std::string_view fontName) {
 }
 
 bool FontSet::ReadGlyphFile(int32_t slot, std::string_view fontName, int32_t bitmapWidth,
-                            int32_t bitmapHeight) {
+                            int32_t bitmapHeight, std::string* reason) {
   if (slot < 0 || slot >= kFontCount) return false;
   const FileData file = GetDataFiles().LoadFile("data", std::string(fontName) + ".bfd");
-  if (!file) return false;
-  return ParseGlyphFile(file.Bytes(), bitmapWidth, bitmapHeight, fonts_[slot].glyphs);
+  if (!file) {
+    if (reason != nullptr) *reason = GetDataFiles().LastError();
+    return false;
+  }
+  return ParseGlyphFile(file.Bytes(), bitmapWidth, bitmapHeight, fonts_[slot].glyphs, reason);
 }
 
 bool FontSet::ParseGlyphFile(std::span<const uint8_t> file, int32_t bitmapWidth,
-                             int32_t bitmapHeight, std::array<Glyph, Font::kGlyphCount>& glyphs) {
-  if (file.size() < kGlyphFileSize) return false;
-  if (ReadLe32(file, 0) != kGlyphFileMagic || ReadLe32(file, 4) != kGlyphFileVersion) return false;
+                             int32_t bitmapHeight, std::array<Glyph, Font::kGlyphCount>& glyphs,
+                             std::string* reason) {
+  const auto refuse = [reason](std::string why) {
+    if (reason != nullptr) *reason = std::move(why);
+    return false;
+  };
+  if (file.size() < kGlyphFileSize) {
+    return refuse(std::to_string(file.size()) + " bytes, a glyph file has " + std::to_string(kGlyphFileSize));
+  }
+  if (ReadLe32(file, 0) != kGlyphFileMagic) return refuse("not a glyph file");
+  if (ReadLe32(file, 4) != kGlyphFileVersion) return refuse("glyph file version " + std::to_string(ReadLe32(file, 4)));
   std::array<Glyph, Font::kGlyphCount> read{};
   const float w = static_cast<float>(bitmapWidth), h = static_cast<float>(bitmapHeight);
   for (int i = 0; i < Font::kGlyphCount; ++i) {
@@ -105,11 +117,14 @@ bool FontSet::ParseGlyphFile(std::span<const uint8_t> file, int32_t bitmapWidth,
     const float fx = ReadFloat(file, at) * w;
     const float fy = ReadFloat(file, at + 4) * h;
     Glyph& g = read[i];
-    if (!RoundHalfUp(fx, g.x) || !RoundHalfUp(fy, g.y)) return false;
+    const auto badGlyph = [&] {
+      return refuse("glyph " + std::to_string(i) + " is not a number or beyond any picture's size");
+    };
+    if (!RoundHalfUp(fx, g.x) || !RoundHalfUp(fy, g.y)) return badGlyph();
     // The size is taken from the rounded corner, as the glyph files expect.
     if (!RoundHalfUp(ReadFloat(file, at + 8) * w - static_cast<float>(g.x), g.width) ||
         !RoundHalfUp(ReadFloat(file, at + 12) * h - static_cast<float>(g.y), g.height)) {
-      return false;
+      return badGlyph();
     }
     // A rectangle reaching past the picture, or of negative size, is kept as
     // given: drawing clips it, and the font's other glyphs stay usable.

@@ -57,11 +57,14 @@ class FontSet {
   // Reads "data\<name minus its last _suffix>.bmp" (8-bit) and "data\<name>.bfd".
   bool LoadFont(int32_t slot, std::string_view fontName);
   // Reads "data\<name>.bfd"; the rectangles are kept as the file gives them.
+  // reason, when given, says why it failed.
   bool ReadGlyphFile(int32_t slot, std::string_view fontName, int32_t bitmapWidth,
-                     int32_t bitmapHeight);
-  // Parses a whole glyph file; false (glyphs unchanged) when it is refused.
+                     int32_t bitmapHeight, std::string* reason = nullptr);
+  // Parses a whole glyph file; false (glyphs unchanged) when it is refused,
+  // with why in reason when one is given.
   static bool ParseGlyphFile(std::span<const uint8_t> file, int32_t bitmapWidth,
-                             int32_t bitmapHeight, std::array<Glyph, Font::kGlyphCount>& glyphs);
+                             int32_t bitmapHeight, std::array<Glyph, Font::kGlyphCount>& glyphs,
+                             std::string* reason = nullptr);
   // Marks every font unloaded with picture 0 (pictures stay registered).
   void FreeFonts();
 

@@ -91,8 +91,13 @@ void SaveLevel(EditorContext& context) {
   // The map's names may have come from the level file: they are held to what may be typed.
   const bool namesSafe = editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax) &&
                          editor::IsSafeDataName(map.CellFile(), kMapFileNameMax);
-  if (!namesSafe || !level.Save(level.filePath, false)) {
-    context.host.SetStatusLine("Err. level not saved");
+  // Deliberate: the status line also says why the level was not saved.
+  if (!namesSafe) {
+    context.host.SetStatusLine("Err. level not saved - the map's file names cannot be typed");
+    return;
+  }
+  if (!level.Save(level.filePath, false)) {
+    context.host.SetStatusLine("Err. level not saved - " + level.LastError());
     return;
   }
   // A level file keeps its state only beside player statistics.

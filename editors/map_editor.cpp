@@ -1,7 +1,9 @@
 #include "editors/map_editor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <string>
 
 #include "core/input.h"
 #include "core/variant.h"
@@ -9,6 +11,7 @@
 #include "editors/editor_common.h"
 #include "frontend/frontend_state.h"
 #include "frontend/world_view.h"
+#include "platform/files.h"
 #include "world/game_context.h"
 #include "world/level.h"
 #include "world/map_edit.h"
@@ -158,15 +161,26 @@ bool ToggleTyping(EditorContext& context, TextTarget target) {
   return true;
 }
 
+// Why a map write failed: the name, the writer's errno, or nothing to write.
+std::string MapSaveReason(bool nameSafe) {
+  if (!nameSafe) return "a file name that cannot be typed";
+  return errno != 0 ? platform::FileErrorText(errno) : "no map to save";
+}
+
 void SaveMap(EditorContext& context) {
   Map& map = GetMapOf(context);
   context.host.SetStatusLine("map saved");
   // The names may come from a level file: they are held to what may be typed.
-  if (!editor::IsSafeDataName(map.CellFile(), kMapFileNameMax) || !map.SaveCells()) {
-    context.host.SetStatusLine("Err. tile data not saved");
+  // Deliberate: each failure also says why.
+  bool safe = editor::IsSafeDataName(map.CellFile(), kMapFileNameMax);
+  errno = 0;
+  if (!safe || !map.SaveCells()) {
+    context.host.SetStatusLine("Err. tile data not saved - " + MapSaveReason(safe));
   }
-  if (!editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax) || !map.SaveTileDefinitions()) {
-    context.host.SetStatusLine("Err. map not saved");
+  safe = editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax);
+  errno = 0;
+  if (!safe || !map.SaveTileDefinitions()) {
+    context.host.SetStatusLine("Err. map not saved - " + MapSaveReason(safe));
   }
 }
 

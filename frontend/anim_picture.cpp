@@ -38,7 +38,9 @@ bool AnimPicture::Load(std::string_view name) {
   // Deliberate: a path longer than the loader takes is refused, not cut to another file's name.
   if (path.size() > kMaxPathLength) return error_.Fail(path + ": the name is too long");
   TextReader reader;
-  if (!reader.ReadFromFile(path)) return error_.Fail(path + ": cannot be read");
+  if (!reader.ReadFromFile(path)) {
+    return error_.Fail(reader.LastError().empty() ? path + ": cannot be read" : reader.LastError());
+  }
   return ReadRecords(reader);
 }
 

@@ -95,15 +95,15 @@ int32_t SaveSlotNumber(std::string_view name) {
   return value;
 }
 
-// The atomic writer's temporary files in the folder that no writer holds any
-// more: what a program killed in the middle of a save left behind. Those
-// another process is still writing stay.
-void RemoveStaleTemporaries(std::string_view folder) {
+// The atomic writer's temporary files of saves in the folder that no writer
+// holds any more: what a program killed in the middle of a save left behind.
+// Those another process is still writing stay, and so does every other file.
+void RemoveStaleTemporaries(std::string_view folder, std::string_view saveExtension) {
   std::vector<platform::DirEntry> entries;
   if (!platform::ListDirectory(folder, "*", entries)) return;
   for (const platform::DirEntry& entry : entries) {
-    if (!entry.isDirectory && platform::IsTemporaryName(entry.name)) {
-      platform::DeleteAbandonedTemporary(std::string(folder) + entry.name);
+    if (!entry.isDirectory && platform::IsTemporaryName(entry.name, saveExtension)) {
+      platform::DeleteAbandonedTemporary(std::string(folder) + entry.name, saveExtension);
     }
   }
 }
@@ -192,7 +192,7 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
   const std::string pattern = std::string(spec.folder) + "*";
   constexpr std::string_view kExtension[] = {"sav", "lev", "lev"};
   const std::string_view extension = kExtension[static_cast<int32_t>(mode)];
-  if (mode == FileMenuMode::SavedGames) RemoveStaleTemporaries(spec.folder);
+  if (mode == FileMenuMode::SavedGames) RemoveStaleTemporaries(spec.folder, extension);
   // A save or campaign whose path the world's level file name cannot hold
   // could never be loaded: it is not listed and takes no row, so no choice
   // of it can fail.

@@ -13,12 +13,14 @@
 #include "world/player_stats.h"
 #include "world/world.h"
 #include "frontend/screen_steps.h"
+#include "platform/debug_output.h"
 
 namespace {
 
 constexpr std::string_view kSaveFolder = "saves\\";
 constexpr std::string_view kSaveExtension = ".sav";
 constexpr std::string_view kUnnamed = "save";
+constexpr std::string_view kSaveFailedStatus = "Save failed: ";
 constexpr size_t kSlotPrefix = 3;  // "%2d "
 // The slot labels start just right of the big selector's left arrow, which
 // would cover the slot number further left; a label with its save date and
@@ -46,6 +48,14 @@ bool SameFile(std::string_view a, std::string_view b) {
 }
 
 constexpr int32_t kSmallFont = kHasBriefingFont ? kBriefingFont : kTinyFont;
+
+// Deliberate: a failed save also says why, on the status line and standard error, so the player can mend it.
+bool TellSaveFailure(ScreenContext& context, std::string_view reason) {
+  const std::string text = std::string(kSaveFailedStatus) + std::string(reason);
+  context.host.SetStatusLine(text);
+  platform::DebugOutput(text + "\n");
+  return false;
+}
 
 void DrawSlotLabel(Display& display, int32_t y, std::string_view label) {
   const SaveLoadScreen::SlotLabelParts parts =
@@ -97,10 +107,16 @@ std::string SaveLoadScreen::SavePath(int32_t slot, std::string_view levelName) {
 bool SaveLoadScreen::SaveIntoSlot(ScreenContext& context, int32_t slot) {
   const std::string oldPath(context.menu.Command(slot));
   // Without a map there is no game to save (the briefing of a level that failed to load).
-  if (!context.level.IsMapLoaded()) return false;
+  if (!context.level.IsMapLoaded()) return TellSaveFailure(context, "no game to save");
   const std::string path = SavePath(slot, context.level.name);
   // Deliberate: the new save is written before the old slot file goes, so a failed write keeps the old game.
-  if (!context.level.Save(path, true)) return false;
+  if (!context.level.Save(path, true)) {
+    return TellSaveFailure(context, "cannot write " + path + ": " + context.level.LastError());
+  }
+  // A failure told before is over.
+  if (context.host.StatusLine().substr(0, kSaveFailedStatus.size()) == kSaveFailedStatus) {
+    context.host.SetStatusLine("");
+  }
   // The paths resolve without regard to case: the same name in other letters is this file.
   if (!oldPath.empty() && !SameFile(oldPath, path)) DeleteFileConfirm(oldPath, false, true, 0, nullptr);
   // Deliberate: every other file of this slot number goes too, so the slot shows the game just saved.

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -283,22 +284,29 @@ std::string TemporaryNameTemplate(std::string_view target) {
   return std::string(target) + std::string(kTemporaryMark) + std::string(kTemporaryUniqueLength, 'X');
 }
 
-bool IsTemporaryName(std::string_view name) {
+bool IsTemporaryName(std::string_view name, std::string_view targetExtension) {
   const size_t tail = kTemporaryMark.size() + kTemporaryUniqueLength;
   if (name.size() <= tail) return false;
+  const std::string_view target = name.substr(0, name.size() - tail);
   const std::string_view end = name.substr(name.size() - tail);
   if (end.substr(0, kTemporaryMark.size()) != kTemporaryMark) return false;
+  // The target is a name, a dot and the extension the caller's writer gives its files.
+  const size_t extension = targetExtension.size() + 1;
+  if (targetExtension.empty() || target.size() <= extension || target[target.size() - extension] != '.' ||
+      !EqualNoCase(target.substr(target.size() - targetExtension.size()), targetExtension)) {
+    return false;
+  }
   // mkstemp fills the template with ASCII letters and digits only.
   return std::all_of(end.begin() + static_cast<std::ptrdiff_t>(kTemporaryMark.size()), end.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   });
 }
 
-bool DeleteAbandonedTemporary(std::string_view gamePath) {
+bool DeleteAbandonedTemporary(std::string_view gamePath, std::string_view targetExtension) {
   std::string host;
   const size_t slash = gamePath.find_last_of("\\/");
   const std::string_view name = slash == std::string_view::npos ? gamePath : gamePath.substr(slash + 1);
-  if (!IsTemporaryName(name) || !ResolvePath(gamePath, host)) {
+  if (!IsTemporaryName(name, targetExtension) || !ResolvePath(gamePath, host)) {
     errno = EINVAL;
     return false;
   }
@@ -348,6 +356,11 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes) {
     mode |= S_IWUSR;
   }
   return ::chmod(host.c_str(), mode) == 0;
+}
+
+std::string FileErrorText(int error) {
+  if (error == ENODEV) return "not a regular file";
+  return std::strerror(error);
 }
 
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes) {

@@ -88,6 +88,8 @@ bool SetFileAttributes(std::string_view gamePath, uint32_t attributes);
 // and no temporary file behind. False with errno set on failure. Every file
 // the game and its tools write goes through here or through StreamedFile
 // (streamed_file.h), which this writes with, one block and the folder synced.
+// A link at the target is written through and anything else that is not a
+// regular file refused, as StreamedFile does.
 // The temporary file is named target + kTemporaryMark + six letters or digits
 // (TemporaryNameTemplate); one left by a killed program can be recognised by
 // IsTemporaryName, and is no longer locked.
@@ -95,18 +97,25 @@ inline constexpr std::string_view kTemporaryMark = ".tmp-";
 inline constexpr size_t kTemporaryUniqueLength = 6;
 // The mkstemp template of a target's temporary file: target + kTemporaryMark + "XXXXXX".
 std::string TemporaryNameTemplate(std::string_view target);
-// True only for a name the writer makes: a non-empty target, kTemporaryMark and
-// exactly six ASCII letters or digits at the end (a user's "notes.tmp-keep" is not one).
-bool IsTemporaryName(std::string_view name);
+// True only for a name the writer makes for a target with that extension: a
+// name, ".", the extension (letter case ignored), kTemporaryMark and exactly
+// six ASCII letters or digits (a user's "notes.tmp-backup" is not one, nor is
+// "notes.txt.tmp-AbC123" for the extension "sav").
+bool IsTemporaryName(std::string_view name, std::string_view targetExtension);
 bool WriteFileAtomically(std::string_view gamePath, std::span<const uint8_t> bytes);
 // Deletes such a temporary file unless a writer still holds it (the writers
 // keep theirs locked while they write); false when it was left or could not go,
-// and for any name IsTemporaryName refuses (errno EINVAL).
-bool DeleteAbandonedTemporary(std::string_view gamePath);
+// and for any name IsTemporaryName refuses for that extension (errno EINVAL).
+bool DeleteAbandonedTemporary(std::string_view gamePath, std::string_view targetExtension);
 bool WriteFileAtomically(std::string_view gamePath, std::string_view text);
 // The same for a host path taken as it is (the data tool's outputs).
 bool WriteHostFileAtomically(const std::string& hostPath, std::span<const uint8_t> bytes);
 bool WriteHostFileAtomically(const std::string& hostPath, std::string_view text);
+
+// A failed file call's errno as a reason to show: the system's text, and
+// "not a regular file" for ENODEV, which this layer sets where a device, a
+// FIFO or a socket stands in place of a file.
+std::string FileErrorText(int error);
 
 // Ignores SIGXFSZ, so a write beyond the file-size limit fails with EFBIG the
 // way a full disk does (the atomic writer then keeps the old file) instead of

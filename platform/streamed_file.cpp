@@ -8,8 +8,65 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace platform {
+namespace {
+
+// Links followed from a writer's target before it gives up (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+
+bool IsWritableKind(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return true;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+  return false;
+}
+
+// The file a write to path replaces: the path itself when nothing or a
+// regular file stands there, the end of the chain when it is a symbolic link
+// (the link stays a link and the file it names gets the bytes). A device, a
+// FIFO, a socket (ENODEV) or a folder (EISDIR) there is never replaced.
+bool ResolveWriteTarget(std::string path, std::string& target) {
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      target = std::move(path);
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      if (!IsWritableKind(st)) return false;
+      target = std::move(path);
+      return true;
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return false;
+    if (n == 0 || static_cast<size_t>(n) >= link.size()) {
+      errno = n == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    path = link.front() == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Nothing or a regular file still at a resolved target; a link put there
+// since is refused like the other kinds.
+bool StillReplaceable(const std::string& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode)) {
+    errno = ENODEV;
+    return false;
+  }
+  return IsWritableKind(st);
+}
+
+}  // namespace
 
 StreamedFile::~StreamedFile() { Abandon(); }
 
@@ -28,7 +85,11 @@ bool StreamedFile::Open(const std::string& hostPath) {
     errno = EINVAL;
     return false;
   }
-  target_ = hostPath;
+  if (!ResolveWriteTarget(hostPath, target_)) return false;
+  if (target_.back() == '/') {
+    errno = EINVAL;
+    return false;
+  }
   // The temporary file is held locked while it is written, so a clean-up of
   // abandoned temporaries (DeleteAbandonedTemporary) passes it by. One that
   // clean-up removed before the lock was taken is made anew.
@@ -101,7 +162,8 @@ bool StreamedFile::Commit(bool syncFolder) {
   const int fd = fd_;
   fd_ = -1;
   // Renamed while still open and locked: a clean-up never finds it unheld.
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  // What was put at the target since Open is not replaced either.
+  if (!StillReplaceable(target_) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int saved = errno;
     ::unlink(temp_.c_str());
     ::close(fd);

@@ -5,7 +5,10 @@
 // file. For outputs too large to hold in memory first (the song tool's WAV);
 // WriteHostFileAtomically is this with one block. The temporary file is named
 // like the atomic writer's (target + kTemporaryMark + six characters) and held
-// locked (flock) until it is committed or abandoned.
+// locked (flock) until it is committed or abandoned. A symbolic link at the
+// target is written through (the link stays, the file it names is replaced);
+// a device, a FIFO, a socket (errno ENODEV) or a folder (EISDIR) there is
+// refused, at Open and again at Commit.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -50,7 +50,7 @@ int CmdBmp(int argc, char** argv) {
     }
   }
   if (!platform::WriteHostFileAtomically(argv[2], ppm)) {
-    std::fprintf(stderr, "bmp: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "bmp: cannot write %s: %s\n", argv[2], platform::FileErrorText(errno).c_str());
     return 1;
   }
   return 0;

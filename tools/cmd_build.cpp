@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "tools/commands.h"
 #include "tools/gen_common.h"
 #include "tools/gen_fonts.h"
@@ -107,7 +108,7 @@ int CmdBuild(int argc, char** argv) {
   const std::string_view config = kDefaultConfig;
   if (!gen::WriteFileAtomic(out / "config.txt",
                             std::span(reinterpret_cast<const uint8_t*>(config.data()), config.size()))) {
-    std::fprintf(stderr, "build: cannot write %s: %s\n", (out / "config.txt").c_str(), std::strerror(errno));
+    std::fprintf(stderr, "build: cannot write %s: %s\n", (out / "config.txt").c_str(), platform::FileErrorText(errno).c_str());
     return 1;
   }
   std::printf("build: %d files in %s\n", ctx.files_written + 1, out.c_str());

@@ -1,6 +1,7 @@
 // skarnwar-data sound IN OUT.wav: decodes a RIFF WAVE or Ogg Vorbis effect from
 // disk with the game's own decoders, chosen by the name as the game chooses
 // them, and writes it as a plain PCM WAVE file.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -71,7 +72,7 @@ int CmdSound(int argc, char** argv) {
     return 1;
   }
   if (!platform::WriteHostFileAtomically(argv[2], BuildWaveFile(format, pcm))) {
-    std::fprintf(stderr, "sound: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "sound: cannot write %s: %s\n", argv[2], platform::FileErrorText(errno).c_str());
     return 1;
   }
   std::printf("%s: %u Hz, %u channel(s), %u bits, %zu frames\n", argv[1], format.samplesPerSec,

@@ -135,7 +135,7 @@ int CmdXm(int argc, char** argv) {
     frames += keep;
   }
   if (!written || !out.Finish()) {
-    std::fprintf(stderr, "skarnwar-data xm: cannot write %s: %s\n", files[1].c_str(), std::strerror(errno));
+    std::fprintf(stderr, "skarnwar-data xm: cannot write %s: %s\n", files[1].c_str(), platform::FileErrorText(errno).c_str());
     return 1;
   }
   std::printf("%s: %.3f s\n", files[1].c_str(), static_cast<double>(frames) / kRate);

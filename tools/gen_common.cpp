@@ -53,7 +53,7 @@ bool WriteOutput(BuildContext& ctx, std::string_view name, std::span<const uint8
   }
   const std::filesystem::path path = ctx.out / std::string(name);
   if (!WriteFileAtomic(path, bytes)) {
-    std::fprintf(stderr, "build: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "build: cannot write %s: %s\n", path.c_str(), platform::FileErrorText(errno).c_str());
     return false;
   }
   ++ctx.files_written;

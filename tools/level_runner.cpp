@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/strings.h"
 #include "display/screen_fade.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "world/ai_controller.h"
 #include "world/game_context.h"
@@ -227,7 +228,7 @@ bool SaveTo(Level& level, const std::string& path, std::string& error) {
   const bool isSave = StrEqualNoCase(world_util::PathExtension(path), "sav");
   std::string reason;
   if (::chdir(target.parent_path().c_str()) != 0) {
-    reason = std::strerror(errno);
+    reason = platform::FileErrorText(errno);
   } else if (!level.Save(target.filename().string(), isSave)) {
     reason = level.LastError();
   }

@@ -17,6 +17,7 @@
 #include "core/text_writer.h"
 #include "core/variant.h"
 #include "platform/debug_output.h"
+#include "platform/files.h"
 #include "world/player_stats.h"
 #include "world/random_int.h"
 #include "world/tools_and_weapons.h"
@@ -705,7 +706,7 @@ bool Level::Load(std::string_view path) {
 bool Level::Save(std::string_view path, bool isSave) {
   if (context_.units == nullptr || context_.map == nullptr || path.empty()) return error_.Fail("no level to save");
   // The writers set errno on each failure; one without it is a text the writer refused.
-  const auto failed = [this] { return error_.Fail(errno != 0 ? std::strerror(errno) : "the writer refused the level's text"); };
+  const auto failed = [this] { return error_.Fail(errno != 0 ? platform::FileErrorText(errno) : "the writer refused the level's text"); };
   errno = 0;
   if (!world_util::MakePath(path)) return failed();
   auto writer = std::make_unique<TextWriter>();

@@ -195,9 +195,12 @@ void IndexRefusals(TileDefinitions& out) {
   for (auto& tile : out.refusedTiles) tile.second = earliest = std::min(earliest, tile.second);
 }
 
-bool ReadTileDefinitionsFile(std::string_view path, TileDefinitions& out) {
+bool ReadTileDefinitionsFile(std::string_view path, TileDefinitions& out, std::string& reason) {
   TextReader reader;
-  if (!reader.ReadFromFile(path)) return false;
+  if (!reader.ReadFromFile(path)) {
+    reason = reader.LastError();
+    return false;
+  }
   using Kind = TileDefinitions::Kind;
   auto value = [&reader](std::string_view key) {
     TileDefinitions::Value v;
@@ -272,8 +275,9 @@ int32_t Map::TileCountOf(int32_t bitmapWidth, int32_t bitmapHeight, int32_t tile
 }
 
 bool Map::RunTileDefinitions(std::string_view file, TileDefinitions& read, int32_t tileCount, bool apply) {
-  if (!read.read && !ReadTileDefinitionsFile(DataPath(file), read)) {
-    return error_.Fail(std::string(file) + " cannot be read");
+  std::string reason;
+  if (!read.read && !ReadTileDefinitionsFile(DataPath(file), read, reason)) {
+    return error_.Fail(std::string(file) + " cannot be read" + (reason.empty() ? "" : " (" + reason + ")"));
   }
   if (apply) {
     editorScrollSpeed = 0.45f;
@@ -464,7 +468,11 @@ bool Map::ReadCells(std::string_view file, FileData& bytes) {
   DataFiles* files = GlobalOrNull<DataFiles>();
   if (files == nullptr) return error_.Fail("no data files are open");
   if (!bytes) bytes = files->LoadFile("data", file);
-  if (!bytes || bytes.Size() < 4) return error_.Fail(std::string(file) + " cannot be read");
+  if (!bytes) {
+    const std::string& reason = files->LastError();
+    return error_.Fail(std::string(file) + " cannot be read" + (reason.empty() ? "" : " (" + reason + ")"));
+  }
+  if (bytes.Size() < 4) return error_.Fail(std::string(file) + " cannot be read (shorter than its 4-byte version)");
   return true;
 }
 

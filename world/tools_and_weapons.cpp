@@ -30,7 +30,9 @@ bool ToolsAndWeapons::Load(std::string_view file) {
   error_.Clear();
   if (file.empty()) return error_.Fail("no file named");
   TextReader reader;
-  if (!reader.ReadFromFile("data\\" + std::string(file))) return error_.Fail("cannot be read");
+  if (!reader.ReadFromFile("data\\" + std::string(file))) {
+    return error_.Fail(reader.LastError().empty() ? "cannot be read" : reader.LastError());
+  }
 
   std::vector<Weapon> weapons;
   std::vector<Tool> tools;

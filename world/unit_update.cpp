@@ -378,6 +378,9 @@ void Shoot(GameContext& ctx, int32_t playerSlot, Unit& player, bool moved, int32
     default:
       break;
   }
+  // Deliberate: the gun-fire unit stays inside the world, where the unit pass would remove it and silence every later shot.
+  gx = std::clamp(gx, 0, std::max(0, ctx.map.WorldWidth() - 1));
+  gy = std::clamp(gy, 0, std::max(0, ctx.map.WorldHeight() - 1));
   gun->x = gun->lastX = static_cast<float>(gx);
   gun->y = gun->lastY = static_cast<float>(gy);
   if (shot != nullptr) {
@@ -454,6 +457,12 @@ void StepUnit(GameContext& ctx, int32_t slot, Unit& u, int32_t e) {
   if (isPlayer && u.state != UnitState::Dying && !worldEnded) Shoot(ctx, slot, u, plan.moving, e);
 }
 
+// Deliberate: held within twice the longest time a file gives, as the fire timer is (frames of 0 ms or less add to it every step).
+int32_t AddFrameTime(int32_t frameTime, int64_t add) {
+  constexpr int64_t kBound = int64_t{2} * kMaxFileMagnitude;
+  return static_cast<int32_t>(std::clamp(int64_t{frameTime} + add, -kBound, kBound));
+}
+
 }  // namespace
 
 bool AnimateUnit(UnitState& state, int32_t& frame, const ObjectType* type, int32_t& frameTime,
@@ -466,10 +475,10 @@ bool AnimateUnit(UnitState& state, int32_t& frame, const ObjectType* type, int32
   if (frame < 0 || frame >= count) frame = 0;
   const AnimFrame& current = *animation->Frame(frame);
   if (count == 1 && current.time < 1) return true;  // a still picture
-  frameTime += elapsed;
+  frameTime = AddFrameTime(frameTime, elapsed);
   if (frameTime <= current.time) return true;
-  frameTime -= current.time;
-  if (current.randomTime != 0) frameTime += RandomBelow(current.randomTime);
+  frameTime = AddFrameTime(frameTime, -int64_t{current.time});
+  if (current.randomTime != 0) frameTime = AddFrameTime(frameTime, RandomBelow(current.randomTime));
   frame += 1;
   if (frame >= count) {
     if (animation->finishState != UnitState::None) state = animation->finishState;

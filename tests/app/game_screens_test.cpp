@@ -214,7 +214,7 @@ TEST_F(GameScreensTest, AFailedStartIsToldInTheFatalBoxOnceAndRegistersNothingTw
   for (int frame = 0; frame < 3; ++frame) RunFrame(16);
   const std::string output = testing::internal::GetCapturedStderr();
   EXPECT_EQ(game_->CurrentScreen(), ScreenId::Init);
-  const std::string error = "tinymenuselector.aff (data\\tinymenuselector.aff: cannot be read)";
+  const std::string error = "tinymenuselector.aff (\"data\\tinymenuselector.aff\" cannot be found)";
   EXPECT_EQ(game_->FixedResourcesError(), error);
   const std::string line = "init failed: " + error + "\n";
   ASSERT_NE(output.find(line), std::string::npos) << output;
@@ -240,7 +240,7 @@ TEST_F(GameScreensTest, APictureThatFailsStaysRegisteredSoTheRetrySkipsIt) {
   WriteFixedResources();
   std::filesystem::remove(Data("hud.bmp"));
   EXPECT_FALSE(game_->LoadFixedResources());
-  EXPECT_EQ(game_->FixedResourcesError(), "hud.bmp (\"data\\hud.bmp\" cannot be read)");
+  EXPECT_EQ(game_->FixedResourcesError(), "hud.bmp (\"data\\hud.bmp\" cannot be found)");
   const int32_t hudSlot = game_->Resources().Slot(kPicGameHud);
   ASSERT_GE(hudSlot, 0) << "the slot is written also when the load fails";
   EXPECT_TRUE(game_->LoadFixedResources());

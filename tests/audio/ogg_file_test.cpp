@@ -110,7 +110,7 @@ TEST_F(OggFileTest, OggEffectLoadsIntoASoundBuffer) {
   EXPECT_FALSE(slot.Load(device, "upper.OGG", 0));
   EXPECT_EQ(slot.LastError(), "upper.OGG: not a RIFF file (no \"RIFF\" chunk)");
   EXPECT_FALSE(slot.Load(device, "none.ogg", 0));
-  EXPECT_EQ(slot.LastError(), "none.ogg: \"data\\sound\\none.ogg\" cannot be read");
+  EXPECT_EQ(slot.LastError(), "none.ogg: \"data\\sound\\none.ogg\" cannot be found");
 }
 
 TEST_F(OggFileTest, RefusesDamagedAndImplausibleStreams) {

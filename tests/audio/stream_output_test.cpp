@@ -146,7 +146,7 @@ TEST_F(StreamTest, ASongTheDataFilesCannotGiveLeavesSilence) {
     const char* why;
     const char* keptName;
   } cases[] = {
-      {"data\\sound\\missing.xm", "file not found", "data\\sound\\good.xm"},
+      {"data\\sound\\missing.xm", "\"data\\sound\\missing.xm\" cannot be found", "data\\sound\\good.xm"},
       {"data\\sound\\damaged.xm", "not an XM module (no 0x1A marker)", "data\\sound\\damaged.xm"},
   };
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scratch_dir.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -171,6 +173,107 @@ TEST(PlatformFilesTest, HostAtomicWriteFailsWithoutTouchingTheOldFile) {
   EXPECT_EQ(Tree().size(), before.size());
 }
 
+// A FIFO, a device or a folder at a writer's target is never replaced: each
+// of the writers refuses it with the reason, leaves it what it was and leaves
+// no temporary file behind. /dev/null itself is tried only once a device of
+// the test's own has been refused, so a writer that would replace it never
+// reaches it.
+TEST(PlatformFilesTest, AWriterRefusesATargetThatIsNotARegularFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(MakeFifo("pipe.sav"));
+  std::filesystem::create_directory("folder.sav");
+  const bool device = MakeNullDevice("null.sav");
+  struct Case {
+    const char* target;
+    FileKind kind;
+    int error;
+  };
+  std::vector<Case> cases = {{"pipe.sav", FileKind::kFifo, ENODEV}, {"folder.sav", FileKind::kFolder, EISDIR}};
+  if (device) cases.push_back({"null.sav", FileKind::kCharDevice, ENODEV});
+  const auto before = Tree();
+  const auto bytes = [](std::string_view text) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  for (const Case& c : cases) {
+    const std::string upper = [&] {
+      std::string name = c.target;
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return name;
+    }();
+    const std::pair<const char*, std::function<bool()>> writers[] = {
+        {"game path", [&] { return platform::WriteFileAtomically(upper, "new"); }},
+        {"host path", [&] { return platform::WriteHostFileAtomically(c.target, "new"); }},
+        {"streamed", [&] {
+           platform::StreamedFile file;
+           return file.Open(c.target) && file.Write(bytes("new")) && file.Commit(true);
+         }},
+    };
+    for (const auto& [how, write] : writers) {
+      errno = 0;
+      EXPECT_FALSE(write()) << c.target << " " << how;
+      EXPECT_EQ(errno, c.error) << c.target << " " << how;
+      EXPECT_EQ(KindAt(c.target), c.kind) << c.target << " " << how;
+    }
+  }
+  EXPECT_EQ(platform::FileErrorText(ENODEV), "not a regular file");
+  EXPECT_EQ(platform::FileErrorText(EISDIR), std::strerror(EISDIR));
+  EXPECT_EQ(Tree(), before) << "a temporary file was left behind";
+  ASSERT_FALSE(HasFailure()) << "/dev/null is not tried while a writer replaces a device";
+  if (!device) GTEST_SKIP() << "no device of the test's own could be made to try first";
+  ASSERT_EQ(KindAt("/dev/null"), FileKind::kCharDevice);
+  errno = 0;
+  EXPECT_FALSE(platform::WriteHostFileAtomically("/dev/null", "new"));
+  EXPECT_EQ(errno, ENODEV);
+  EXPECT_EQ(KindAt("/dev/null"), FileKind::kCharDevice);
+}
+
+// A symbolic link at the target is written through: the link stays the same
+// link and the file at the end of its chain gets the bytes, wherever it lies;
+// a link to a FIFO or to itself is refused and stays.
+TEST(PlatformFilesTest, AWriterWritesThroughASymbolicLink) {
+  ScratchDir dir;
+  WriteText("real.sav", "old");
+  WriteText("far/other.sav", "old");
+  ASSERT_TRUE(MakeFifo("pipe"));
+  const std::string absolute = (std::filesystem::current_path() / "far" / "other.sav").string();
+  struct Link {
+    const char* name;
+    std::string text;
+    const char* file;  // the file that gets the bytes; null: refused
+  };
+  const Link links[] = {
+      {"link.sav", "real.sav", "real.sav"},
+      {"chain.sav", "link.sav", "real.sav"},
+      {"sub/up.sav", "../far/other.sav", "far/other.sav"},
+      {"abs.sav", absolute, "far/other.sav"},
+      {"dangling.sav", "made.sav", "made.sav"},
+      {"topipe.sav", "pipe", nullptr},
+      {"loop.sav", "loop.sav", nullptr},
+  };
+  std::filesystem::create_directory("sub");
+  for (const Link& link : links) std::filesystem::create_symlink(link.text, link.name);
+  int round = 0;
+  for (const Link& link : links) {
+    for (const bool game : {true, false}) {
+      const std::string text = "new " + std::to_string(++round);
+      errno = 0;
+      const bool written = game ? platform::WriteFileAtomically(link.name, text)
+                                : platform::WriteHostFileAtomically(link.name, text);
+      EXPECT_EQ(written, link.file != nullptr) << link.name << " " << std::strerror(errno);
+      EXPECT_EQ(KindAt(link.name), FileKind::kLink) << link.name;
+      EXPECT_EQ(LinkText(link.name), link.text) << link.name;
+      if (link.file != nullptr) {
+        EXPECT_EQ(KindAt(link.file), FileKind::kRegular) << link.name;
+        EXPECT_EQ(ReadText(link.file), text) << link.name;
+      }
+    }
+  }
+  EXPECT_EQ(KindAt("pipe"), FileKind::kFifo);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    EXPECT_EQ(entry.path().string().find(platform::kTemporaryMark), std::string::npos) << entry.path();
+  }
+}
+
 // The streamed writer shares the atomic writer's temporary file: named so the
 // save list's clean-up finds one a killed program left, gone when dropped
 // uncommitted or on a failed write, and the old file whole until Commit.
@@ -190,7 +293,7 @@ TEST(PlatformFilesTest, StreamedFileKeepsTheOldFileUntilCommit) {
     const auto& [tempName, tempText] = *std::next(open.begin());
     EXPECT_EQ(tempName.rfind("./old.txt" + std::string(platform::kTemporaryMark), 0), 0u) << tempName;
     EXPECT_EQ(tempName.size(), std::string("./old.txt").size() + platform::kTemporaryMark.size() + 6);
-    EXPECT_TRUE(platform::IsTemporaryName(tempName)) << "the clean-up must know the writer's own name";
+    EXPECT_TRUE(platform::IsTemporaryName(tempName, "txt")) << "the clean-up must know the writer's own name";
     EXPECT_EQ(tempText, "new text");
     EXPECT_EQ(ReadText("old.txt"), "old");
   }

@@ -15,6 +15,10 @@
 #include "display/test_support.h"
 #include "platform/render_device.h"
 #include "support/child_process.h"
+#include "support/packed_archive.h"
+#include "support/scratch_dir.h"
+#include "core/data_files.h"
+#include "core/global.h"
 
 namespace {
 
@@ -302,6 +306,31 @@ TEST(BmpDecode, AConversionWithoutTheMemoryForItFailsWithAReason) {
     return kept && bitmap.LastError().find("memory") != std::string::npos ? 0 : 1;
   });
   EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
+}
+
+// A picture that cannot be had says the data files' own reason: not found
+// anywhere, or an archive entry that does not unpack.
+TEST(BmpDecode, APictureThatCannotBeHadSaysTheDataFilesReason) {
+  ScratchDir dir({"data"});
+  ScopedGlobal<DataFiles> files;
+  const std::vector<uint8_t> picture = testsupport::MakeBmp24(4, 4, testsupport::Solid(4, 4, {1, 2, 3}));
+  std::vector<uint8_t> archive = testsupport::PackedArchiveOf({{"data/good.bmp", picture}, {"data/bad.bmp", picture}});
+  // The second entry's zlib header (it follows the first entry's data) is spoilt.
+  const uint32_t tableAt = ReadLe32(archive, 16);
+  const uint32_t badAt = ReadLe32(archive, tableAt + 16 + 12);
+  archive[badAt] = 0;
+  archive[badAt + 1] = 0;
+  ASSERT_TRUE(files->OpenPackedArchiveMemory(std::move(archive)));
+  Bitmap bitmap;
+  EXPECT_TRUE(bitmap.LoadBmp("data", "good.bmp")) << bitmap.LastError();
+  const std::pair<const char*, const char*> cases[] = {
+      {"none.bmp", "\"data\\none.bmp\" cannot be found"},
+      {"bad.bmp", "\"data\\bad.bmp\" cannot be unpacked from the archive"},
+  };
+  for (const auto& [name, why] : cases) {
+    EXPECT_FALSE(bitmap.LoadBmp("data", name)) << name;
+    EXPECT_EQ(bitmap.LastError(), why);
+  }
 }
 
 TEST(BmpTool, WritesThePpmOrSaysWhyNot) {

@@ -36,15 +36,19 @@ TEST(GlyphFile, CornersRoundHalfUpFromThirtyTwoBitFloats) {
 struct BadGlyphCase {
   const char* name;
   void (*damage)(std::vector<uint8_t>&);
+  const char* why;  // the reason the parser gives
 };
 
 const BadGlyphCase kBadGlyphFiles[] = {
-    {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
-    {"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-    {"version 2", [](std::vector<uint8_t>& b) { WriteLe32(b, 4, 2); }},
-    {"not a number", [](std::vector<uint8_t>& b) { WriteLe32(b, 8, 0x7fc00000u); }},
-    {"infinite", [](std::vector<uint8_t>& b) { WriteLe32(b, 8 + 12, 0x7f800000u); }},
-    {"far beyond any picture", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 8, 1.0e5f); }},
+    {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }, "1527 bytes, a glyph file has 1528"},
+    {"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, "not a glyph file"},
+    {"version 2", [](std::vector<uint8_t>& b) { WriteLe32(b, 4, 2); }, "glyph file version 2"},
+    {"not a number", [](std::vector<uint8_t>& b) { WriteLe32(b, 8, 0x7fc00000u); },
+     "glyph 0 is not a number or beyond any picture's size"},
+    {"infinite", [](std::vector<uint8_t>& b) { WriteLe32(b, 8 + 12, 0x7f800000u); },
+     "glyph 0 is not a number or beyond any picture's size"},
+    {"far beyond any picture", [](std::vector<uint8_t>& b) { PutFloat(b, 8 + 8, 1.0e5f); },
+     "glyph 0 is not a number or beyond any picture's size"},
 };
 
 TEST(GlyphFile, DamagedFilesAreRefusedAndChangeNothing) {
@@ -55,8 +59,10 @@ TEST(GlyphFile, DamagedFilesAreRefusedAndChangeNothing) {
     c.damage(file);
     std::array<Glyph, Font::kGlyphCount> glyphs{};
     glyphs[0].width = 77;
-    EXPECT_FALSE(FontSet::ParseGlyphFile(file, 95 * 8, 10, glyphs));
+    std::string why;
+    EXPECT_FALSE(FontSet::ParseGlyphFile(file, 95 * 8, 10, glyphs, &why));
     EXPECT_EQ(glyphs[0].width, 77);
+    EXPECT_EQ(why, c.why);
   }
 }
 
@@ -173,6 +179,27 @@ TEST_F(FontTest, LayoutCases) {
               c.result);
     EXPECT_EQ(endX, c.endX);
     EXPECT_EQ(endY, c.endY);
+  }
+}
+
+// A font that does not load says which file kept it and why, as the start-up
+// box then tells the player: missing, or a glyph file that is damaged.
+TEST_F(FontTest, AFontThatFailsSaysWhyItsFileWasRefused) {
+  const auto data = scratch_.Path() / "data";
+  testsupport::WriteFixedFont(data, "cut", "cut", 8, 10);
+  std::vector<uint8_t> glyphs = ReadBytes(data / "cut.bfd");
+  glyphs.resize(700);
+  WriteBytes(data / "cut.bfd", glyphs);
+  testsupport::WriteFixedFont(data, "noglyphs", "noglyphs", 8, 10);
+  std::filesystem::remove(data / "noglyphs.bfd");
+  const std::pair<const char*, const char*> cases[] = {
+      {"nofont", "nofont.bmp is missing or damaged (\"data\\nofont.bmp\" cannot be found)"},
+      {"noglyphs", "noglyphs.bfd is missing or damaged (\"data\\noglyphs.bfd\" cannot be found)"},
+      {"cut", "cut.bfd is missing or damaged (700 bytes, a glyph file has 1528)"},
+  };
+  for (const auto& [font, why] : cases) {
+    EXPECT_FALSE(D().Fonts().LoadFont(1, font)) << font;
+    EXPECT_EQ(D().Fonts().LoadFailure(1), why);
   }
 }
 

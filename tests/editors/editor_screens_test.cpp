@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/scripted_input_device.h"
 #include "support/packed_archive.h"
+#include "support/special_files.h"
 #include "world/ai_hooks.h"
 #include "world/game_context.h"
 #include "world/game_rules.h"
@@ -315,7 +316,7 @@ TEST_F(EditorTest, SaveMapReportsTheLastFailureAndAMissingMapIsSavedUnderItsName
   // A name read from a level that leaves the data folder is refused.
   GameMap().SetCellFile("..\\cells.map");
   GameMap().SetTileDefinitionsFile("..\\tiles.def");
-  EXPECT_EQ(ReturnOnRow(screen, kRowSaveMap), "Err. map not saved");
+  EXPECT_EQ(ReturnOnRow(screen, kRowSaveMap), "Err. map not saved - a file name that cannot be typed");
 
   // A missing map fails to load and keeps the cells; saving writes them under its name.
   GameMap().SetTileDefinitionsFile("tiles.def");
@@ -743,6 +744,29 @@ TEST_F(EditorTest, ALevelTheEditorMadeLoadsAgain) {
   }
   EXPECT_TRUE(found);
   (void)placed;
+}
+
+// A save from either editor that fails says why on the status line: a FIFO
+// where the level, the cells or the tile definitions go stays a FIFO.
+TEST_F(EditorTest, TheEditorsSayWhyASaveFailed) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen levelScreen{editorState_};
+  ASSERT_TRUE(MakeFifo(root_ / "data" / "pipe.lev"));
+  level_->filePath = "data\\pipe.lev";
+  host_.cursor = kRowSaveLevel;
+  Press(levelScreen, DIK_RETURN);
+  EXPECT_EQ(host_.status, "Err. level not saved - not a regular file");
+  EXPECT_EQ(KindAt(root_ / "data" / "pipe.lev"), FileKind::kFifo);
+
+  MapEditScreen mapScreen{editorState_};
+  ASSERT_TRUE(MakeFifo(root_ / "data" / "pipe.map"));
+  ASSERT_TRUE(MakeFifo(root_ / "data" / "pipe.def"));
+  GameMap().SetCellFile("pipe.map");
+  EXPECT_EQ(ReturnOnRow(mapScreen, kRowSaveMap), "Err. tile data not saved - not a regular file");
+  GameMap().SetTileDefinitionsFile("pipe.def");
+  EXPECT_EQ(ReturnOnRow(mapScreen, kRowSaveMap), "Err. map not saved - not a regular file");
+  EXPECT_EQ(KindAt(root_ / "data" / "pipe.map"), FileKind::kFifo);
+  EXPECT_EQ(KindAt(root_ / "data" / "pipe.def"), FileKind::kFifo);
 }
 
 // ---- lists and cheats

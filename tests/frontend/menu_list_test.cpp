@@ -159,8 +159,9 @@ TEST_F(MenuFolderTest, TheNewestSaveOfASlotIsShownAndStaleTemporariesAreRemoved)
 }
 
 // A player keeps notes of their own in the saves folder: opening the save list
-// removes only names the atomic writer makes (target, ".tmp-" and six letters
-// or digits), never a file whose name merely holds the mark.
+// removes only names the atomic writer makes for a save (a ".sav" target,
+// ".tmp-" and six letters or digits), never a file whose name merely holds the
+// mark or a temporary name of some other kind of file.
 TEST_F(MenuFolderTest, TheSaveListRemovesOnlyTheWritersOwnTemporaryNames) {
   struct Case {
     const char* name;
@@ -168,7 +169,13 @@ TEST_F(MenuFolderTest, TheSaveListRemovesOnlyTheWritersOwnTemporaryNames) {
   };
   const Case cases[] = {
       {" 2 x.sav.tmp-AbC123", true},
-      {"notes.txt.tmp-000000", true},
+      {"other.SAV.tmp-Zz09aQ", true},      // a save named in capitals by the data tool
+      {"notes.txt.tmp-000000", false},     // not a save's
+      {"notes.tmp-backup", false},
+      {"draft.tmp-2024v1", false},
+      {"Holiday.tmp-ABC123", false},
+      {".sav.tmp-ABC123", false},          // no name before the extension
+      {"x.savs.tmp-ABC123", false},
       {"notes.tmp-keep", false},           // too short a tail
       {" 3 y.sav.tmp-AbC1234", false},     // one character too many
       {" 3 y.sav.tmp-AbC-12", false},      // not a letter or digit
@@ -187,8 +194,12 @@ TEST_F(MenuFolderTest, TheSaveListRemovesOnlyTheWritersOwnTemporaryNames) {
     EXPECT_EQ(std::filesystem::exists(saves / c.name), !c.removed) << '"' << c.name << '"';
   }
   // Asked directly, the clean-up refuses any name the writer does not make.
-  EXPECT_FALSE(platform::DeleteAbandonedTemporary("saves\\notes.tmp-keep"));
-  EXPECT_TRUE(std::filesystem::exists(saves / "notes.tmp-keep"));
+  EXPECT_FALSE(platform::DeleteAbandonedTemporary("saves\\notes.tmp-keep", "sav"));
+  EXPECT_FALSE(platform::DeleteAbandonedTemporary("saves\\Holiday.tmp-ABC123", "sav"));
+  EXPECT_FALSE(platform::DeleteAbandonedTemporary("saves\\notes.txt.tmp-000000", "sav"));
+  for (const char* kept : {"notes.tmp-keep", "Holiday.tmp-ABC123", "notes.txt.tmp-000000"}) {
+    EXPECT_TRUE(std::filesystem::exists(saves / kept)) << kept;
+  }
 }
 
 // Another process (the data tool's headless run writing its save) is in the

@@ -12,6 +12,7 @@
 #include "frontend/terminal_screen.h"
 #include "platform/files.h"
 #include "screen_fixture.h"
+#include "support/special_files.h"
 #include "world/player_stats.h"
 
 namespace {
@@ -351,6 +352,52 @@ TEST_F(SaveSlots, SavingFailureShowsOnTheSlotAndLoadingAnEmptySlotDoesNothing) {
   EXPECT_FALSE(menu_.Closing());
   EXPECT_EQ(menu_.Phase(), MenuPhase::Active);
   EXPECT_TRUE(host_.screens.empty());
+}
+
+// A save that fails says why, on the status line the save screen shows and
+// on standard error: a FIFO where the slot's file goes, a saves "folder" that
+// is a file, no game. The next save that works takes the reason away.
+TEST_F(SaveSlots, AFailedSaveSaysWhyOnTheStatusLineAndStandardError) {
+  SaveLoadScreen screen;
+  const auto choose = [&] {
+    menu_.Resize(11);
+    for (int32_t i = 0; i < 10; ++i) menu_.SetItem(i, " x EMPTY", std::nullopt);
+    menu_.SetItem(10, "Back", "displayGameMenu");
+    menu_.SetCursor(0);
+    menu_.SetPhase(MenuPhase::Active);
+    host_.current = ScreenId::SaveGame;
+    host_.timer = 0;
+    host_.screens.clear();
+    testing::internal::CaptureStderr();
+    Run(screen, 16, {kFire});  // on slot 1
+    return testing::internal::GetCapturedStderr();
+  };
+  std::string told = choose();
+  EXPECT_EQ(host_.status, "Save failed: no game to save");
+  EXPECT_NE(told.find("Save failed: no game to save\n"), std::string::npos) << told;
+
+  ASSERT_TRUE(level_->Load("data\\test.lev"));
+  WriteText(root_ / "saves", "not a folder");
+  told = choose();
+  EXPECT_TRUE(host_.screens.empty());
+  EXPECT_EQ(menu_.Label(0), " 1 Save Failed");
+  const std::string prefix = "Save failed: cannot write saves\\ 1 Test deck.sav: ";
+  EXPECT_EQ(host_.status.rfind(prefix, 0), 0u) << host_.status;
+  EXPECT_GT(host_.status.size(), prefix.size()) << "a reason follows";
+  EXPECT_NE(told.find(host_.status + "\n"), std::string::npos) << told;
+
+  std::filesystem::remove(root_ / "saves");
+  std::filesystem::create_directories(root_ / "saves");
+  ASSERT_TRUE(MakeFifo(root_ / "saves" / " 1 Test deck.sav"));
+  told = choose();
+  EXPECT_EQ(host_.status, prefix + "not a regular file");
+  EXPECT_NE(told.find(prefix + "not a regular file\n"), std::string::npos) << told;
+  EXPECT_EQ(KindAt(root_ / "saves" / " 1 Test deck.sav"), FileKind::kFifo);
+
+  std::filesystem::remove(root_ / "saves" / " 1 Test deck.sav");
+  told = choose();
+  EXPECT_EQ(host_.screens, std::vector<ScreenId>{ScreenId::GameSaved});
+  EXPECT_EQ(host_.status, "") << "the failure told before is over";
 }
 
 TEST(SaveSlotLabels, ALabelStaysOnTheScreen) {

@@ -17,6 +17,7 @@
 
 #include "support/child_process.h"
 #include "support/scratch_dir.h"
+#include "support/special_files.h"
 #include "tools/level_runner.h"
 #include "world/world_fixture.h"
 
@@ -391,6 +392,66 @@ TEST_F(LevelRunnerTest, ASaveThatCannotBeWrittenSaysTheSystemsReason) {
     }
   }
   EXPECT_EQ(ReadAll(root_ / "saves" / "keep.sav"), "the old save");
+}
+
+// Both commands that save leave a FIFO or a device at the named output as it
+// is, exit 1 and say why; a symbolic link there stays a link and the file it
+// names gets the save. /dev/null itself is tried only after a device of the
+// test's own was refused.
+TEST_F(LevelRunnerTest, ASaveOntoAFifoADeviceOrALinkKeepsWhatStandsThere) {
+  WriteLevel("kinds.lev", 3.0f, 3.0f, "", "");
+  std::filesystem::create_directories(root_ / "out");
+  const std::filesystem::path fifo = root_ / "out" / "pipe.sav";
+  const std::filesystem::path device = root_ / "out" / "null.lev";
+  const std::filesystem::path link = root_ / "out" / "link.sav";
+  const std::filesystem::path kept = root_ / "saves" / "kept.sav";
+  ASSERT_TRUE(MakeFifo(fifo));
+  const bool haveDevice = MakeNullDevice(device);
+  WriteText(kept, "the old save");
+  std::filesystem::create_symlink(kept, link);
+  const auto save = [&](const std::string& command, const std::string& out, std::string& told) {
+    const std::string line = "cd '" + root_.string() + "' && ('" SKARNWAR_DATA_EXE "' " + command +
+                             " 'data\\kinds.lev' " + (command == "run" ? "--frames 2 " : "") + "--save '" + out +
+                             "') 2>&1 > /dev/null";
+    std::FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    told.clear();
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) told.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  struct Refused {
+    std::filesystem::path out;
+    FileKind kind;
+  };
+  std::vector<Refused> refused = {{fifo, FileKind::kFifo}};
+  if (haveDevice) refused.push_back({device, FileKind::kCharDevice});
+  for (const std::string command : {"run", "level"}) {
+    for (const Refused& r : refused) {
+      std::string told;
+      EXPECT_EQ(save(command, r.out.string(), told), 1) << command << " " << r.out;
+      EXPECT_NE(told.find("cannot write " + r.out.string() + ": not a regular file\n"), std::string::npos)
+          << command << '\n' << told;
+      EXPECT_EQ(KindAt(r.out), r.kind) << command << " " << r.out;
+    }
+    std::string told;
+    WriteText(kept, "the old save");
+    EXPECT_EQ(save(command, link.string(), told), 0) << command << '\n' << told;
+    EXPECT_EQ(KindAt(link), FileKind::kLink) << command;
+    EXPECT_EQ(LinkText(link), kept.string()) << command;
+    EXPECT_EQ(ReadAll(kept).rfind("NAME", 0), 0u) << command << ": the save went to the link's file";
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "out")) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+  ASSERT_FALSE(HasFailure()) << "/dev/null is not tried while a save replaces what stands at its output";
+  if (!haveDevice) GTEST_SKIP() << "no device of the test's own could be made to try first";
+  for (const std::string command : {"run", "level"}) {
+    std::string told;
+    EXPECT_EQ(save(command, "/dev/null", told), 1) << command;
+    EXPECT_EQ(KindAt("/dev/null"), FileKind::kCharDevice) << command;
+  }
 }
 
 // A designer's object type with extreme sizes or fire offsets, or a weapon

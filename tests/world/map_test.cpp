@@ -337,10 +337,13 @@ TEST_F(MapTest, RefusalsSayWhy) {
   ASSERT_TRUE(LoadDefs(""));
   EXPECT_EQ(map_.LastError(), "") << "a good load leaves no reason behind";
   EXPECT_FALSE(map_.LoadTileDefinitions("none.def"));
-  EXPECT_EQ(map_.LastError(), "none.def cannot be read");
+  EXPECT_EQ(map_.LastError(), "none.def cannot be read (\"data\\none.def\" cannot be found)");
   ASSERT_TRUE(LoadDefs("DIMENSIONS mapwidth=1 mapheight=1\n"));
   EXPECT_FALSE(map_.LoadCells("missing.map"));
-  EXPECT_EQ(map_.LastError(), "missing.map cannot be read");
+  EXPECT_EQ(map_.LastError(), "missing.map cannot be read (\"data\\missing.map\" cannot be found)");
+  WriteBytes(root_ / "data" / "short.map", {2, 0});
+  EXPECT_FALSE(map_.LoadCells("short.map"));
+  EXPECT_EQ(map_.LastError(), "short.map cannot be read (shorter than its 4-byte version)");
 }
 
 TEST_F(MapTest, Version2WriterAgainstIndependentReader) {

@@ -46,7 +46,7 @@ TEST_F(WeaponTableTest, TableFiles) {
   }
   ToolsAndWeapons missing;
   EXPECT_FALSE(missing.Load("nosuch.wep"));
-  EXPECT_EQ(missing.LastError(), "cannot be read");
+  EXPECT_EQ(missing.LastError(), "\"data\\nosuch.wep\" cannot be found");
   WriteWeapons();
   ToolsAndWeapons table;
   ASSERT_TRUE(table.Load("toolsandweapons.wep"));

@@ -258,6 +258,63 @@ TEST_F(UnitUpdateTest, GunFlashAndEmptyGun) {
   EXPECT_TRUE(services_.events.empty());
 }
 
+// Holding fire for 200 frames gives as many shots' sounds wherever the gun's
+// flash falls: a fire offset inside the allowed range (firex=-200 on
+// moveleft) or a marine at an edge of the world (walking through walls) puts
+// the flash past the edge, and the gun-fire unit stays to show the next shot.
+TEST_F(UnitUpdateTest, TheGunFiresOnWhenItsFlashFallsOutsideTheWorld) {
+  std::string moves;
+  for (const char* s : {"moveup", "movedown", "moveright"}) {
+    moves += std::string("ANIMATION state=") + s + " numframes=1 firetile=1 firex=4 firey=2\nFRAME tile=0 time=100\n";
+  }
+  Data("marine.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                     "OBJECTTYPE type=friendly\nSTATS health=100 speed=100 collideable=1\n" + moves +
+                     "ANIMATION state=moveleft numframes=1 firetile=1 firex=-200 firey=2\nFRAME tile=0 time=100\n");
+  const float edge = static_cast<float>(GameMap().WorldWidth()) - 2.0f;
+  const float bottom = static_cast<float>(GameMap().WorldHeight()) - 2.0f;
+  struct Case {
+    const char* what;
+    const char* type;
+    float x, y;
+    UnitState state;
+  };
+  const Case cases[] = {
+      {"in the open", "player.uni", 400, 400, UnitState::MoveRight},
+      {"firex=-200 facing left", "marine.uni", 100, 400, UnitState::MoveLeft},
+      {"at the left edge", "player.uni", 2, 400, UnitState::MoveLeft},
+      {"at the top edge", "player.uni", 400, 2, UnitState::MoveUp},
+      {"at the right edge", "player.uni", edge, 400, UnitState::MoveRight},
+      {"at the bottom edge", "player.uni", 400, bottom, UnitState::MoveDown},
+  };
+  int32_t inTheOpen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    units_->Clear();
+    ResetAllPlayerStats(stats_->Get());
+    P().ammo = 1000;
+    const int32_t gun = MakeGun();
+    const int32_t player = Make(c.type, c.x, c.y);
+    level_->specialUnits[static_cast<size_t>(SpecialUnit::Player)] = player;
+    U(player).state = c.state;
+    Hold({kActionFire});
+    services_.events.clear();
+    for (int32_t frame = 0; frame < 200; ++frame) {
+      Step(16);
+      // The marine stands still (no direction held): the flash falls past the edge every shot.
+      ASSERT_EQ(U(player).x, c.x);
+      ASSERT_EQ(U(player).y, c.y);
+    }
+    const int32_t sounds = services_.Count("sound fire.wav");
+    if (inTheOpen == 0) inTheOpen = sounds;
+    EXPECT_GT(sounds, 1);
+    EXPECT_EQ(sounds, inTheOpen);
+    ASSERT_NE(units_->GetUnit(gun), nullptr);
+    EXPECT_EQ(U(gun).type->file, "gunfire.uni");
+    EXPECT_TRUE(GameMap().IsInsideWorldX(U(gun).x) && GameMap().IsInsideWorldY(U(gun).y))
+        << U(gun).x << ", " << U(gun).y << ": a save of this moment must load back";
+  }
+}
+
 // Only the plain dying state stops the gun: a marine in a facing die state
 // (the shipped deaths last 640 ms) or dead still fires.
 TEST_F(UnitUpdateTest, ADyingMarineFiresOutsideThePlainDyingState) {
@@ -357,6 +414,42 @@ TEST_F(UnitUpdateTest, AnimationFrames) {
   EXPECT_EQ(services_.events, std::vector<std::string>{"sound tick.wav"});
   state = UnitState::Dying;
   EXPECT_FALSE(AnimateUnit(state, frame, type, time, 20, &services_));
+}
+
+// A loose object type whose frames last 0 ms or less (time=-32768), or a
+// level's unit that starts with a frame time of 1e9, plays for 70,000 steps
+// (about 19 minutes): the frames still advance one a step and the frame time
+// stays inside a bound, never running past the int range.
+TEST_F(UnitUpdateTest, AFrameTimeOfZeroOrBelowKeepsTheFrameTimerBounded) {
+  struct Case {
+    int32_t time;
+    int32_t startTime;
+  };
+  const Case cases[] = {{0, 0}, {-1, 0}, {-32768, 0}, {-32768, kMaxFileMagnitude}, {1, kMaxFileMagnitude}};
+  constexpr int32_t kSteps = 70'000;
+  constexpr int32_t kStepMs = 16;
+  int32_t round = 0;
+  for (const Case& c : cases) {
+    const std::string frame = "FRAME tile=0 time=" + std::to_string(c.time) + "\n";
+    const std::string file = "ammoclip" + std::to_string(++round) + ".uni";
+    Data(file, "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+               "ANIMATION state=idle numframes=2\n" + frame + frame);
+    ObjectType* type = units_->Types().Acquire(file);
+    ASSERT_NE(type, nullptr);
+    UnitState state = UnitState::Idle;
+    int32_t frameIndex = 0, time = c.startTime;
+    int32_t advanced = 0, lowest = time, highest = time;
+    for (int32_t step = 0; step < kSteps; ++step) {
+      const int32_t before = frameIndex;
+      ASSERT_TRUE(AnimateUnit(state, frameIndex, type, time, kStepMs, &services_));
+      if (frameIndex != before) ++advanced;
+      lowest = std::min(lowest, time);
+      highest = std::max(highest, time);
+    }
+    EXPECT_EQ(advanced, kSteps) << c.time << ": one frame a step";
+    EXPECT_GE(lowest, 0) << c.time;
+    EXPECT_LE(highest, 2 * kMaxFileMagnitude) << c.time;
+  }
 }
 
 // A walk of four frames and a one-frame still firing picture: entering
