@@ -6,6 +6,7 @@
 #include "core/hash.h"
 #include "core/strings.h"
 #include "core/text_reader.h"
+#include "platform/allocation.h"
 #include "platform/debug_output.h"
 #include "world/random_int.h"
 #include "world/world_services.h"
@@ -193,7 +194,11 @@ bool ObjectType::Load(std::string_view name) {
       // A tile larger than the picture leaves no rectangles; its frames fail to draw.
       tilesAcross = width / tileWidth;
       tilesDown = height / tileHeight;
-      tileRects.assign(static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown), TileRect{});
+      const size_t tileCount = static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown);
+      if (!platform::TryAllocating([&] { tileRects.assign(tileCount, TileRect{}); })) {
+        tileRects.clear();
+        return error_.Fail("no memory for " + std::to_string(tileCount) + " tile rectangles of " + bitmapFile);
+      }
       for (int32_t n = 0; n < static_cast<int32_t>(tileRects.size()); ++n) {
         TileRect& r = tileRects[static_cast<size_t>(n)];
         r.left = (n % tilesAcross) * tileWidth;
@@ -223,8 +228,9 @@ bool ObjectType::Load(std::string_view name) {
       if (current == UnitState::None) continue;
       Animation& animation = *animations[static_cast<size_t>(current)];
       // Frames are stored as records fill them, so memory follows the file, not numframes.
-      if (cursor >= static_cast<int32_t>(animation.frames.size())) {
-        animation.frames.resize(static_cast<size_t>(cursor) + 1);
+      if (cursor >= static_cast<int32_t>(animation.frames.size()) &&
+          !platform::TryAllocating([&] { animation.frames.resize(static_cast<size_t>(cursor) + 1); })) {
+        return error_.Fail("no memory for " + std::to_string(cursor + 1) + " frames");
       }
       AnimFrame& frame = animation.frames[static_cast<size_t>(cursor)];
       reader.GetShort("tile", frame.tile);

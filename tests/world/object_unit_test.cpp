@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "platform/random.h"
+#include "support/bmp_builder.h"
+#include "support/child_process.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/object_type.h"
@@ -134,6 +136,24 @@ TEST_F(ObjectTypeTest, HostileSizesAndOffsetsAreHeldToWhatAPictureCanHave) {
   for (const char* sizes : {"tileheight=-2147483648 tilewidth=16", "tileheight=16 tilewidth=-1"}) {
     EXPECT_EQ(Load("small.uni", std::string("BITMAP file=sprites.bmp ") + sizes + "\n"), nullptr) << sizes;
   }
+}
+
+// A sprite sheet cut into more tile rectangles than there is memory for
+// (a 4096 x 4096 picture of 1-pixel tiles asks for 256 MB) fails that load
+// with a reason instead of ending the program.
+TEST_F(ObjectTypeTest, TileRectanglesWithoutTheMemoryForThemFailTheLoadWithAReason) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address limits do not work with the address sanitizer";
+  constexpr int kSide = 4096;  // 8 MB of 4-bit pixels on disk, 64 MB of kept pixels
+  WriteBytes(root_ / "data" / "huge.bmp", testsupport::BmpWithHeader(kSide, kSide, 4, 54 + 16 * 4, kSide / 2));
+  Data("dust.uni", "BITMAP file=huge.bmp tileheight=1 tilewidth=1\nANIMATION state=idle numframes=1\n");
+  const int code = RunInChild([&] {
+    const AddressLimitAbove limit(uint64_t{200} << 20);
+    ObjectType type;
+    if (type.Load("dust.uni")) return 2;
+    if (!type.tileRects.empty()) return 3;
+    return type.LastError().find("no memory for 16777216 tile rectangles") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
 }
 
 TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
