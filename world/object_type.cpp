@@ -9,6 +9,7 @@
 #include "platform/allocation.h"
 #include "platform/debug_output.h"
 #include "world/random_int.h"
+#include "world/load_names.h"
 #include "world/world_services.h"
 #include "world/world_util.h"
 
@@ -175,21 +176,26 @@ bool ObjectType::Load(std::string_view name) {
 
   UnitState current = UnitState::None;
   int32_t cursor = 0;
+  // A second BITMAP replaces the first picture cleanly; each picture named is
+  // decoded once, and the type keeps the last one's.
+  LoadPictures pictures(GetWorldServices(), "", true);
+  std::string pictureFile;
+  int32_t width = 0, height = 0;
   while (reader.NextRecord()) {
     std::string text;
     if (reader.IsRecord("BITMAP")) {
       if (reader.GetString("file", text)) {
-        // A second BITMAP replaces the first picture cleanly.
-        GetWorldServices().ReleasePicture(picture);
-        picture = GetWorldServices().AddPicture(text, text, true);
-        if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
+        std::string why;
+        if (!pictures.Size(text, width, height, why)) {
+          return error_.Fail("picture " + text + " cannot be loaded" + (why.empty() ? "" : ": " + why));
+        }
+        pictureFile = text;
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
       // Held to a picture's side: the rules add the sizes to a unit's place.
       reader.GetIntInRange("tileheight", tileHeight, 0, kMaxObjectTileSide);
       reader.GetIntInRange("tilewidth", tileWidth, 0, kMaxObjectTileSide);
-      int32_t width = 0, height = 0;
-      if (!GetWorldServices().PictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
+      if (pictureFile.empty()) return error_.Fail("BITMAP without a picture");
       if (tileWidth < 1 || tileHeight < 1) return error_.Fail("tile size below 1");
       // A tile larger than the picture leaves no rectangles; its frames fail to draw.
       tilesAcross = width / tileWidth;
@@ -260,6 +266,12 @@ bool ObjectType::Load(std::string_view name) {
     }
   }
   if (reader.StoppedOnError()) return error_.Fail("syntax error");
+  if (!pictureFile.empty()) {
+    std::string why;
+    GetWorldServices().ReleasePicture(picture);
+    picture = pictures.Take(pictureFile, why);
+    if (picture < 0) return error_.Fail("picture " + pictureFile + " cannot be loaded" + (why.empty() ? "" : ": " + why));
+  }
 
   if (spawnState == UnitState::None) {
     for (int32_t i = 0; i < kUnitStateCount; ++i) {

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "app/game_services.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "support/bmp_builder.h"
 #include "support/child_process.h"
+#include "support/file_opens.h"
+#include "world/headless_world_services.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/object_type.h"
@@ -154,6 +161,74 @@ TEST_F(ObjectTypeTest, TileRectanglesWithoutTheMemoryForThemFailTheLoadWithAReas
     return type.LastError().find("no memory for 16777216 tile rectangles") != std::string::npos ? 0 : 1;
   });
   EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
+}
+
+// Runs `body` on the tools' headless picture registry, then on the game's,
+// each installed as the world's services; `pictures` counts what it holds.
+void OnEachRegistry(const std::function<void(const std::function<int32_t()>& pictures)>& body) {
+  Display display;
+  Input input;
+  HeadlessWorldServices headless;
+  GameWorldServices game(display, input, nullptr, nullptr, platform::GetClock(), [](ScreenId) {});
+  for (WorldServices* services : {static_cast<WorldServices*>(&headless), static_cast<WorldServices*>(&game)}) {
+    const bool onGame = services == &game;
+    SCOPED_TRACE(onGame ? "game registry" : "headless registry");
+    const ScopedWorldServices installed(*services);
+    body([&] { return onGame ? display.Pictures().Count() : headless.PictureCount(); });
+  }
+}
+
+// A type that names its picture again on every BITMAP line, or names two in
+// turn, decodes each picture once and keeps the last one named.
+TEST_F(ObjectTypeTest, RepeatedBitmapLinesDecodeEachPictureOnce) {
+  WriteBytes(root_ / "data" / "other.bmp", world_test::MakeBmp(64, 48));
+  FileOpens spriteOpens(root_ / "data" / "sprites.bmp"), otherOpens(root_ / "data" / "other.bmp");
+  if (!spriteOpens.Watching() || !otherOpens.Watching()) GTEST_SKIP() << "no inotify here";
+  const std::string sprites = "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n";
+  const std::string other = "BITMAP file=other.bmp tileheight=16 tilewidth=16\n";
+  const std::string bare = "BITMAP tileheight=8 tilewidth=8\n";
+  auto times = [](const std::string& text, int32_t n) {
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bitmaps;
+    bool otherNamed;
+    int32_t tilesAcross;
+  };
+  const Case cases[] = {
+      {"the same line 1000 times", times(sprites, 1000), false, 2},
+      {"two pictures in turn", times(other + sprites, 300), true, 2},
+      {"lines without a file between", times(sprites + bare, 300), false, 4},
+      {"the other picture last", times(sprites + other, 300), true, 4},
+  };
+  OnEachRegistry([&](const std::function<int32_t()>& pictures) {
+    {
+      ObjectTypeList plain;
+      ASSERT_NE(plain.Acquire("hero.uni"), nullptr);
+    }
+    const int32_t once = spriteOpens.Take();
+    ASSERT_GT(once, 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Data("marine.uni", c.bitmaps + "ANIMATION state=idle numframes=1\nFRAME tile=0 time=5\n");
+      {
+        ObjectTypeList list;
+        const ObjectType* type = list.Acquire("marine.uni");
+        ASSERT_NE(type, nullptr);
+        EXPECT_LE(spriteOpens.Take(), once) << "each picture is decoded once at the most";
+        EXPECT_LE(otherOpens.Take(), c.otherNamed ? once : 0);
+        EXPECT_EQ(type->tilesAcross, c.tilesAcross);
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(GetWorldServices().PictureSize(type->picture, width, height));
+        EXPECT_EQ(width, c.tilesAcross == 4 && c.otherNamed ? 64 : 32) << "the last picture named";
+        EXPECT_EQ(pictures(), 1) << "only the kept picture stays registered";
+      }
+      EXPECT_EQ(pictures(), 0);
+    }
+  });
 }
 
 TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {

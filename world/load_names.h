@@ -1,0 +1,75 @@
+#pragma once
+// The files one load names, each known once. A name is looked up as written
+// first, so naming a file again costs nothing; a name not seen yet in this
+// load is resolved once, and gives a file seen before when both names give
+// the same file (where the data files cannot tell, when the names are equal
+// but for letter case). Two files whose names differ only in case stay two.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class WorldServices;
+
+class LoadNames {
+ public:
+  // Which file the data files give for "directory\name"; empty when they cannot tell.
+  static std::string SourceOf(std::string_view directory, std::string_view name);
+
+  // The index of the file `name` gives, in the order files were first named;
+  // `added` tells that it is new to this load.
+  size_t Lookup(std::string_view directory, std::string_view name, bool& added);
+  size_t Count() const { return files_.size(); }
+  // The name a file was first seen under.
+  const std::string& FirstName(size_t index) const { return files_[index].name; }
+  // How many names were resolved: once per name as written.
+  uint32_t Resolutions() const { return resolutions_; }
+
+ private:
+  struct File {
+    std::string name;
+    std::string source;
+  };
+  std::vector<File> files_;
+  std::unordered_map<std::string, size_t> byName_;
+  uint32_t resolutions_ = 0;
+};
+
+// The pictures one load registers under one registry name (or each under its
+// file name): each file is decoded once for its size, and its registration is
+// held until the load ends, so naming it again decodes nothing. When the
+// registry runs out of slots the held ones are given back (their sizes stay
+// known); the picture the load keeps is registered again then, once.
+class LoadPictures {
+ public:
+  LoadPictures(WorldServices& services, std::string_view registryName, bool keepPixels)
+      : services_(services), registryName_(registryName), keepPixels_(keepPixels) {}
+  ~LoadPictures();
+  LoadPictures(const LoadPictures&) = delete;
+  LoadPictures& operator=(const LoadPictures&) = delete;
+
+  // The size of the picture of `file`; false with the registry's reason in `why`.
+  bool Size(std::string_view file, int32_t& width, int32_t& height, std::string& why);
+  // A registration of `file`'s picture for the caller to own; -1 (reason in
+  // `why`) when it cannot be had. The load's own registrations stay held.
+  int32_t Take(std::string_view file, std::string& why);
+
+ private:
+  struct Picture {
+    int32_t slot = -1;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool loaded = false;
+    std::string why;
+  };
+  int32_t Register(std::string_view file, std::string& why);
+  void GiveBack();
+
+  WorldServices& services_;
+  std::string registryName_;
+  bool keepPixels_;
+  LoadNames names_;
+  std::vector<Picture> pictures_;
+};
