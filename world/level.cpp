@@ -656,6 +656,7 @@ bool Level::Load(std::string_view path) {
   auto state = std::make_unique<LoadState>(context_, Services());
   LoadState& s = *state;
   s.units.LinkRoles(s.data.specialUnits);
+  s.units.Types().BeginLoad();
   if (context_.stats != nullptr) s.stats = *context_.stats;
   std::string levelPath(path);
   if (isSave && levelPath.size() > 3) levelPath.replace(levelPath.size() - 3, 3, "lev");
@@ -686,6 +687,7 @@ bool Level::Load(std::string_view path) {
 
   RefreshDoorTiles();
   PreloadAssets();
+  context_.units->Types().EndLoad();
   // The level's ACTION runs once everything it may name is there; a save's does not run.
   if (!isSave && !action.empty()) {
     if (context_.runAction) context_.runAction(action, -1);

@@ -270,6 +270,7 @@ bool ObjectType::Load(std::string_view name) {
     std::string why;
     GetWorldServices().ReleasePicture(picture);
     picture = pictures.Take(pictureFile, why);
+    pictureFile_ = pictureFile;
     if (picture < 0) return error_.Fail("picture " + pictureFile + " cannot be loaded" + (why.empty() ? "" : ": " + why));
   }
 
@@ -281,6 +282,39 @@ bool ObjectType::Load(std::string_view name) {
       }
     }
   }
+  file = std::string(name);
+  fileHash = HashName(name);
+  return true;
+}
+
+bool ObjectType::CopyOf(const ObjectType& read, std::string_view name) {
+  error_.Clear();
+  if (useCount != 0) return error_.Fail("already in use");
+  if (name.empty() || name.size() > kTypeFileNameMax) return error_.Fail("file name empty or too long");
+  const bool copied = platform::TryAllocating([&] {
+    for (size_t i = 0; i < animations.size(); ++i) {
+      animations[i] = read.animations[i] ? std::make_unique<Animation>(*read.animations[i]) : nullptr;
+    }
+    tileRects = read.tileRects;
+  });
+  if (!copied) return error_.Fail("no memory for a copy of " + read.file);
+  if (!read.pictureFile_.empty()) {
+    picture = GetWorldServices().AddPicture(read.pictureFile_, read.pictureFile_, true);
+    if (picture < 0) return error_.Fail("picture " + read.pictureFile_ + " cannot be loaded");
+  }
+  pictureFile_ = read.pictureFile_;
+  tilesAcross = read.tilesAcross;
+  tilesDown = read.tilesDown;
+  tileWidth = read.tileWidth;
+  tileHeight = read.tileHeight;
+  bitmapFile = read.bitmapFile;
+  kind = read.kind;
+  blastAction = read.blastAction;
+  collisionAction = read.collisionAction;
+  aiType = read.aiType;
+  defaultStats = read.defaultStats;
+  spawnState = read.spawnState;
+  spawnObject = read.spawnObject;
   file = std::string(name);
   fileHash = HashName(name);
   return true;
@@ -307,11 +341,37 @@ ObjectType* ObjectTypeList::Find(std::string_view file) const {
   return nullptr;
 }
 
+void ObjectTypeList::BeginLoad() { loading_ = std::make_unique<Loading>(); }
+
 ObjectType* ObjectTypeList::Acquire(std::string_view file) {
   if (ObjectType* loaded = Find(file)) {
     ++loaded->useCount;
     return loaded;
   }
+  if (!loading_) return Load(file);
+  bool added = false;
+  const size_t index = loading_->names.Lookup("data", file, added);
+  if (added) {
+    ObjectType* type = Load(file);
+    loading_->read.push_back(type);
+    return type;
+  }
+  const ObjectType* read = loading_->read[index];
+  if (read == nullptr) return nullptr;
+  for (auto& slot : types_) {
+    if (slot) continue;
+    auto type = std::make_unique<ObjectType>();
+    if (!type->CopyOf(*read, file)) {
+      platform::DebugOutput("Object type " + std::string(file) + ": " + type->LastError() + "\n");
+      return nullptr;
+    }
+    slot = std::move(type);
+    return slot.get();
+  }
+  return nullptr;
+}
+
+ObjectType* ObjectTypeList::Load(std::string_view file) {
   for (auto& slot : types_) {
     if (slot) continue;
     auto type = std::make_unique<ObjectType>();
@@ -332,6 +392,7 @@ void ObjectTypeList::Release(ObjectType* type) {
 
 void ObjectTypeList::FreeAll() {
   for (auto& type : types_) type.reset();
+  if (loading_) BeginLoad();  // what was read is gone
 }
 
 int32_t ObjectTypeList::SlotOf(const ObjectType* type) const {

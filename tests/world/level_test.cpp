@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/text_writer.h"
 #include "core/variant.h"
@@ -382,6 +385,61 @@ TEST_F(LevelTest, RepeatedMapRecordsAreNotReadAgain) {
     EXPECT_EQ(GameMap().MapWidth(), 20);
     EXPECT_EQ(GameMap().CellFile(), "cells.map");
   }
+}
+
+// One object-type file named by a level in many letter cases is read once in
+// that load, though each name stays a type of its own; so is a type file that
+// fails, named by the spawn object of every unit.
+TEST_F(LevelTest, AnObjectTypeFileNamedInManyLetterCasesIsReadOnce) {
+  Data("spawner.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\nSPAWNOBJECT file=bad.uni\n"
+                      "ANIMATION state=idle numframes=1\nFRAME tile=0 time=5\n");
+  Data("bad.uni", "ANIMATION state=idle numframes=0\n");
+  FileOpens heroOpens(root_ / "data" / "hero.uni"), badOpens(root_ / "data" / "bad.uni"),
+      spriteOpens(root_ / "data" / "sprites.bmp");
+  if (!heroOpens.Watching() || !badOpens.Watching() || !spriteOpens.Watching()) GTEST_SKIP() << "no inotify here";
+  ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+  const int32_t heroOnce = heroOpens.Take(), spritesOnce = spriteOpens.Take();
+  ASSERT_GT(heroOnce, 0);
+
+  // "hero.uni" in 58 spellings: with the fixture's own types and the three the
+  // level preloads, the 64 type slots are full.
+  std::string units;
+  std::vector<std::string> names;
+  const size_t letters[] = {0, 1, 2, 3, 5, 6, 7};
+  for (int32_t n = 1; names.size() < 58; ++n) {
+    std::string name = "hero.uni";
+    for (size_t bit = 0; bit < std::size(letters); ++bit) {
+      char& letter = name[letters[bit]];
+      if ((n >> bit) & 1) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    }
+    names.push_back(name);
+    units += "<UNIT file=" + name + " tileposx=" + std::to_string(16 * (names.size() % 20)) + ".0 tileposy=32.0>\n";
+  }
+  ASSERT_TRUE(LoadWith(units)) << level_->LastError();
+  EXPECT_EQ(heroOpens.Take(), heroOnce) << "read once for every spelling";
+  EXPECT_LE(spriteOpens.Take(), spritesOnce);
+  for (const std::string& name : names) {
+    const ObjectType* type = units_->Types().Find(name);
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_EQ(type->file, name) << "each name a type of its own";
+    EXPECT_NE(type, units_->Types().Find("hero.uni")) << name;
+    EXPECT_EQ(type->useCount, 1) << name;
+    EXPECT_EQ(type->tilesAcross, 2) << name;
+    EXPECT_EQ(type->kind, ObjectKind::Friendly) << name;
+    ASSERT_NE(type->GetAnimation(UnitState::MoveRight), nullptr) << name;
+    EXPECT_EQ(type->GetAnimation(UnitState::Idle)->frames[1].sound, "step.wav") << name;
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(GetWorldServices().PictureSize(type->picture, width, height)) << name;
+  }
+
+  std::string spawners;
+  for (int32_t i = 0; i < 100; ++i) {
+    spawners += "<UNIT file=spawner.uni tileposx=" + std::to_string(16 * (i % 20)) + ".0 tileposy=" +
+                std::to_string(16 * (i / 20)) + ".0>\n";
+  }
+  ASSERT_TRUE(LoadWith(spawners)) << level_->LastError();
+  EXPECT_EQ(badOpens.Take(), 1) << "a type file that fails is read once too";
+  EXPECT_EQ(units_->Types().Find("bad.uni"), nullptr);
 }
 
 // A map record that fails says why: the map's reason follows the colon.
