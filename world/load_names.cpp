@@ -62,6 +62,7 @@ bool LoadPictures::Size(std::string_view file, int32_t& width, int32_t& height, 
       services_.ReleasePicture(slot);
     }
     picture.slot = slot;
+    picture.file = std::string(file);
     pictures_.push_back(std::move(picture));
   }
   const Picture& picture = pictures_[index];
@@ -75,7 +76,12 @@ bool LoadPictures::Size(std::string_view file, int32_t& width, int32_t& height, 
 }
 
 int32_t LoadPictures::Take(std::string_view file, std::string& why) {
-  int32_t slot = Register(file, why);
+  // Under the name it is held by, the registry shares it without a read.
+  bool added = false;
+  const size_t index = names_.Lookup("", PictureFilePath(file), added);
+  if (added) pictures_.push_back(Picture{});
+  const Picture& held = pictures_[index];
+  int32_t slot = Register(held.slot >= 0 ? std::string_view(held.file) : file, why);
   if (slot < 0) {
     GiveBack();
     slot = Register(file, why);

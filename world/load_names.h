@@ -62,6 +62,7 @@ class LoadPictures {
     int32_t width = 0;
     int32_t height = 0;
     bool loaded = false;
+    std::string file;  // the name it is registered under
     std::string why;
   };
   int32_t Register(std::string_view file, std::string& why);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -440,6 +441,41 @@ TEST_F(LevelTest, AnObjectTypeFileNamedInManyLetterCasesIsReadOnce) {
   ASSERT_TRUE(LoadWith(spawners)) << level_->LastError();
   EXPECT_EQ(badOpens.Take(), 1) << "a type file that fails is read once too";
   EXPECT_EQ(units_->Types().Find("bad.uni"), nullptr);
+}
+
+// Names in other letter cases cost one resolution each per load: a level
+// naming its files in turn in two cases, over and over, scans the data folder
+// no more often than one naming each case once.
+TEST_F(LevelTest, ANameInAnotherLetterCaseIsResolvedOncePerLoad) {
+  for (int32_t i = 0; i < 180; ++i) Data("filler" + std::to_string(i) + ".txt", "x");
+  FileOpens scans(root_ / "data");
+  if (!scans.Watching()) GTEST_SKIP() << "no inotify here";
+  auto records = [](int32_t n) {
+    std::string text;
+    for (const char* record : {"MAPTILEBITMAP file=%s.BMP tileheight=16 tilewidth=16\n", "MAPTILEDEFINE file=%s.DEF\n"}) {
+      for (int32_t i = 0; i < n; ++i) {
+        for (const char* name : {"TILES", "Tiles"}) {
+          std::string line = record;
+          text += line.replace(line.find("%s"), 2, name);
+        }
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) text += "MAPTILEDATA file=CELLS.MAP\nMAPTILEDATA file=Cells.Map\n";
+    for (int32_t i = 0; i < std::clamp(n, 2, 100); ++i) {
+      text += "<UNIT file=" + std::string(i % 2 ? "HERO.UNI" : "Hero.Uni") + " tileposx=" +
+              std::to_string(16 * (i % 20)) + ".0 tileposy=" + std::to_string(16 * (i / 20)) + ".0>\n";
+    }
+    return text;
+  };
+  Data("once.lev", records(1));
+  ASSERT_TRUE(level_->Load("data\\once.lev")) << level_->LastError();
+  const int32_t scansOnce = scans.Take();
+  Data("cases.lev", records(500));
+  ASSERT_TRUE(level_->Load("data\\cases.lev")) << level_->LastError();
+  EXPECT_EQ(scans.Take(), scansOnce) << "a name already seen in this load is not resolved again";
+  EXPECT_EQ(GameMap().TileBitmapFile(), "Tiles.BMP");
+  EXPECT_EQ(GameMap().CellFile(), "Cells.Map");
+  EXPECT_EQ(units_->CountUnits(), 100);
 }
 
 // A map record that fails says why: the map's reason follows the colon.

@@ -5,19 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/game_services.h"
-#include "core/input.h"
-#include "display/display.h"
-#include "platform/clock.h"
 #include "platform/random.h"
 #include "support/bmp_builder.h"
 #include "support/child_process.h"
 #include "support/file_opens.h"
-#include "world/headless_world_services.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/unit.h"
+#include "each_registry.h"
 #include "world_fixture.h"
 
 namespace {
@@ -163,21 +159,6 @@ TEST_F(ObjectTypeTest, TileRectanglesWithoutTheMemoryForThemFailTheLoadWithAReas
   EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
 }
 
-// Runs `body` on the tools' headless picture registry, then on the game's,
-// each installed as the world's services; `pictures` counts what it holds.
-void OnEachRegistry(const std::function<void(const std::function<int32_t()>& pictures)>& body) {
-  Display display;
-  Input input;
-  HeadlessWorldServices headless;
-  GameWorldServices game(display, input, nullptr, nullptr, platform::GetClock(), [](ScreenId) {});
-  for (WorldServices* services : {static_cast<WorldServices*>(&headless), static_cast<WorldServices*>(&game)}) {
-    const bool onGame = services == &game;
-    SCOPED_TRACE(onGame ? "game registry" : "headless registry");
-    const ScopedWorldServices installed(*services);
-    body([&] { return onGame ? display.Pictures().Count() : headless.PictureCount(); });
-  }
-}
-
 // A type that names its picture again on every BITMAP line, or names two in
 // turn, decodes each picture once and keeps the last one named.
 TEST_F(ObjectTypeTest, RepeatedBitmapLinesDecodeEachPictureOnce) {
@@ -204,7 +185,7 @@ TEST_F(ObjectTypeTest, RepeatedBitmapLinesDecodeEachPictureOnce) {
       {"lines without a file between", times(sprites + bare, 300), false, 4},
       {"the other picture last", times(sprites + other, 300), true, 4},
   };
-  OnEachRegistry([&](const std::function<int32_t()>& pictures) {
+  world_test::OnEachRegistry([&](const std::function<int32_t()>& pictures) {
     {
       ObjectTypeList plain;
       ASSERT_NE(plain.Acquire("hero.uni"), nullptr);
