@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "world/level.h"
 #include "world/object_type.h"
 #include "world/unit.h"
+#include "each_registry.h"
 #include "world_fixture.h"
 
 namespace {
@@ -476,6 +478,62 @@ TEST_F(LevelTest, ANameInAnotherLetterCaseIsResolvedOncePerLoad) {
   EXPECT_EQ(GameMap().TileBitmapFile(), "Tiles.BMP");
   EXPECT_EQ(GameMap().CellFile(), "Cells.Map");
   EXPECT_EQ(units_->CountUnits(), 100);
+}
+
+// More pictures named in turn than the registry has slots: each is decoded
+// once for its record (the one in effect once more at the end at the most),
+// on the tools' registry and on the game's; the same for an object type.
+TEST_F(LevelTest, MorePicturesThanSlotsAreEachDecodedOnce) {
+  constexpr int32_t kPictures = 140;
+  static_assert(kPictures > HeadlessWorldServices::kPictureSlots);
+  std::vector<std::unique_ptr<FileOpens>> opens;
+  std::string level, type;
+  for (int32_t i = 0; i < kPictures; ++i) {
+    const std::string name = "pic" + std::to_string(i) + ".bmp";
+    WriteBytes(root_ / "data" / name, world_test::MakeBmp(128, i == kPictures - 1 ? 48 : 32));
+    opens.push_back(std::make_unique<FileOpens>(root_ / "data" / name));
+    if (!opens.back()->Watching()) GTEST_SKIP() << "no inotify here";
+  }
+  for (int32_t round = 0; round < 10; ++round) {
+    for (int32_t i = 0; i < kPictures; ++i) {
+      level += "MAPTILEBITMAP file=pic" + std::to_string(i) + ".bmp tileheight=16 tilewidth=16\n";
+      type += "BITMAP file=pic" + std::to_string(i) + ".bmp tileheight=16 tilewidth=16\n";
+    }
+  }
+  Data("pictures.lev", level + "MAPTILEDEFINE file=tiles.def\nMAPTILEDATA file=cells.map\n");
+  Data("pictures.uni", type + "ANIMATION state=idle numframes=1\nFRAME tile=0 time=5\n");
+  const auto decodes = [&opens](int32_t& most) {
+    int32_t total = 0;
+    most = 0;
+    for (auto& file : opens) {
+      const int32_t n = file->Take();
+      total += n;
+      most = std::max(most, n);
+    }
+    return total;
+  };
+  world_test::OnEachRegistry([&](const std::function<int32_t()>& pictures) {
+    int32_t most = 0;
+    ASSERT_TRUE(level_->Load("data\\pictures.lev")) << level_->LastError();
+    EXPECT_LE(decodes(most), kPictures + 1);
+    EXPECT_LE(most, 2);
+    EXPECT_EQ(GameMap().TileCount(), 24) << "cut from the last picture named";
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(GetWorldServices().PictureSize(level_->backgroundPicture, width, height));
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(pictures(), 1) << "only the picture in effect stays registered";
+    level_->Unload();
+    {
+      ObjectTypeList list;
+      const ObjectType* t = list.Acquire("pictures.uni");
+      ASSERT_NE(t, nullptr);
+      EXPECT_LE(decodes(most), kPictures + 1);
+      EXPECT_LE(most, 2);
+      EXPECT_EQ(t->tilesDown, 3) << "the last picture named";
+      EXPECT_EQ(pictures(), 1);
+    }
+    EXPECT_EQ(pictures(), 0);
+  });
 }
 
 // A map record that fails says why: the map's reason follows the colon.
