@@ -536,6 +536,67 @@ TEST_F(LevelTest, MorePicturesThanSlotsAreEachDecodedOnce) {
   });
 }
 
+// Two loose files whose names differ only in letter case are two files: the
+// last record names the one in effect, for tile pictures, definitions, cells,
+// object types and their pictures, on both registries.
+TEST_F(LevelTest, LooseFilesWhoseNamesDifferOnlyInCaseAreTwoFiles) {
+  WriteBytes(root_ / "data" / "Tiles.bmp", world_test::MakeBmp(128, 48));
+  Data("TILES.DEF", "TILE number=5 type=floor\n");
+  std::vector<uint8_t> cells = CellFileBytes();
+  cells[4] = 7;  // cell (0, 0)
+  WriteBytes(root_ / "data" / "CELLS.MAP", cells);
+  WriteBytes(root_ / "data" / "Sprites.bmp", world_test::MakeBmp(64, 16));
+  Data("HERO.UNI", "BITMAP file=Sprites.bmp tileheight=16 tilewidth=16\nOBJECTTYPE type=character\n"
+                   "ANIMATION state=idle numframes=1\nFRAME tile=3 time=5\n");
+  struct Case {
+    const char* picture[2];
+    const char* definitions[2];
+    const char* cellFile[2];
+    int32_t tiles, pictureHeight;
+    TileType tile5;
+    int32_t cell00;
+  };
+  const Case cases[] = {
+      {{"tiles.bmp", "Tiles.bmp"}, {"tiles.def", "TILES.DEF"}, {"cells.map", "CELLS.MAP"}, 24, 48, TileType::Floor, 7},
+      {{"Tiles.bmp", "tiles.bmp"}, {"TILES.DEF", "tiles.def"}, {"CELLS.MAP", "cells.map"}, 16, 32,
+       TileType::Obstruction, 2},
+  };
+  world_test::OnEachRegistry([&](const std::function<int32_t()>&) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.picture[1]);
+      std::string text;
+      for (const char* picture : c.picture) {
+        text += "MAPTILEBITMAP file=" + std::string(picture) + " tileheight=16 tilewidth=16\n";
+      }
+      for (const char* definitions : c.definitions) text += "MAPTILEDEFINE file=" + std::string(definitions) + "\n";
+      for (const char* cellFile : c.cellFile) text += "MAPTILEDATA file=" + std::string(cellFile) + "\n";
+      text += "<UNIT file=hero.uni tileposx=16.0 tileposy=16.0>\n<UNIT file=HERO.UNI tileposx=32.0 tileposy=16.0>\n";
+      Data("cases.lev", text);
+      ASSERT_TRUE(level_->Load("data\\cases.lev")) << level_->LastError();
+      EXPECT_EQ(GameMap().TileCount(), c.tiles);
+      int32_t width = 0, height = 0;
+      ASSERT_TRUE(GetWorldServices().PictureSize(level_->backgroundPicture, width, height));
+      EXPECT_EQ(height, c.pictureHeight);
+      ASSERT_NE(GameMap().GetTileDef(5), nullptr);
+      EXPECT_EQ(GameMap().GetTileDef(5)->type, c.tile5);
+      EXPECT_EQ(GameMap().GetCellLayer(0, 0, 0), c.cell00);
+
+      const ObjectType* lower = units_->Types().Find("hero.uni");
+      const ObjectType* upper = units_->Types().Find("HERO.UNI");
+      ASSERT_NE(lower, nullptr);
+      ASSERT_NE(upper, nullptr);
+      EXPECT_EQ(lower->kind, ObjectKind::Friendly);
+      EXPECT_EQ(upper->kind, ObjectKind::Character);
+      EXPECT_EQ(upper->GetAnimation(UnitState::Idle)->frames[0].tile, 3);
+      ASSERT_TRUE(GetWorldServices().PictureSize(lower->picture, width, height));
+      EXPECT_EQ(width, 32);
+      ASSERT_TRUE(GetWorldServices().PictureSize(upper->picture, width, height));
+      EXPECT_EQ(width, 64);
+    }
+    level_->Unload();
+  });
+}
+
 // A map record that fails says why: the map's reason follows the colon.
 TEST_F(LevelTest, AMapRecordThatFailsSaysWhy) {
   ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
