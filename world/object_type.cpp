@@ -200,18 +200,6 @@ bool ObjectType::Load(std::string_view name) {
       // A tile larger than the picture leaves no rectangles; its frames fail to draw.
       tilesAcross = width / tileWidth;
       tilesDown = height / tileHeight;
-      const size_t tileCount = static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown);
-      if (!platform::TryAllocating([&] { tileRects.assign(tileCount, TileRect{}); })) {
-        tileRects.clear();
-        return error_.Fail("no memory for " + std::to_string(tileCount) + " tile rectangles of " + bitmapFile);
-      }
-      for (int32_t n = 0; n < static_cast<int32_t>(tileRects.size()); ++n) {
-        TileRect& r = tileRects[static_cast<size_t>(n)];
-        r.left = (n % tilesAcross) * tileWidth;
-        r.top = (n / tilesAcross) * tileHeight;
-        r.right = r.left + tileWidth;
-        r.bottom = r.top + tileHeight;
-      }
     } else if (reader.IsRecord("ANIMATION")) {
       UnitState state = UnitState::None;
       if (!reader.GetString("state", text) || !UnitStateFromName(text, state)) continue;
@@ -266,6 +254,9 @@ bool ObjectType::Load(std::string_view name) {
     }
   }
   if (reader.StoppedOnError()) return error_.Fail("syntax error");
+  // Deliberate: only the last BITMAP's rectangles are built, once the file is read
+  // through; those of earlier lines would go unused, each costing its picture's tiles.
+  if (!pictureFile.empty() && !BuildTileRects()) return false;
   if (!pictureFile.empty()) {
     std::string why;
     GetWorldServices().ReleasePicture(picture);
@@ -284,6 +275,22 @@ bool ObjectType::Load(std::string_view name) {
   }
   file = std::string(name);
   fileHash = HashName(name);
+  return true;
+}
+
+bool ObjectType::BuildTileRects() {
+  const size_t tileCount = static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown);
+  if (!platform::TryAllocating([&] { tileRects.assign(tileCount, TileRect{}); })) {
+    tileRects.clear();
+    return error_.Fail("no memory for " + std::to_string(tileCount) + " tile rectangles of " + bitmapFile);
+  }
+  for (int32_t n = 0; n < static_cast<int32_t>(tileRects.size()); ++n) {
+    TileRect& r = tileRects[static_cast<size_t>(n)];
+    r.left = (n % tilesAcross) * tileWidth;
+    r.top = (n / tilesAcross) * tileHeight;
+    r.right = r.left + tileWidth;
+    r.bottom = r.top + tileHeight;
+  }
   return true;
 }
 

@@ -163,6 +163,7 @@ class ObjectType {
   std::string spawnObject;
 
  private:
+  bool BuildTileRects();  // tiles across x down rectangles of the tile size
   std::string pictureFile_;  // the name the picture is registered under
   LoadError error_;
 };

@@ -157,6 +157,19 @@ TEST_F(ObjectTypeTest, TileRectanglesWithoutTheMemoryForThemFailTheLoadWithAReas
     return type.LastError().find("no memory for 16777216 tile rectangles") != std::string::npos ? 0 : 1;
   });
   EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
+
+  // Only the last line's rectangles are built: earlier lines of 1-pixel tiles
+  // cost neither the memory nor the time.
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "BITMAP file=huge.bmp tileheight=1 tilewidth=1\n";
+  Data("dusty.uni", lines + "BITMAP file=huge.bmp tileheight=256 tilewidth=256\nANIMATION state=idle numframes=1\n");
+  const int built = RunInChild([&] {
+    const AddressLimitAbove limit(uint64_t{200} << 20);
+    ObjectType type;
+    if (!type.Load("dusty.uni")) return 2;
+    return type.tileRects.size() == 256 ? 0 : 1;
+  });
+  EXPECT_EQ(built, 0) << "a negative code is the signal that ended the child";
 }
 
 // A type that names its picture again on every BITMAP line, or names two in
