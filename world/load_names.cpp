@@ -35,6 +35,7 @@ LoadPictures::~LoadPictures() { GiveBack(); }
 
 void LoadPictures::GiveBack() {
   for (Picture& picture : pictures_) services_.ReleasePicture(picture.slot);
+  heldPixels_ = 0;
 }
 
 int32_t LoadPictures::Register(std::string_view file, std::string& why) {
@@ -65,14 +66,32 @@ bool LoadPictures::Size(std::string_view file, int32_t& width, int32_t& height, 
     picture.file = std::string(file);
     pictures_.push_back(std::move(picture));
   }
-  const Picture& picture = pictures_[index];
+  Picture& picture = pictures_[index];
   if (!picture.loaded) {
     why = picture.why;
     return false;
   }
+  picture.named = ++named_;
+  if (added) Hold(index);
   width = picture.width;
   height = picture.height;
   return true;
+}
+
+void LoadPictures::Hold(size_t index) {
+  const auto pixelsOf = [](const Picture& p) { return static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.height); };
+  heldPixels_ += pixelsOf(pictures_[index]);
+  // The pictures named longest ago go first; the newest stays.
+  while (heldPixels_ > kHeldPixels) {
+    Picture* oldest = nullptr;
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+      Picture& p = pictures_[i];
+      if (i != index && p.slot >= 0 && (oldest == nullptr || p.named < oldest->named)) oldest = &p;
+    }
+    if (oldest == nullptr) break;
+    heldPixels_ -= pixelsOf(*oldest);
+    services_.ReleasePicture(oldest->slot);
+  }
 }
 
 int32_t LoadPictures::Take(std::string_view file, std::string& why) {

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/bitmap.h"
+
 class WorldServices;
 
 class LoadNames {
@@ -40,10 +42,14 @@ class LoadNames {
 // The pictures one load registers under one registry name (or each under its
 // file name): each file is decoded once for its size, and its registration is
 // held until the load ends, so naming it again decodes nothing. When the
-// registry runs out of slots the held ones are given back (their sizes stay
-// known); the picture the load keeps is registered again then, once.
+// registry runs out of slots, or the held pictures pass kHeldPixels, those
+// named longest ago are given back (their sizes stay known); the picture the
+// load keeps is registered again then, once.
 class LoadPictures {
  public:
+  // As many pixels as the largest picture has: a load holds a few pictures, not all it names.
+  static constexpr uint64_t kHeldPixels = static_cast<uint64_t>(Bitmap::kMaxPixels);
+
   LoadPictures(WorldServices& services, std::string_view registryName, bool keepPixels)
       : services_(services), registryName_(registryName), keepPixels_(keepPixels) {}
   ~LoadPictures();
@@ -62,10 +68,12 @@ class LoadPictures {
     int32_t width = 0;
     int32_t height = 0;
     bool loaded = false;
+    uint64_t named = 0;  // when a record named it last
     std::string file;  // the name it is registered under
     std::string why;
   };
   int32_t Register(std::string_view file, std::string& why);
+  void Hold(size_t index);  // the picture just registered; older ones go past kHeldPixels
   void GiveBack();
 
   WorldServices& services_;
@@ -73,4 +81,6 @@ class LoadPictures {
   bool keepPixels_;
   LoadNames names_;
   std::vector<Picture> pictures_;
+  uint64_t named_ = 0;
+  uint64_t heldPixels_ = 0;
 };
