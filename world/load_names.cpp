@@ -7,7 +7,7 @@
 
 std::string LoadNames::SourceOf(std::string_view directory, std::string_view name) {
   const DataFiles* files = GlobalOrNull<DataFiles>();
-  return files ? files->SourceOf(directory, name) : std::string();
+  return files ? files->SourceOf(directory, name, &folders_) : std::string();
 }
 
 size_t LoadNames::Lookup(std::string_view directory, std::string_view name, bool& added) {

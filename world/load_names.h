@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/data_files.h"
 
 class WorldServices;
 
 class LoadNames {
  public:
   // Which file the data files give for "directory\name"; empty when they cannot tell.
-  static std::string SourceOf(std::string_view directory, std::string_view name);
+  std::string SourceOf(std::string_view directory, std::string_view name);
 
   // The index of the file `name` gives, in the order files were first named;
   // `added` tells that it is new to this load.
@@ -36,6 +37,7 @@ class LoadNames {
   };
   std::vector<File> files_;
   std::unordered_map<std::string, size_t> byName_;
+  FolderListings folders_;  // listed once in a load
   uint32_t resolutions_ = 0;
 };
 

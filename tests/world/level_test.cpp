@@ -478,6 +478,19 @@ TEST_F(LevelTest, ANameInAnotherLetterCaseIsResolvedOncePerLoad) {
   EXPECT_EQ(GameMap().TileBitmapFile(), "Tiles.BMP");
   EXPECT_EQ(GameMap().CellFile(), "Cells.Map");
   EXPECT_EQ(units_->CountUnits(), 100);
+  // Every record a spelling not seen before: the folder is listed once for all.
+  std::string fresh = records(1);
+  for (int32_t i = 0; i < 500; ++i) {
+    std::string name = "tiles.def";
+    for (size_t bit = 0; bit < name.size(); ++bit) {
+      if (((i + 1) >> bit) & 1) name[bit] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[bit])));
+    }
+    for (int32_t k = 0; k < i / 128; ++k) name = (k % 2 ? ".\\" : "./") + name;
+    fresh += "MAPTILEDEFINE file=" + name + "\n";
+  }
+  Data("fresh.lev", fresh);
+  ASSERT_TRUE(level_->Load("data\\fresh.lev")) << level_->LastError();
+  EXPECT_EQ(scans.Take(), scansOnce) << "names not seen before cost no folder scan of their own";
 }
 
 // More pictures named in turn than the registry has slots: each is decoded
