@@ -16,7 +16,6 @@ size_t LoadNames::Lookup(std::string_view directory, std::string_view name, bool
     added = false;
     return known->second;
   }
-  ++resolutions_;
   std::string source = SourceOf(directory, name);
   size_t index = 0;
   for (; index < files_.size(); ++index) {
@@ -79,7 +78,9 @@ bool LoadPictures::Size(std::string_view file, int32_t& width, int32_t& height, 
 }
 
 void LoadPictures::Hold(size_t index) {
-  const auto pixelsOf = [](const Picture& p) { return static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.height); };
+  const auto pixelsOf = [](const Picture& p) {
+    return static_cast<uint64_t>(p.width) * static_cast<uint64_t>(p.height);
+  };
   heldPixels_ += pixelsOf(pictures_[index]);
   // The pictures named longest ago go first; the newest stays.
   while (heldPixels_ > kHeldPixels) {

@@ -18,19 +18,13 @@ class WorldServices;
 
 class LoadNames {
  public:
-  // Which file the data files give for "directory\name"; empty when they cannot tell.
-  std::string SourceOf(std::string_view directory, std::string_view name);
-
   // The index of the file `name` gives, in the order files were first named;
   // `added` tells that it is new to this load.
   size_t Lookup(std::string_view directory, std::string_view name, bool& added);
-  size_t Count() const { return files_.size(); }
-  // The name a file was first seen under.
-  const std::string& FirstName(size_t index) const { return files_[index].name; }
-  // How many names were resolved: once per name as written.
-  uint32_t Resolutions() const { return resolutions_; }
 
  private:
+  // Which file the data files give for "directory\name"; empty when they cannot tell.
+  std::string SourceOf(std::string_view directory, std::string_view name);
   struct File {
     std::string name;
     std::string source;
@@ -38,7 +32,6 @@ class LoadNames {
   std::vector<File> files_;
   std::unordered_map<std::string, size_t> byName_;
   FolderListings folders_;  // listed once in a load
-  uint32_t resolutions_ = 0;
 };
 
 // The pictures one load registers under one registry name (or each under its

@@ -262,7 +262,9 @@ bool ObjectType::Load(std::string_view name) {
     GetWorldServices().ReleasePicture(picture);
     picture = pictures.Take(pictureFile, why);
     pictureFile_ = pictureFile;
-    if (picture < 0) return error_.Fail("picture " + pictureFile + " cannot be loaded" + (why.empty() ? "" : ": " + why));
+    if (picture < 0) {
+      return error_.Fail("picture " + pictureFile + " cannot be loaded" + (why.empty() ? "" : ": " + why));
+    }
   }
 
   if (spawnState == UnitState::None) {

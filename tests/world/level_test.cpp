@@ -454,7 +454,8 @@ TEST_F(LevelTest, ANameInAnotherLetterCaseIsResolvedOncePerLoad) {
   if (!scans.Watching()) GTEST_SKIP() << "no inotify here";
   auto records = [](int32_t n) {
     std::string text;
-    for (const char* record : {"MAPTILEBITMAP file=%s.BMP tileheight=16 tilewidth=16\n", "MAPTILEDEFINE file=%s.DEF\n"}) {
+    for (const char* record :
+         {"MAPTILEBITMAP file=%s.BMP tileheight=16 tilewidth=16\n", "MAPTILEDEFINE file=%s.DEF\n"}) {
       for (int32_t i = 0; i < n; ++i) {
         for (const char* name : {"TILES", "Tiles"}) {
           std::string line = record;
