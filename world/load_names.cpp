@@ -96,12 +96,18 @@ void LoadPictures::Hold(size_t index) {
 }
 
 int32_t LoadPictures::Take(std::string_view file, std::string& why) {
-  // Under the name it is held by, the registry shares it without a read.
   bool added = false;
   const size_t index = names_.Lookup("", PictureFilePath(file), added);
   if (added) pictures_.push_back(Picture{});
-  const Picture& held = pictures_[index];
-  int32_t slot = Register(held.slot >= 0 ? std::string_view(held.file) : file, why);
+  // A held registration passes to the caller as it is: nothing is read again.
+  Picture& held = pictures_[index];
+  if (held.slot >= 0) {
+    heldPixels_ -= static_cast<uint64_t>(held.width) * static_cast<uint64_t>(held.height);
+    const int32_t slot = held.slot;
+    held.slot = -1;
+    return slot;
+  }
+  int32_t slot = Register(file, why);
   if (slot < 0) {
     GiveBack();
     slot = Register(file, why);

@@ -53,8 +53,8 @@ class LoadPictures {
 
   // The size of the picture of `file`; false with the registry's reason in `why`.
   bool Size(std::string_view file, int32_t& width, int32_t& height, std::string& why);
-  // A registration of `file`'s picture for the caller to own; -1 (reason in
-  // `why`) when it cannot be had. The load's own registrations stay held.
+  // A registration of `file`'s picture for the caller to own (the one held,
+  // when it is); -1 (reason in `why`) when it cannot be had.
   int32_t Take(std::string_view file, std::string& why);
 
  private:
