@@ -6,6 +6,7 @@
 #include "platform/allocation.h"
 #include "core/byte_order.h"
 #include "core/data_files.h"
+#include "core/strings.h"
 
 namespace {
 
@@ -205,6 +206,16 @@ std::string PictureFilePath(std::string_view file) {
   std::string path = "data\\" + std::string(file);
   if (file.find('.') == std::string_view::npos) path += ".bmp";
   return path;
+}
+
+bool SamePictureFile(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (!StrEqualNoCase(a, b)) return false;
+  const DataFiles* files = GlobalOrNull<DataFiles>();
+  if (files == nullptr) return true;
+  const std::string sourceA = files->SourceOf("", PictureFilePath(a));
+  const std::string sourceB = files->SourceOf("", PictureFilePath(b));
+  return sourceA.empty() || sourceB.empty() || sourceA == sourceB;
 }
 
 bool SamePixels(const Bitmap& a, const Bitmap& b) {

@@ -63,5 +63,10 @@ class Bitmap {
 // The picture registries' file rule: "data\" before the name, and ".bmp" after
 // it when it has no dot.
 std::string PictureFilePath(std::string_view file);
+// Whether two picture file names give one picture: the same name, or names
+// equal but for letter case that the data files resolve to the same file
+// (where they cannot tell, names equal but for case are one). Two loose
+// files whose names differ only in case are two pictures.
+bool SamePictureFile(std::string_view a, std::string_view b);
 // The same size, depth and pixel bytes.
 bool SamePixels(const Bitmap& a, const Bitmap& b);

@@ -1,5 +1,6 @@
 #include "core/data_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "core/load_error.h"
 #include "core/packed_archive.h"
+#include "core/strings.h"
 #include "core/zip_cipher.h"
 #include "core/zip_index.h"
 #include "platform/allocation.h"
@@ -212,12 +214,62 @@ FileData DataFiles::LoadFile(std::string_view directory, std::string_view name, 
   return data;
 }
 
-std::string DataFiles::SourceOf(std::string_view directory, std::string_view name) const {
+const std::vector<std::string>& FolderListings::Listing(const std::string& host) {
+  if (const auto known = folders_.find(host); known != folders_.end()) return known->second;
+  std::vector<platform::DirEntry> entries;
+  std::vector<std::string> names;
+  if (platform::ListDirectory(host, "", entries)) {
+    names.reserve(entries.size());
+    for (platform::DirEntry& entry : entries) names.push_back(std::move(entry.name));
+  }
+  return folders_.emplace(host, std::move(names)).first->second;
+}
+
+bool FolderListings::Resolve(std::string_view gamePath, std::string& host) {
+  host.clear();
+  if (gamePath.empty() || gamePath.size() > platform::kMaxHostPath) return false;
+  if (gamePath.front() == '\\' || gamePath.front() == '/') return false;
+  if (gamePath.size() >= 2 && gamePath[1] == ':') return false;
+  if (gamePath.find('\0') != std::string_view::npos) return false;
+  std::string path(gamePath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == "..") return false;
+    if (part == ".") continue;
+    const std::vector<std::string>& names = Listing(host);
+    const std::string* found = nullptr;
+    if (std::binary_search(names.begin(), names.end(), part)) {
+      found = &part;
+    } else {
+      for (const std::string& name : names) {
+        if (StrEqualNoCase(name, part)) {
+          found = &name;
+          break;
+        }
+      }
+    }
+    if (found == nullptr) return false;
+    host = host.empty() ? *found : host + '/' + *found;
+  }
+  return !host.empty() && host.size() <= platform::kMaxHostPath;
+}
+
+std::string DataFiles::SourceOf(std::string_view directory, std::string_view name, FolderListings* listings) const {
   std::string path;
   if (!JoinPath(directory, name, path)) return {};
   // The order Find takes them in.
-  const auto loose = [&path]() -> std::string {
+  const auto loose = [&path, listings]() -> std::string {
     std::string host;
+    if (listings != nullptr) {
+      // The host path names each part as it is, so checking it scans no folder.
+      if (!listings->Resolve(path, host) || !platform::FileExists(host)) return {};
+      return "loose " + host;
+    }
     if (!platform::FileExists(path) || !platform::ResolvePath(path, host)) return {};
     return "loose " + host;
   };

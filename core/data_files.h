@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/global.h"
@@ -38,6 +39,21 @@ class FileData {
 
  private:
   std::vector<uint8_t> bytes_;
+};
+
+// The folders a load looks in, each listed once: a name in another letter
+// case then costs no folder scan of its own. A name resolves as the platform
+// layer resolves it (each part as written when it exists, else the first in
+// name order equal to it but for case), while the folders stay as listed.
+class FolderListings {
+ public:
+  // The host path of an existing "folder\name" game path; false when it is
+  // missing or not a path the platform layer takes.
+  bool Resolve(std::string_view gamePath, std::string& host);
+
+ private:
+  const std::vector<std::string>& Listing(const std::string& host);
+  std::unordered_map<std::string, std::vector<std::string>> folders_;
 };
 
 // Implemented in core/data_files.cpp (the archive issue): the open data archive
@@ -87,7 +103,9 @@ class DataFiles {
   // case, "." folders, either separator), so a reader can tell that two names
   // give the same bytes. Empty when it cannot tell (found nowhere, or in the
   // ZIP-layout archive).
-  std::string SourceOf(std::string_view directory, std::string_view name) const;
+  // With `listings` the folders are listed once for many names.
+  std::string SourceOf(std::string_view directory, std::string_view name,
+                       FolderListings* listings = nullptr) const;
 
   // With the editors on, a loose file (one the editors saved) wins over the
   // archive's copy, so what was saved is what is read back.

@@ -97,7 +97,7 @@ int32_t PictureList::AddShared(std::string_view name, std::string_view file, boo
     if (IsFree(slots_[i])) continue;
     Picture& picture = *slots_[i];
     if (picture.HasBitmap() && picture.referenceCount_ > 0 && picture.keepPixels_ == keepPixels &&
-        StrEqualNoCase(picture.name_, name) && StrEqualNoCase(picture.fileName_, file)) {
+        StrEqualNoCase(picture.name_, name) && SamePictureFile(picture.fileName_, file)) {
       if (picture.generation_ == generation_) {
         ++picture.referenceCount_;
         return i;

@@ -101,11 +101,11 @@ class PictureList {
            int32_t sourceY = 0, int32_t width = 0, int32_t height = 0, bool keepPixels = false);
   // Convenience form: the slot, or -1 (nothing left registered) on any failure.
   int32_t Add(std::string_view name, std::string_view file, bool keepPixels = false);
-  // A picture already registered under the same name and file (letter case
-  // ignored) with its pixels in this load takes one more reference; one an
-  // earlier load registered is read again and shared while its pixels are the
-  // same, else added beside it; any other is added as Add does. Owners that
-  // each release their own reference share it so.
+  // A picture already registered under the same name (letter case ignored)
+  // and file (SamePictureFile) with its pixels in this load takes one more
+  // reference; one an earlier load registered is read again and shared while
+  // its pixels are the same, else added beside it; any other is added as Add
+  // does. Owners that each release their own reference share it so.
   int32_t AddShared(std::string_view name, std::string_view file, bool keepPixels);
   // A new load begins: what it shares is read as the files are now, once.
   void StartLoad() { ++generation_; }

@@ -39,7 +39,7 @@ int32_t HeadlessWorldServices::AddPicture(std::string_view name, std::string_vie
   for (int32_t i = 0; i < kPictureSlots; ++i) {
     Entry& entry = slots_[static_cast<size_t>(i)];
     if (entry.references > 0 && entry.keepPixels == keepPixels && StrEqualNoCase(entry.name, name) &&
-        StrEqualNoCase(entry.file, file)) {
+        SamePictureFile(entry.file, file)) {
       if (entry.generation == generation_) {
         ++entry.references;
         return i;

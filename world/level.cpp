@@ -22,6 +22,7 @@
 #include "world/random_int.h"
 #include "world/tools_and_weapons.h"
 #include "world/unit.h"
+#include "world/load_names.h"
 #include "world/world_util.h"
 
 using world_util::Bounded;
@@ -257,21 +258,18 @@ struct LoadState {
   // The last record that changed the map: a record repeating what is already
   // loaded changes nothing.
   std::string lastMapRecord;
-  // Every tile picture, definitions file and cell file this load has read, by
-  // name in any letter case (as the file lookup takes them): a level naming
-  // two in turn reads each once. The pictures keep their registrations until
-  // the load ends; the level keeps the one in effect.
-  // Each is known by its source too: another spelling of the same file (in
-  // another case, with "." folders or the other separator) is the same read.
-  template <typename T>
-  struct Read {
-    std::string file;
-    std::string source;
-    T content;
-  };
-  std::deque<Read<int32_t>> pictures;
-  std::deque<Read<TileDefinitions>> definitions;
-  std::deque<Read<FileData>> cells;
+  // Every tile picture, definitions file and cell file this load has read,
+  // each once: a level naming two in turn reads each once, and another
+  // spelling of the same file (in another case, with "." folders or the other
+  // separator) is the same read, while two files whose names differ only in
+  // case stay two. A name is looked up as written before it is resolved.
+  // The pictures keep their registrations until the load ends; the level
+  // takes one of the picture in effect.
+  LoadPictures pictures{services, "background", false};
+  LoadNames definitionNames;
+  std::deque<TileDefinitions> definitions;
+  LoadNames cellNames;
+  std::deque<FileData> cells;
   // The map is made once the file is read through, as the records in effect
   // then ask: the last cut, the definitions read after it and the last cell
   // file. Each record is checked when read against the map as the records
@@ -311,59 +309,18 @@ struct LoadState {
            Map::IsInsideWorld(y, Map::WorldSizeOf(c ? c->tileHeight : 0));
   }
 
-  ~LoadState() {
-    for (Read<int32_t>& picture : pictures) services.ReleasePicture(picture.content);
-  }
-
   bool Fail(std::string text) {
     error = std::move(text);
     return false;
   }
 
-  // Which file the data files would give for "directory\name"; empty when they cannot tell.
-  static std::string SourceOf(std::string_view directory, std::string_view name) {
-    const DataFiles* files = GlobalOrNull<DataFiles>();
-    return files ? files->SourceOf(directory, name) : std::string();
-  }
-  template <typename T>
-  static T* Find(std::deque<Read<T>>& read, std::string_view file, std::string_view source) {
-    for (Read<T>& r : read) {
-      if (StrEqualNoCase(r.file, file) || (!source.empty() && r.source == source)) return &r.content;
-    }
-    return nullptr;
-  }
   // What this load has read of the file "data\name"; empty the first time.
   template <typename T>
-  static T& ReadOf(std::deque<Read<T>>& read, std::string_view file) {
-    std::string source = SourceOf("data", file);
-    if (T* found = Find(read, file, source)) return *found;
-    read.push_back(Read<T>{std::string(file), std::move(source), T{}});
-    return read.back().content;
-  }
-
-  // The registration of a tile picture, made by the first record naming it.
-  int32_t TilePicture(std::string_view file) {
-    std::string source = SourceOf("", PictureFilePath(file));
-    if (const int32_t* held = Find(pictures, file, source)) return *held;
-    int32_t slot = services.AddPicture("background", file, false);
-    if (slot < 0 && pictures.size() > 1) {
-      // Only the picture in effect is needed: the others give their slots back.
-      for (Read<int32_t>& picture : pictures) {
-        if (picture.content != data.backgroundPicture) services.ReleasePicture(picture.content);
-      }
-      std::erase_if(pictures, [](const Read<int32_t>& picture) { return picture.content < 0; });
-      slot = services.AddPicture("background", file, false);
-    }
-    if (slot >= 0) pictures.push_back(Read<int32_t>{std::string(file), std::move(source), slot});
-    return slot;
-  }
-
-  // The level takes over the registration of the picture in effect.
-  int32_t KeepPicture(int32_t slot) {
-    for (Read<int32_t>& picture : pictures) {
-      if (picture.content == slot) picture.content = -1;
-    }
-    return slot;
+  static T& ReadOf(LoadNames& names, std::deque<T>& read, std::string_view file) {
+    bool added = false;
+    const size_t index = names.Lookup("data", file, added);
+    if (added) read.emplace_back();
+    return read[index];
   }
 };
 
@@ -389,13 +346,11 @@ bool ReadMapBitmap(const TextReader& r, LoadState& s) {
   }
   const std::string key = MapRecordKey("MAPTILEBITMAP", file, tileHeight, tileWidth);
   if (key == s.lastMapRecord) return true;  // the map is already cut so
-  const int32_t picture = s.TilePicture(file);
   int32_t width = 0, height = 0;
-  if (picture < 0 || !s.services.PictureSize(picture, width, height)) {
-    const std::string why = s.services.LastPictureError();
+  std::string why;
+  if (!s.pictures.Size(file, width, height, why)) {
     return s.Fail("tile bitmap \"" + file + "\" cannot be loaded" + (why.empty() ? "" : ": " + why));
   }
-  s.data.backgroundPicture = picture;
   if (!s.map.CanCut(file, width, height, tileHeight, tileWidth)) return CutFailed(s, file, tileHeight, tileWidth);
   s.pendingCut = LoadState::PendingCut{file, width, height, tileHeight, tileWidth};
   s.pendingDefinitions.clear();
@@ -427,7 +382,7 @@ bool MakeMap(LoadState& s) {
 }
 
 bool ReadMapDefinitions(LoadState& s, const std::string& file) {
-  TileDefinitions& read = LoadState::ReadOf(s.definitions, file);
+  TileDefinitions& read = LoadState::ReadOf(s.definitionNames, s.definitions, file);
   if (!s.map.CheckTileDefinitions(file, read, s.TileCount())) {
     return s.Fail("tile definitions \"" + file + "\" cannot be loaded: " + s.map.LastError());
   }
@@ -439,7 +394,7 @@ bool ReadMapDefinitions(LoadState& s, const std::string& file) {
 }
 
 bool ReadMapCells(LoadState& s, const std::string& file) {
-  FileData& bytes = LoadState::ReadOf(s.cells, file);
+  FileData& bytes = LoadState::ReadOf(s.cellNames, s.cells, file);
   if (!s.map.CheckCells(file, s.TileCount(), !s.pendingDefinitions.empty(), s.mapWidth, s.mapHeight) ||
       !s.map.ReadCells(file, bytes)) {
     return s.Fail("map cells \"" + file + "\" cannot be loaded: " + s.map.LastError());
@@ -663,6 +618,7 @@ bool Level::Load(std::string_view path) {
   auto state = std::make_unique<LoadState>(context_, Services());
   LoadState& s = *state;
   s.units.LinkRoles(s.data.specialUnits);
+  s.units.Types().BeginLoad();
   if (context_.stats != nullptr) s.stats = *context_.stats;
   std::string levelPath(path);
   if (isSave && levelPath.size() > 3) levelPath.replace(levelPath.size() - 3, 3, "lev");
@@ -673,12 +629,21 @@ bool Level::Load(std::string_view path) {
   // Deliberate: a syntax error fails the load, where a file cut there would load as half a level.
   if (ok && reader.StoppedOnError()) ok = s.Fail("syntax error");
   ok = ok && MakeMap(s);
+  // The level's own registration of the picture in effect.
+  int32_t picture = -1;
+  if (ok && s.pendingCut) {
+    std::string why;
+    picture = s.pictures.Take(s.pendingCut->file, why);
+    if (picture < 0) {
+      ok = s.Fail("tile bitmap \"" + s.pendingCut->file + "\" cannot be loaded" + (why.empty() ? "" : ": " + why));
+    }
+  }
   if (!ok) return error_.Fail(std::string(path) + ": " + s.error);
 
   // The whole file is good: it replaces the current level.
   Services().ReleasePicture(backgroundPicture);
   static_cast<LevelData&>(*this) = std::move(s.data);
-  backgroundPicture = s.KeepPicture(backgroundPicture);
+  backgroundPicture = picture;
   *context_.map = std::move(s.map);
   *context_.units = std::move(s.units);
   context_.units->LinkRoles(specialUnits);
@@ -694,6 +659,7 @@ bool Level::Load(std::string_view path) {
 
   RefreshDoorTiles();
   PreloadAssets();
+  context_.units->Types().EndLoad();
   // The level's ACTION runs once everything it may name is there; a save's does not run.
   if (!isSave && !action.empty()) {
     if (context_.runAction) context_.runAction(action, -1);

@@ -6,8 +6,10 @@
 #include "core/hash.h"
 #include "core/strings.h"
 #include "core/text_reader.h"
+#include "platform/allocation.h"
 #include "platform/debug_output.h"
 #include "world/random_int.h"
+#include "world/load_names.h"
 #include "world/world_services.h"
 #include "world/world_util.h"
 
@@ -175,33 +177,30 @@ bool ObjectType::Load(std::string_view name) {
 
   UnitState current = UnitState::None;
   int32_t cursor = 0;
+  // A second BITMAP replaces the first picture cleanly; each picture named is
+  // decoded once, and the type keeps the last one's.
+  LoadPictures pictures(GetWorldServices(), "", true);
+  std::string pictureFile;
+  int32_t width = 0, height = 0;
   while (reader.NextRecord()) {
     std::string text;
     if (reader.IsRecord("BITMAP")) {
       if (reader.GetString("file", text)) {
-        // A second BITMAP replaces the first picture cleanly.
-        GetWorldServices().ReleasePicture(picture);
-        picture = GetWorldServices().AddPicture(text, text, true);
-        if (picture < 0) return error_.Fail("picture " + text + " cannot be loaded");
+        std::string why;
+        if (!pictures.Size(text, width, height, why)) {
+          return error_.Fail("picture " + text + " cannot be loaded" + (why.empty() ? "" : ": " + why));
+        }
+        pictureFile = text;
         bitmapFile = world_util::Bounded(text, kBitmapFileMax);
       }
       // Deliberate: held to a picture's side, as the rules add the sizes to a unit's place.
       reader.GetIntInRange("tileheight", tileHeight, 0, kMaxObjectTileSide);
       reader.GetIntInRange("tilewidth", tileWidth, 0, kMaxObjectTileSide);
-      int32_t width = 0, height = 0;
-      if (!GetWorldServices().PictureSize(picture, width, height)) return error_.Fail("BITMAP without a picture");
+      if (pictureFile.empty()) return error_.Fail("BITMAP without a picture");
       if (tileWidth < 1 || tileHeight < 1) return error_.Fail("tile size below 1");
       // A tile larger than the picture leaves no rectangles; its frames fail to draw.
       tilesAcross = width / tileWidth;
       tilesDown = height / tileHeight;
-      tileRects.assign(static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown), TileRect{});
-      for (int32_t n = 0; n < static_cast<int32_t>(tileRects.size()); ++n) {
-        TileRect& r = tileRects[static_cast<size_t>(n)];
-        r.left = (n % tilesAcross) * tileWidth;
-        r.top = (n / tilesAcross) * tileHeight;
-        r.right = r.left + tileWidth;
-        r.bottom = r.top + tileHeight;
-      }
     } else if (reader.IsRecord("ANIMATION")) {
       UnitState state = UnitState::None;
       if (!reader.GetString("state", text) || !UnitStateFromName(text, state)) continue;
@@ -224,8 +223,9 @@ bool ObjectType::Load(std::string_view name) {
       if (current == UnitState::None) continue;
       Animation& animation = *animations[static_cast<size_t>(current)];
       // Frames are stored as records fill them, so memory follows the file, not numframes.
-      if (cursor >= static_cast<int32_t>(animation.frames.size())) {
-        animation.frames.resize(static_cast<size_t>(cursor) + 1);
+      if (cursor >= static_cast<int32_t>(animation.frames.size()) &&
+          !platform::TryAllocating([&] { animation.frames.resize(static_cast<size_t>(cursor) + 1); })) {
+        return error_.Fail("no memory for " + std::to_string(cursor + 1) + " frames");
       }
       AnimFrame& frame = animation.frames[static_cast<size_t>(cursor)];
       reader.GetShort("tile", frame.tile);
@@ -256,6 +256,18 @@ bool ObjectType::Load(std::string_view name) {
   }
   // Deliberate: a syntax error fails the load, where a file cut there would give half a type.
   if (reader.StoppedOnError()) return error_.Fail("syntax error");
+  // Deliberate: only the last BITMAP's rectangles are built, once the file is read
+  // through; those of earlier lines would go unused, each costing its picture's tiles.
+  if (!pictureFile.empty() && !BuildTileRects()) return false;
+  if (!pictureFile.empty()) {
+    std::string why;
+    GetWorldServices().ReleasePicture(picture);
+    picture = pictures.Take(pictureFile, why);
+    pictureFile_ = pictureFile;
+    if (picture < 0) {
+      return error_.Fail("picture " + pictureFile + " cannot be loaded" + (why.empty() ? "" : ": " + why));
+    }
+  }
 
   if (spawnState == UnitState::None) {
     for (int32_t i = 0; i < kUnitStateCount; ++i) {
@@ -265,6 +277,55 @@ bool ObjectType::Load(std::string_view name) {
       }
     }
   }
+  file = std::string(name);
+  fileHash = HashName(name);
+  return true;
+}
+
+bool ObjectType::BuildTileRects() {
+  const size_t tileCount = static_cast<size_t>(tilesAcross) * static_cast<size_t>(tilesDown);
+  if (!platform::TryAllocating([&] { tileRects.assign(tileCount, TileRect{}); })) {
+    tileRects.clear();
+    return error_.Fail("no memory for " + std::to_string(tileCount) + " tile rectangles of " + bitmapFile);
+  }
+  for (int32_t n = 0; n < static_cast<int32_t>(tileRects.size()); ++n) {
+    TileRect& r = tileRects[static_cast<size_t>(n)];
+    r.left = (n % tilesAcross) * tileWidth;
+    r.top = (n / tilesAcross) * tileHeight;
+    r.right = r.left + tileWidth;
+    r.bottom = r.top + tileHeight;
+  }
+  return true;
+}
+
+bool ObjectType::CopyOf(const ObjectType& read, std::string_view name) {
+  error_.Clear();
+  if (useCount != 0) return error_.Fail("already in use");
+  if (name.empty() || name.size() > kTypeFileNameMax) return error_.Fail("file name empty or too long");
+  const bool copied = platform::TryAllocating([&] {
+    for (size_t i = 0; i < animations.size(); ++i) {
+      animations[i] = read.animations[i] ? std::make_unique<Animation>(*read.animations[i]) : nullptr;
+    }
+    tileRects = read.tileRects;
+  });
+  if (!copied) return error_.Fail("no memory for a copy of " + read.file);
+  if (!read.pictureFile_.empty()) {
+    picture = GetWorldServices().AddPicture(read.pictureFile_, read.pictureFile_, true);
+    if (picture < 0) return error_.Fail("picture " + read.pictureFile_ + " cannot be loaded");
+  }
+  pictureFile_ = read.pictureFile_;
+  tilesAcross = read.tilesAcross;
+  tilesDown = read.tilesDown;
+  tileWidth = read.tileWidth;
+  tileHeight = read.tileHeight;
+  bitmapFile = read.bitmapFile;
+  kind = read.kind;
+  blastAction = read.blastAction;
+  collisionAction = read.collisionAction;
+  aiType = read.aiType;
+  defaultStats = read.defaultStats;
+  spawnState = read.spawnState;
+  spawnObject = read.spawnObject;
   file = std::string(name);
   fileHash = HashName(name);
   return true;
@@ -291,11 +352,37 @@ ObjectType* ObjectTypeList::Find(std::string_view file) const {
   return nullptr;
 }
 
+void ObjectTypeList::BeginLoad() { loading_ = std::make_unique<Loading>(); }
+
 ObjectType* ObjectTypeList::Acquire(std::string_view file) {
   if (ObjectType* loaded = Find(file)) {
     ++loaded->useCount;
     return loaded;
   }
+  if (!loading_) return Load(file);
+  bool added = false;
+  const size_t index = loading_->names.Lookup("data", file, added);
+  if (added) {
+    ObjectType* type = Load(file);
+    loading_->read.push_back(type);
+    return type;
+  }
+  const ObjectType* read = loading_->read[index];
+  if (read == nullptr) return nullptr;
+  for (auto& slot : types_) {
+    if (slot) continue;
+    auto type = std::make_unique<ObjectType>();
+    if (!type->CopyOf(*read, file)) {
+      platform::DebugOutput("Object type " + std::string(file) + ": " + type->LastError() + "\n");
+      return nullptr;
+    }
+    slot = std::move(type);
+    return slot.get();
+  }
+  return nullptr;
+}
+
+ObjectType* ObjectTypeList::Load(std::string_view file) {
   for (auto& slot : types_) {
     if (slot) continue;
     auto type = std::make_unique<ObjectType>();
@@ -316,6 +403,7 @@ void ObjectTypeList::Release(ObjectType* type) {
 
 void ObjectTypeList::FreeAll() {
   for (auto& type : types_) type.reset();
+  if (loading_) BeginLoad();  // what was read is gone
 }
 
 int32_t ObjectTypeList::SlotOf(const ObjectType* type) const {

@@ -9,6 +9,7 @@
 #include "core/bitmap.h"
 #include "core/load_error.h"
 #include "core/variant.h"
+#include "world/load_names.h"
 
 // The largest magnitude the loaders take for a time, timer, count, amount,
 // stat or coordinate; one beyond it is clamped to it. Twice it still fits in
@@ -131,6 +132,9 @@ class ObjectType {
 
   // On failure LastError() says why; the type is left for the caller to free.
   bool Load(std::string_view file);
+  // Makes this empty type one like `read` under the name `file`: the same
+  // contents, its own registration of the same picture; nothing is read.
+  bool CopyOf(const ObjectType& read, std::string_view file);
   const std::string& LastError() const { return error_.Text(); }
   void Free();
   bool HasAnimation(UnitState state) const;
@@ -159,6 +163,8 @@ class ObjectType {
   std::string spawnObject;
 
  private:
+  bool BuildTileRects();  // tiles across x down rectangles of the tile size
+  std::string pictureFile_;  // the name the picture is registered under
   LoadError error_;
 };
 
@@ -182,6 +188,18 @@ class ObjectTypeList {
   int32_t SlotOf(const ObjectType* type) const;  // -1 when not in the list
   ObjectType* TypeInSlot(int32_t slot) const;    // null for an empty or invalid slot
 
+  // While a level load lasts, each file is read once: a type asked for by
+  // another name that gives the same file (another letter case) is a copy of
+  // the one read, and one that failed fails again without a read.
+  void BeginLoad();
+  void EndLoad() { loading_.reset(); }
+
  private:
+  struct Loading {
+    LoadNames names;
+    std::vector<const ObjectType*> read;  // by the names' index; null: it failed
+  };
+  ObjectType* Load(std::string_view file);
   std::array<std::unique_ptr<ObjectType>, kMaxObjectTypes> types_;
+  std::unique_ptr<Loading> loading_;
 };

@@ -135,6 +135,32 @@ TEST(DataFilesTest, PackedArchiveLookups) {
   EXPECT_EQ(files->SourceOf("", "data"), "") << "a folder is no file";
 }
 
+// A source found through folder listings is the one found without them, for
+// every spelling: in letter case, "." folders and either separator; two loose
+// files whose names differ only in case stay two.
+TEST(DataFilesTest, FolderListingsGiveTheSourcesTheLookupGives) {
+  ScratchDir dir;
+  ScopedGlobal<DataFiles> files;
+  WriteText("data/tiles.def", "lower");
+  WriteText("data/Tiles.def", "capital");
+  WriteText("data/sub/Deck.def", "deep");
+  WriteText("data/only.txt", "one");
+  FolderListings listings;
+  const char* names[] = {"tiles.def", "Tiles.def", "TILES.DEF", "tILES.def", "./tiles.def", ".\\Tiles.def",
+                         "sub\\deck.def", "SUB/./DECK.DEF", "only.txt", "ONLY.TXT", "missing.txt", "sub",
+                         "..\\x", "sub\\\\deck.def", ""};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files->SourceOf("data", name, &listings), files->SourceOf("data", name));
+  }
+  EXPECT_NE(files->SourceOf("data", "tiles.def", &listings), files->SourceOf("data", "Tiles.def", &listings));
+  std::string host;
+  EXPECT_TRUE(listings.Resolve("DATA\\sub\\deck.DEF", host));
+  EXPECT_EQ(host, "data/sub/Deck.def");
+  EXPECT_FALSE(listings.Resolve("/data/only.txt", host));
+  EXPECT_FALSE(listings.Resolve("c:data", host));
+}
+
 TEST(DataFilesTest, UndecodablePackedEntryHidesTheLooseFile) {
   ScratchDir dir;
   PackedLayout layout;

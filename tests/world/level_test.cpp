@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/text_writer.h"
 #include "core/variant.h"
+#include "support/file_opens.h"
 #include "world/level.h"
 #include "world/object_type.h"
 #include "world/unit.h"
+#include "each_registry.h"
 #include "world_fixture.h"
 
 namespace {
@@ -275,38 +280,6 @@ TEST_F(LevelTest, BadFilesLeaveTheLoadedLevel) {
   EXPECT_FALSE(level_->Load("data\\absent.lev"));
 }
 
-// How often a file is opened, as the kernel reports it. Its closes are
-// watched too: the kernel folds an event into an identical one still unread.
-class FileOpens {
- public:
-  explicit FileOpens(const std::filesystem::path& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) watch_ = ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE);
-  }
-  ~FileOpens() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileOpens(const FileOpens&) = delete;
-  FileOpens& operator=(const FileOpens&) = delete;
-  bool Watching() const { return watch_ >= 0; }
-  // The opens since the last call.
-  int32_t Take() {
-    int32_t opens = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if ((event->mask & IN_OPEN) != 0) ++opens;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    return opens;
-  }
-
- private:
-  int fd_ = -1;
-  int watch_ = -1;
-};
-
 // A level that repeats its map records, or names two tile pictures or two
 // definitions files in turn, costs no more than the plain level: within one
 // load each picture is decoded and each file read once at the most (a name is
@@ -469,6 +442,227 @@ TEST_F(LevelTest, TheCellFileNameTellsHowALevelReadsItsCells) {
     EXPECT_EQ(GameMap().GetCellLayer(1, 19, 9), 0);
     EXPECT_EQ(GameMap().GetCellLayer(1, 3, 0), 0);
   }
+}
+
+// One object-type file named by a level in many letter cases is read once in
+// that load, though each name stays a type of its own; so is a type file that
+// fails, named by the spawn object of every unit.
+TEST_F(LevelTest, AnObjectTypeFileNamedInManyLetterCasesIsReadOnce) {
+  Data("spawner.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\nSPAWNOBJECT file=bad.uni\n"
+                      "ANIMATION state=idle numframes=1\nFRAME tile=0 time=5\n");
+  Data("bad.uni", "ANIMATION state=idle numframes=0\n");
+  FileOpens heroOpens(root_ / "data" / "hero.uni"), badOpens(root_ / "data" / "bad.uni"),
+      spriteOpens(root_ / "data" / "sprites.bmp");
+  if (!heroOpens.Watching() || !badOpens.Watching() || !spriteOpens.Watching()) GTEST_SKIP() << "no inotify here";
+  ASSERT_TRUE(level_->Load("data\\test.lev")) << level_->LastError();
+  const int32_t heroOnce = heroOpens.Take(), spritesOnce = spriteOpens.Take();
+  ASSERT_GT(heroOnce, 0);
+
+  // "hero.uni" in 58 spellings: with the fixture's own types and the three the
+  // level preloads, the 64 type slots are full.
+  std::string units;
+  std::vector<std::string> names;
+  const size_t letters[] = {0, 1, 2, 3, 5, 6, 7};
+  for (int32_t n = 1; names.size() < 58; ++n) {
+    std::string name = "hero.uni";
+    for (size_t bit = 0; bit < std::size(letters); ++bit) {
+      char& letter = name[letters[bit]];
+      if ((n >> bit) & 1) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    }
+    names.push_back(name);
+    units += "<UNIT file=" + name + " tileposx=" + std::to_string(16 * (names.size() % 20)) + ".0 tileposy=32.0>\n";
+  }
+  ASSERT_TRUE(LoadWith(units)) << level_->LastError();
+  EXPECT_EQ(heroOpens.Take(), heroOnce) << "read once for every spelling";
+  EXPECT_LE(spriteOpens.Take(), spritesOnce);
+  for (const std::string& name : names) {
+    const ObjectType* type = units_->Types().Find(name);
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_EQ(type->file, name) << "each name a type of its own";
+    EXPECT_NE(type, units_->Types().Find("hero.uni")) << name;
+    EXPECT_EQ(type->useCount, 1) << name;
+    EXPECT_EQ(type->tilesAcross, 2) << name;
+    EXPECT_EQ(type->kind, ObjectKind::Friendly) << name;
+    ASSERT_NE(type->GetAnimation(UnitState::MoveRight), nullptr) << name;
+    EXPECT_EQ(type->GetAnimation(UnitState::Idle)->frames[1].sound, "step.wav") << name;
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(GetWorldServices().PictureSize(type->picture, width, height)) << name;
+  }
+
+  std::string spawners;
+  for (int32_t i = 0; i < 100; ++i) {
+    spawners += "<UNIT file=spawner.uni tileposx=" + std::to_string(16 * (i % 20)) + ".0 tileposy=" +
+                std::to_string(16 * (i / 20)) + ".0>\n";
+  }
+  ASSERT_TRUE(LoadWith(spawners)) << level_->LastError();
+  EXPECT_EQ(badOpens.Take(), 1) << "a type file that fails is read once too";
+  EXPECT_EQ(units_->Types().Find("bad.uni"), nullptr);
+}
+
+// Names in other letter cases cost one resolution each per load: a level
+// naming its files in turn in two cases, over and over, scans the data folder
+// no more often than one naming each case once.
+TEST_F(LevelTest, ANameInAnotherLetterCaseIsResolvedOncePerLoad) {
+  for (int32_t i = 0; i < 180; ++i) Data("filler" + std::to_string(i) + ".txt", "x");
+  FileOpens scans(root_ / "data");
+  if (!scans.Watching()) GTEST_SKIP() << "no inotify here";
+  auto records = [](int32_t n) {
+    std::string text;
+    for (const char* record :
+         {"MAPTILEBITMAP file=%s.BMP tileheight=16 tilewidth=16\n", "MAPTILEDEFINE file=%s.DEF\n"}) {
+      for (int32_t i = 0; i < n; ++i) {
+        for (const char* name : {"TILES", "Tiles"}) {
+          std::string line = record;
+          text += line.replace(line.find("%s"), 2, name);
+        }
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) text += "MAPTILEDATA file=CELLS.MAP\nMAPTILEDATA file=Cells.Map\n";
+    for (int32_t i = 0; i < std::clamp(n, 2, 100); ++i) {
+      text += "<UNIT file=" + std::string(i % 2 ? "HERO.UNI" : "Hero.Uni") + " tileposx=" +
+              std::to_string(16 * (i % 20)) + ".0 tileposy=" + std::to_string(16 * (i / 20)) + ".0>\n";
+    }
+    return text;
+  };
+  Data("once.lev", records(1));
+  ASSERT_TRUE(level_->Load("data\\once.lev")) << level_->LastError();
+  const int32_t scansOnce = scans.Take();
+  Data("cases.lev", records(500));
+  ASSERT_TRUE(level_->Load("data\\cases.lev")) << level_->LastError();
+  EXPECT_EQ(scans.Take(), scansOnce) << "a name already seen in this load is not resolved again";
+  EXPECT_EQ(GameMap().TileBitmapFile(), "Tiles.BMP");
+  EXPECT_EQ(GameMap().CellFile(), "Cells.Map");
+  EXPECT_EQ(units_->CountUnits(), 100);
+  // Every record a spelling not seen before: the folder is listed once for all.
+  std::string fresh = records(1);
+  for (int32_t i = 0; i < 500; ++i) {
+    std::string name = "tiles.def";
+    for (size_t bit = 0; bit < name.size(); ++bit) {
+      if (((i + 1) >> bit) & 1) name[bit] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[bit])));
+    }
+    for (int32_t k = 0; k < i / 128; ++k) name = (k % 2 ? ".\\" : "./") + name;
+    fresh += "MAPTILEDEFINE file=" + name + "\n";
+  }
+  Data("fresh.lev", fresh);
+  ASSERT_TRUE(level_->Load("data\\fresh.lev")) << level_->LastError();
+  EXPECT_EQ(scans.Take(), scansOnce) << "names not seen before cost no folder scan of their own";
+}
+
+// More pictures named in turn than the registry has slots: each is decoded
+// once for its record (the one in effect once more at the end at the most),
+// on the tools' registry and on the game's; the same for an object type.
+TEST_F(LevelTest, MorePicturesThanSlotsAreEachDecodedOnce) {
+  constexpr int32_t kPictures = 140;
+  static_assert(kPictures > HeadlessWorldServices::kPictureSlots);
+  std::vector<std::unique_ptr<FileOpens>> opens;
+  std::string level, type;
+  for (int32_t i = 0; i < kPictures; ++i) {
+    const std::string name = "pic" + std::to_string(i) + ".bmp";
+    WriteBytes(root_ / "data" / name, world_test::MakeBmp(128, i == kPictures - 1 ? 48 : 32));
+    opens.push_back(std::make_unique<FileOpens>(root_ / "data" / name));
+    if (!opens.back()->Watching()) GTEST_SKIP() << "no inotify here";
+  }
+  for (int32_t round = 0; round < 10; ++round) {
+    for (int32_t i = 0; i < kPictures; ++i) {
+      level += "MAPTILEBITMAP file=pic" + std::to_string(i) + ".bmp tileheight=16 tilewidth=16\n";
+      type += "BITMAP file=pic" + std::to_string(i) + ".bmp tileheight=16 tilewidth=16\n";
+    }
+  }
+  Data("pictures.lev", level + "MAPTILEDEFINE file=tiles.def\nMAPTILEDATA file=cells.map\n");
+  Data("pictures.uni", type + "ANIMATION state=idle numframes=1\nFRAME tile=0 time=5\n");
+  const auto decodes = [&opens](int32_t& most) {
+    int32_t total = 0;
+    most = 0;
+    for (auto& file : opens) {
+      const int32_t n = file->Take();
+      total += n;
+      most = std::max(most, n);
+    }
+    return total;
+  };
+  world_test::OnEachRegistry([&](const std::function<int32_t()>& pictures) {
+    int32_t most = 0;
+    ASSERT_TRUE(level_->Load("data\\pictures.lev")) << level_->LastError();
+    EXPECT_LE(decodes(most), kPictures + 1);
+    EXPECT_LE(most, 2);
+    EXPECT_EQ(GameMap().TileCount(), 24) << "cut from the last picture named";
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(GetWorldServices().PictureSize(level_->backgroundPicture, width, height));
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(pictures(), 1) << "only the picture in effect stays registered";
+    level_->Unload();
+    {
+      ObjectTypeList list;
+      const ObjectType* t = list.Acquire("pictures.uni");
+      ASSERT_NE(t, nullptr);
+      EXPECT_LE(decodes(most), kPictures + 1);
+      EXPECT_LE(most, 2);
+      EXPECT_EQ(t->tilesDown, 3) << "the last picture named";
+      EXPECT_EQ(pictures(), 1);
+    }
+    EXPECT_EQ(pictures(), 0);
+  });
+}
+
+// Two loose files whose names differ only in letter case are two files: the
+// last record names the one in effect, for tile pictures, definitions, cells,
+// object types and their pictures, on both registries.
+TEST_F(LevelTest, LooseFilesWhoseNamesDifferOnlyInCaseAreTwoFiles) {
+  WriteBytes(root_ / "data" / "Tiles.bmp", world_test::MakeBmp(128, 48));
+  Data("TILES.DEF", "TILE number=5 type=floor\n");
+  std::vector<uint8_t> cells = CellFileBytes();
+  cells[4] = 7;  // cell (0, 0)
+  WriteBytes(root_ / "data" / "CELLS.MAP", cells);
+  WriteBytes(root_ / "data" / "Sprites.bmp", world_test::MakeBmp(64, 16));
+  Data("HERO.UNI", "BITMAP file=Sprites.bmp tileheight=16 tilewidth=16\nOBJECTTYPE type=character\n"
+                   "ANIMATION state=idle numframes=1\nFRAME tile=3 time=5\n");
+  struct Case {
+    const char* picture[2];
+    const char* definitions[2];
+    const char* cellFile[2];
+    int32_t tiles, pictureHeight;
+    TileType tile5;
+    int32_t cell00;
+  };
+  const Case cases[] = {
+      {{"tiles.bmp", "Tiles.bmp"}, {"tiles.def", "TILES.DEF"}, {"cells.map", "CELLS.MAP"}, 24, 48, TileType::Floor, 7},
+      {{"Tiles.bmp", "tiles.bmp"}, {"TILES.DEF", "tiles.def"}, {"CELLS.MAP", "cells.map"}, 16, 32,
+       TileType::Obstruction, 2},
+  };
+  world_test::OnEachRegistry([&](const std::function<int32_t()>&) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.picture[1]);
+      std::string text;
+      for (const char* picture : c.picture) {
+        text += "MAPTILEBITMAP file=" + std::string(picture) + " tileheight=16 tilewidth=16\n";
+      }
+      for (const char* definitions : c.definitions) text += "MAPTILEDEFINE file=" + std::string(definitions) + "\n";
+      for (const char* cellFile : c.cellFile) text += "MAPTILEDATA file=" + std::string(cellFile) + "\n";
+      text += "<UNIT file=hero.uni tileposx=16.0 tileposy=16.0>\n<UNIT file=HERO.UNI tileposx=32.0 tileposy=16.0>\n";
+      Data("cases.lev", text);
+      ASSERT_TRUE(level_->Load("data\\cases.lev")) << level_->LastError();
+      EXPECT_EQ(GameMap().TileCount(), c.tiles);
+      int32_t width = 0, height = 0;
+      ASSERT_TRUE(GetWorldServices().PictureSize(level_->backgroundPicture, width, height));
+      EXPECT_EQ(height, c.pictureHeight);
+      ASSERT_NE(GameMap().GetTileDef(5), nullptr);
+      EXPECT_EQ(GameMap().GetTileDef(5)->type, c.tile5);
+      EXPECT_EQ(GameMap().GetCellLayer(0, 0, 0), c.cell00);
+
+      const ObjectType* lower = units_->Types().Find("hero.uni");
+      const ObjectType* upper = units_->Types().Find("HERO.UNI");
+      ASSERT_NE(lower, nullptr);
+      ASSERT_NE(upper, nullptr);
+      EXPECT_EQ(lower->kind, ObjectKind::Friendly);
+      EXPECT_EQ(upper->kind, ObjectKind::Character);
+      EXPECT_EQ(upper->GetAnimation(UnitState::Idle)->frames[0].tile, 3);
+      ASSERT_TRUE(GetWorldServices().PictureSize(lower->picture, width, height));
+      EXPECT_EQ(width, 32);
+      ASSERT_TRUE(GetWorldServices().PictureSize(upper->picture, width, height));
+      EXPECT_EQ(width, 64);
+    }
+    level_->Unload();
+  });
 }
 
 // A map record that fails says why: the map's reason follows the colon.

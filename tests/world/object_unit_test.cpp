@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/random.h"
+#include "support/bmp_builder.h"
+#include "support/child_process.h"
+#include "support/file_opens.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/unit.h"
+#include "each_registry.h"
 #include "world_fixture.h"
 
 namespace {
@@ -134,6 +139,90 @@ TEST_F(ObjectTypeTest, HostileSizesAndOffsetsAreHeldToWhatAPictureCanHave) {
   for (const char* sizes : {"tileheight=-2147483648 tilewidth=16", "tileheight=16 tilewidth=-1"}) {
     EXPECT_EQ(Load("small.uni", std::string("BITMAP file=sprites.bmp ") + sizes + "\n"), nullptr) << sizes;
   }
+}
+
+// A sprite sheet cut into more tile rectangles than there is memory for
+// (a 4096 x 4096 picture of 1-pixel tiles asks for 256 MB) fails that load
+// with a reason instead of ending the program.
+TEST_F(ObjectTypeTest, TileRectanglesWithoutTheMemoryForThemFailTheLoadWithAReason) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address limits do not work with the address sanitizer";
+  constexpr int kSide = 4096;  // 8 MB of 4-bit pixels on disk, 64 MB of kept pixels
+  WriteBytes(root_ / "data" / "huge.bmp", testsupport::BmpWithHeader(kSide, kSide, 4, 54 + 16 * 4, kSide / 2));
+  Data("dust.uni", "BITMAP file=huge.bmp tileheight=1 tilewidth=1\nANIMATION state=idle numframes=1\n");
+  const int code = RunInChild([&] {
+    const AddressLimitAbove limit(uint64_t{200} << 20);
+    ObjectType type;
+    if (type.Load("dust.uni")) return 2;
+    if (!type.tileRects.empty()) return 3;
+    return type.LastError().find("no memory for 16777216 tile rectangles") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "a negative code is the signal that ended the child";
+
+  // Only the last line's rectangles are built: earlier lines of 1-pixel tiles
+  // cost neither the memory nor the time.
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "BITMAP file=huge.bmp tileheight=1 tilewidth=1\n";
+  Data("dusty.uni", lines + "BITMAP file=huge.bmp tileheight=256 tilewidth=256\nANIMATION state=idle numframes=1\n");
+  const int built = RunInChild([&] {
+    const AddressLimitAbove limit(uint64_t{200} << 20);
+    ObjectType type;
+    if (!type.Load("dusty.uni")) return 2;
+    return type.tileRects.size() == 256 ? 0 : 1;
+  });
+  EXPECT_EQ(built, 0) << "a negative code is the signal that ended the child";
+}
+
+// A type that names its picture again on every BITMAP line, or names two in
+// turn, decodes each picture once and keeps the last one named.
+TEST_F(ObjectTypeTest, RepeatedBitmapLinesDecodeEachPictureOnce) {
+  WriteBytes(root_ / "data" / "other.bmp", world_test::MakeBmp(64, 48));
+  FileOpens spriteOpens(root_ / "data" / "sprites.bmp"), otherOpens(root_ / "data" / "other.bmp");
+  if (!spriteOpens.Watching() || !otherOpens.Watching()) GTEST_SKIP() << "no inotify here";
+  const std::string sprites = "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n";
+  const std::string other = "BITMAP file=other.bmp tileheight=16 tilewidth=16\n";
+  const std::string bare = "BITMAP tileheight=8 tilewidth=8\n";
+  auto times = [](const std::string& text, int32_t n) {
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bitmaps;
+    bool otherNamed;
+    int32_t tilesAcross;
+  };
+  const Case cases[] = {
+      {"the same line 1000 times", times(sprites, 1000), false, 2},
+      {"two pictures in turn", times(other + sprites, 300), true, 2},
+      {"lines without a file between", times(sprites + bare, 300), false, 4},
+      {"the other picture last", times(sprites + other, 300), true, 4},
+  };
+  world_test::OnEachRegistry([&](const std::function<int32_t()>& pictures) {
+    {
+      ObjectTypeList plain;
+      ASSERT_NE(plain.Acquire("hero.uni"), nullptr);
+    }
+    const int32_t once = spriteOpens.Take();
+    ASSERT_GT(once, 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Data("marine.uni", c.bitmaps + "ANIMATION state=idle numframes=1\nFRAME tile=0 time=5\n");
+      {
+        ObjectTypeList list;
+        const ObjectType* type = list.Acquire("marine.uni");
+        ASSERT_NE(type, nullptr);
+        EXPECT_LE(spriteOpens.Take(), once) << "each picture is decoded once at the most";
+        EXPECT_LE(otherOpens.Take(), c.otherNamed ? once : 0);
+        EXPECT_EQ(type->tilesAcross, c.tilesAcross);
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(GetWorldServices().PictureSize(type->picture, width, height));
+        EXPECT_EQ(width, c.tilesAcross == 4 && c.otherNamed ? 64 : 32) << "the last picture named";
+        EXPECT_EQ(pictures(), 1) << "only the kept picture stays registered";
+      }
+      EXPECT_EQ(pictures(), 0);
+    }
+  });
 }
 
 TEST_F(ObjectTypeTest, ListSharesTypesByNameHash) {
