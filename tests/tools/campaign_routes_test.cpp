@@ -232,6 +232,13 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
       {"training2.lev", 4000, {"161-188:Right", "188-208:Up", "208-301:Right", "301-324:Up", "324-369:Right",
                                "369-392:Down", "392-415:Right", "415-438:Down", "438-478:Right", "478-503:Down",
                                "503-620:Right", "620-621:Left", "621-4000:Fire"}},
+      // Back across the pen's start room from its panel: a short step back
+      // along the door's row, a walk to the start room's west wall, and the
+      // rows beside the door's, then fire back through the door.
+      {"training2.lev", 4000, {"161-221:Left", "221-222:Right", "222-4000:Fire"}},
+      {"training2.lev", 4000, {"161-201:Fire", "201-480:Left", "480-481:Right", "481-4000:Fire"}},
+      {"training2.lev", 4000, {"161-190:Up", "190-400:Left", "400-430:Down", "430-431:Right", "431-4000:Fire"}},
+      {"training2.lev", 4000, {"161-190:Down", "190-400:Left", "400-401:Right", "401-4000:Fire"}},
   };
   std::vector<std::string> faults;
   const std::vector<Chain> chains = Chains(faults);
