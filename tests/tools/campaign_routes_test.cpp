@@ -186,19 +186,9 @@ TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
   }
 }
 
-// A player who wakes a boss, walks away from it along the deck and then turns
-// and fires back: the shots fly the whole line of fire and a boss is slower
-// than a walking marine, so where a deck leaves a long line open the boss dies
-// far off screen (on deck 6 the brood mother fell 400 px away). Each leg plays
-// its deck from where the campaign's routes bring the player.
-TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
-  struct WalkAway {
-    const char* level;
-    int32_t frames;
-    std::vector<const char*> holds;  // from the panel that wakes the boss on
-  };
-  // Each deck's way to the panel that wakes its boss, as its route walks it.
-  const std::map<std::string, std::vector<const char*>> panels = {
+// Each boss deck's way to the panel that wakes its boss, as its route walks it.
+const std::map<std::string, std::vector<const char*>>& BossPanels() {
+  static const std::map<std::string, std::vector<const char*>> panels = {
       {"level6.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-114:Down+Fire", "114-115:Right",
                       "115-126:Right+Fire"}},
       {"level7.lev", {"0-1:Right", "1-46:Right+Fire", "46-47:Down", "47-115:Down+Fire", "115-116:Down",
@@ -209,6 +199,34 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
                       "389-390:Down", "390-481:Down+Fire", "481-482:Down", "482-619:Down+Fire", "619-620:Down",
                       "620-653:Down+Fire", "653-654:Down", "654-699:Down+Fire", "699-700:Right"}},
       {"training2.lev", {"0-1:Right+NextWeapon", "1-91:Right+Fire", "91-92:Down", "92-160:Down+Fire", "160-161:Right"}},
+  };
+  return panels;
+}
+
+// A run of the campaign's chain up to `leg`'s deck, with `leg` in place of that deck's route.
+bool ChainUpTo(const std::vector<Chain>& chains, const RunLeg& leg, RunOptions& options) {
+  const Chain* chain = nullptr;
+  size_t at = 0;
+  for (const Chain& c : chains)
+    for (size_t i = 0; i < c.options.then.size(); ++i)
+      if (c.options.then[i].level == leg.level) chain = &c, at = i;
+  if (chain == nullptr) return false;
+  options = chain->options;
+  options.then.resize(at);
+  options.then.push_back(leg);
+  return true;
+}
+
+// A player who wakes a boss, walks away from it along the deck and then turns
+// and fires back: the shots fly the whole line of fire and a boss is slower
+// than a walking marine, so where a deck leaves a long line open the boss dies
+// far off screen (on deck 6 the brood mother fell 400 px away). Each leg plays
+// its deck from where the campaign's routes bring the player.
+TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
+  struct WalkAway {
+    const char* level;
+    int32_t frames;
+    std::vector<const char*> holds;  // from the panel that wakes the boss on
   };
   const std::vector<WalkAway> legs = {
       // Into the chamber, down past the boss, right along a row to the far wall, then fire back.
@@ -247,18 +265,10 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
     RunLeg leg;
     leg.level = walk.level;
     leg.frames = walk.frames;
-    for (const char* hold : panels.at(walk.level)) leg.holds.push_back(Hold(hold));
+    for (const char* hold : BossPanels().at(walk.level)) leg.holds.push_back(Hold(hold));
     for (const char* hold : walk.holds) leg.holds.push_back(Hold(hold));
-    // The campaign's chain up to the leg's deck, the leg in place of its route.
-    const Chain* chain = nullptr;
-    size_t at = 0;
-    for (const Chain& c : chains)
-      for (size_t i = 0; i < c.options.then.size(); ++i)
-        if (c.options.then[i].level == walk.level) chain = &c, at = i;
-    ASSERT_NE(chain, nullptr) << walk.level << " is no later level of a campaign";
-    RunOptions options = chain->options;
-    options.then.resize(at);
-    options.then.push_back(leg);
+    RunOptions options;
+    ASSERT_TRUE(ChainUpTo(chains, leg, options)) << walk.level << " is no later level of a campaign";
     std::string out, error;
     ASSERT_EQ(RunLevel(options, out, error), 0) << walk.level << ": " << error << out;
     const size_t from = out.rfind("start counters:");
@@ -266,6 +276,61 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
     EXPECT_TRUE(out.find("game mode: Boss", from) != std::string::npos || out.find("boss: died", from) != std::string::npos)
         << walk.level << "'s boss never woke:\n" << out;
     ExpectBossDiesInView(out, from, std::string::npos, std::string("a walk away on ") + walk.level);
+  }
+}
+
+// A marine who stands at the panel until the boss has him dies under it and
+// comes back blinking where he fell, still inside its box: while he blinks
+// nothing holds him, after it the touch holds him where he stands. Walking
+// away (without firing) at once in each open direction must free him for
+// good: one life lost, no second death. West of the pen's panel a crate pair
+// stands two cells back, so that walk turns up the lane beside it.
+TEST_F(CampaignRoutes, AMarineCaughtByABossWalksFreeWhileHeBlinks) {
+  struct Caught {
+    const char* level;
+    int32_t walkFrom;  // shortly after he fell: the dying animation, then the blink
+    std::vector<std::vector<const char*>> walks;
+  };
+  constexpr int32_t kWalkFrames = 270, kAfterFrames = 100;
+  const std::vector<Caught> decks = {
+      {"training2.lev", 740, {{"Left:30", "Up"}, {"Up"}, {"Down"}, {"Right"}}},
+      {"level6.lev", 430, {{"Left"}, {"Up"}, {"Down"}, {"Right"}}},
+      {"level7.lev", 635, {{"Left"}, {"Up"}, {"Down"}, {"Right"}}},
+      {"level8.lev", 1430, {{"Left"}, {"Up"}, {"Down"}, {"Right"}}},
+  };
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  for (const Caught& deck : decks) {
+    for (const std::vector<const char*>& walk : deck.walks) {
+      RunLeg leg;
+      leg.level = deck.level;
+      leg.frames = deck.walkFrom + kWalkFrames + kAfterFrames;
+      for (const char* hold : BossPanels().at(deck.level)) leg.holds.push_back(Hold(hold));
+      // Each step is DIRECTION[:FRAMES]; the last one walks out the rest.
+      std::string described;
+      int32_t from = deck.walkFrom;
+      for (size_t i = 0; i < walk.size(); ++i) {
+        const std::string step = walk[i];
+        const size_t colon = step.find(':');
+        const int32_t to = i + 1 == walk.size() ? deck.walkFrom + kWalkFrames
+                                                : from + std::atoi(step.c_str() + colon + 1);
+        const std::string hold = std::to_string(from) + "-" + std::to_string(to) + ":" + step.substr(0, colon);
+        leg.holds.push_back(Hold(hold.c_str()));
+        described += " " + hold;
+        from = to;
+      }
+      RunOptions options;
+      ASSERT_TRUE(ChainUpTo(chains, leg, options)) << deck.level << " is no later level of a campaign";
+      std::string out, error;
+      ASSERT_EQ(RunLevel(options, out, error), 0) << deck.level << ": " << error << out;
+      const size_t start = out.rfind("start counters:");
+      ASSERT_NE(start, std::string::npos) << deck.level << " was never reached:\n" << out;
+      const int before = Counter(out, "start counters:", "Lives", start);
+      const int after = Counter(out, "counters:", "Lives", out.find('\n', start));
+      EXPECT_EQ(after, before - 1) << "on " << deck.level << " the marine caught by the boss, walking" << described
+                                   << ", lost " << before - after << " lives (one: he dies, then walks free)";
+    }
   }
 }
 
