@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
 #include "support/scratch_dir.h"
 #include "tools/level_runner.h"
 #include "world/headless_world_services.h"
@@ -198,7 +199,7 @@ const std::map<std::string, std::vector<const char*>>& BossPanels() {
                       "115-297:Right+Fire", "297-298:Up", "298-343:Up+Fire", "343-344:Right", "344-389:Right+Fire",
                       "389-390:Down", "390-481:Down+Fire", "481-482:Down", "482-619:Down+Fire", "619-620:Down",
                       "620-653:Down+Fire", "653-654:Down", "654-699:Down+Fire", "699-700:Right"}},
-      {"training2.lev", {"0-1:Right+NextWeapon", "1-91:Right+Fire", "91-92:Down", "92-160:Down+Fire", "160-161:Right"}},
+      {"training2.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-160:Down+Fire", "160-161:Right"}},
   };
   return panels;
 }
@@ -332,6 +333,26 @@ TEST_F(CampaignRoutes, AMarineCaughtByABossWalksFreeWhileHeBlinks) {
                                    << ", lost " << before - after << " lives (one: he dies, then walks free)";
     }
   }
+}
+
+// The firing range hands the plasma rifle out drawn, and the pen after it
+// starts with it still drawn when the player never changed weapon: a new hand
+// who missed what Shift does fought the behemoth with the pistol.
+TEST_F(CampaignRoutes, TheTestPenStartsWithTheRangesRifleDrawn) {
+  constexpr int kPlasmaRifle = 4;  // its place in the weapon table
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  ASSERT_EQ(chains.size(), 2u);
+  const Chain& training = chains[1];
+  ASSERT_EQ(training.options.level, "data\\training01.lev");
+  for (const RunHold& hold : training.options.holds)
+    ASSERT_EQ(hold.actions & (1u << static_cast<int>(InputAction::kNextWeapon)), 0u) << "the range's route changes weapon";
+  std::string out, error;
+  ASSERT_EQ(RunLevel(training.options, out, error), 0) << error;
+  // The first level's start is the level file's own; the pen's is what the range left.
+  const size_t pen = out.find("start counters:");
+  ASSERT_NE(pen, std::string::npos) << out;
+  EXPECT_EQ(Counter(out, "start counters:", "CurrentWeapon", pen), kPlasmaRifle) << out;
 }
 
 // A level change keeps what the player had: each later level starts with the
