@@ -482,6 +482,20 @@ void PaintTile(Image& im, int x, int y, std::string_view p, uint32_t seed) {
     }
     im.Fill(x + 15, y + 12, 2, 8, kHazardBlack);
     im.Fill(x + 15, y + 24, 2, 2, kHazardBlack);
+  } else if (p == "switch") {
+    // A floor switch: a square blue pressure pad sunk in a steel frame with
+    // bolts at its corners, lit from the top left; nothing like a mine.
+    Plate(im, x, y, kFloor, n);
+    im.Fill(x + 5, y + 5, 22, 22, kSteelDark);
+    im.Frame(x + 5, y + 5, 22, 22, kSteelLight);
+    for (int j = 0; j < 14; ++j)
+      for (int i = 0; i < 14; ++i) {
+        const double lit = 1.0 - (i + j) / 26.0;
+        im.Set(x + 9 + i, y + 9 + j, Mix({30, 70, 170}, {120, 190, 255}, lit));
+      }
+    im.Frame(x + 9, y + 9, 14, 14, {20, 40, 110});
+    for (const int bx : {6, 24})
+      for (const int by : {6, 24}) im.Fill(x + bx, y + by, 2, 2, kSteelLight);
   } else {
     im.Fill(x, y, kTileSize, kTileSize, {255, 0, 128});  // unreachable: names are checked first
   }
@@ -492,7 +506,8 @@ constexpr std::string_view kTilePainters[] = {
     "railbottom", "railtop", "railright", "railleft", "cornerbr", "cornertr", "cornertl", "cornerbl",
     "bulkhead", "pipes", "window", "grating", "grating2", "hazard", "lift", "termdown", "termup",
     "postleft", "postright", "posttop", "postbottom", "trackh", "trackv", "acid", "blood", "resin",
-    "crate", "vent", "light", "machine", "reactor", "warning", "shade", "shaderivets", "shadelb", "shadert"};
+    "crate", "vent", "light", "machine", "reactor", "warning", "switch", "shade", "shaderivets", "shadelb",
+    "shadert"};
 
 }  // namespace
 

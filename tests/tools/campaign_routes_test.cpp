@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
 #include "support/scratch_dir.h"
 #include "tools/level_runner.h"
 #include "world/headless_world_services.h"
@@ -186,6 +187,37 @@ TEST_F(CampaignRoutes, EveryCampaignWinsAsAChain) {
   }
 }
 
+// Each boss deck's way to the panel that wakes its boss, as its route walks it.
+const std::map<std::string, std::vector<const char*>>& BossPanels() {
+  static const std::map<std::string, std::vector<const char*>> panels = {
+      {"level6.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-114:Down+Fire", "114-115:Right",
+                      "115-126:Right+Fire"}},
+      {"level7.lev", {"0-1:Right", "1-46:Right+Fire", "46-47:Down", "47-115:Down+Fire", "115-116:Down",
+                      "116-126:Down+Fire", "126-127:Down", "127-172:Down+Fire", "172-173:Right", "173-240:Right+Fire",
+                      "240-241:Down", "241-263:Down+Fire", "263-264:Right", "264-275:Right+Fire"}},
+      {"level8.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Up", "92-114:Up+Fire", "114-115:Right",
+                      "115-297:Right+Fire", "297-298:Up", "298-343:Up+Fire", "343-344:Right", "344-389:Right+Fire",
+                      "389-390:Down", "390-481:Down+Fire", "481-482:Down", "482-619:Down+Fire", "619-620:Down",
+                      "620-653:Down+Fire", "653-654:Down", "654-699:Down+Fire", "699-700:Right"}},
+      {"training2.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-160:Down+Fire", "160-161:Right"}},
+  };
+  return panels;
+}
+
+// A run of the campaign's chain up to `leg`'s deck, with `leg` in place of that deck's route.
+bool ChainUpTo(const std::vector<Chain>& chains, const RunLeg& leg, RunOptions& options) {
+  const Chain* chain = nullptr;
+  size_t at = 0;
+  for (const Chain& c : chains)
+    for (size_t i = 0; i < c.options.then.size(); ++i)
+      if (c.options.then[i].level == leg.level) chain = &c, at = i;
+  if (chain == nullptr) return false;
+  options = chain->options;
+  options.then.resize(at);
+  options.then.push_back(leg);
+  return true;
+}
+
 // A player who wakes a boss, walks away from it along the deck and then turns
 // and fires back: the shots fly the whole line of fire and a boss is slower
 // than a walking marine, so where a deck leaves a long line open the boss dies
@@ -196,19 +228,6 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
     const char* level;
     int32_t frames;
     std::vector<const char*> holds;  // from the panel that wakes the boss on
-  };
-  // Each deck's way to the panel that wakes its boss, as its route walks it.
-  const std::map<std::string, std::vector<const char*>> panels = {
-      {"level6.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Down", "92-114:Down+Fire", "114-115:Right",
-                      "115-126:Right+Fire"}},
-      {"level7.lev", {"0-1:Right", "1-46:Right+Fire", "46-47:Down", "47-115:Down+Fire", "115-116:Down",
-                      "116-126:Down+Fire", "126-127:Down", "127-172:Down+Fire", "172-173:Right", "173-240:Right+Fire",
-                      "240-241:Down", "241-263:Down+Fire", "263-264:Right", "264-275:Right+Fire"}},
-      {"level8.lev", {"0-1:Right", "1-91:Right+Fire", "91-92:Up", "92-114:Up+Fire", "114-115:Right",
-                      "115-297:Right+Fire", "297-298:Up", "298-343:Up+Fire", "343-344:Right", "344-389:Right+Fire",
-                      "389-390:Down", "390-481:Down+Fire", "481-482:Down", "482-619:Down+Fire", "619-620:Down",
-                      "620-653:Down+Fire", "653-654:Down", "654-699:Down+Fire", "699-700:Right"}},
-      {"training2.lev", {"0-1:Right+NextWeapon", "1-91:Right+Fire", "91-92:Down", "92-160:Down+Fire", "160-161:Right"}},
   };
   const std::vector<WalkAway> legs = {
       // Into the chamber, down past the boss, right along a row to the far wall, then fire back.
@@ -232,6 +251,13 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
       {"training2.lev", 4000, {"161-188:Right", "188-208:Up", "208-301:Right", "301-324:Up", "324-369:Right",
                                "369-392:Down", "392-415:Right", "415-438:Down", "438-478:Right", "478-503:Down",
                                "503-620:Right", "620-621:Left", "621-4000:Fire"}},
+      // Back across the pen's start room from its panel: a short step back
+      // along the door's row, a walk to the start room's west wall, and the
+      // rows beside the door's, then fire back through the door.
+      {"training2.lev", 4000, {"161-221:Left", "221-222:Right", "222-4000:Fire"}},
+      {"training2.lev", 4000, {"161-201:Fire", "201-480:Left", "480-481:Right", "481-4000:Fire"}},
+      {"training2.lev", 4000, {"161-190:Up", "190-400:Left", "400-430:Down", "430-431:Right", "431-4000:Fire"}},
+      {"training2.lev", 4000, {"161-190:Down", "190-400:Left", "400-401:Right", "401-4000:Fire"}},
   };
   std::vector<std::string> faults;
   const std::vector<Chain> chains = Chains(faults);
@@ -240,18 +266,10 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
     RunLeg leg;
     leg.level = walk.level;
     leg.frames = walk.frames;
-    for (const char* hold : panels.at(walk.level)) leg.holds.push_back(Hold(hold));
+    for (const char* hold : BossPanels().at(walk.level)) leg.holds.push_back(Hold(hold));
     for (const char* hold : walk.holds) leg.holds.push_back(Hold(hold));
-    // The campaign's chain up to the leg's deck, the leg in place of its route.
-    const Chain* chain = nullptr;
-    size_t at = 0;
-    for (const Chain& c : chains)
-      for (size_t i = 0; i < c.options.then.size(); ++i)
-        if (c.options.then[i].level == walk.level) chain = &c, at = i;
-    ASSERT_NE(chain, nullptr) << walk.level << " is no later level of a campaign";
-    RunOptions options = chain->options;
-    options.then.resize(at);
-    options.then.push_back(leg);
+    RunOptions options;
+    ASSERT_TRUE(ChainUpTo(chains, leg, options)) << walk.level << " is no later level of a campaign";
     std::string out, error;
     ASSERT_EQ(RunLevel(options, out, error), 0) << walk.level << ": " << error << out;
     const size_t from = out.rfind("start counters:");
@@ -260,6 +278,81 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
         << walk.level << "'s boss never woke:\n" << out;
     ExpectBossDiesInView(out, from, std::string::npos, std::string("a walk away on ") + walk.level);
   }
+}
+
+// A marine who stands at the panel until the boss has him dies under it and
+// comes back blinking where he fell, still inside its box: while he blinks
+// nothing holds him, after it the touch holds him where he stands. Walking
+// away (without firing) at once in each open direction must free him for
+// good: one life lost, no second death. West of the pen's panel a crate pair
+// stands two cells back, so that walk turns up the lane beside it.
+TEST_F(CampaignRoutes, AMarineCaughtByABossWalksFreeWhileHeBlinks) {
+  struct Caught {
+    const char* level;
+    int32_t walkFrom;  // shortly after he fell: the dying animation, then the blink
+    std::vector<std::vector<const char*>> walks;
+  };
+  constexpr int32_t kWalkFrames = 270, kAfterFrames = 100;
+  const std::vector<Caught> decks = {
+      {"training2.lev", 740, {{"Left:30", "Up"}, {"Up"}, {"Down"}, {"Right"}}},
+      {"level6.lev", 430, {{"Left"}, {"Up"}, {"Down"}, {"Right"}}},
+      {"level7.lev", 635, {{"Left"}, {"Up"}, {"Down"}, {"Right"}}},
+      {"level8.lev", 1430, {{"Left"}, {"Up"}, {"Down"}, {"Right"}}},
+  };
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  for (const Caught& deck : decks) {
+    for (const std::vector<const char*>& walk : deck.walks) {
+      RunLeg leg;
+      leg.level = deck.level;
+      leg.frames = deck.walkFrom + kWalkFrames + kAfterFrames;
+      for (const char* hold : BossPanels().at(deck.level)) leg.holds.push_back(Hold(hold));
+      // Each step is DIRECTION[:FRAMES]; the last one walks out the rest.
+      std::string described;
+      int32_t from = deck.walkFrom;
+      for (size_t i = 0; i < walk.size(); ++i) {
+        const std::string step = walk[i];
+        const size_t colon = step.find(':');
+        const int32_t to = i + 1 == walk.size() ? deck.walkFrom + kWalkFrames
+                                                : from + std::atoi(step.c_str() + colon + 1);
+        const std::string hold = std::to_string(from) + "-" + std::to_string(to) + ":" + step.substr(0, colon);
+        leg.holds.push_back(Hold(hold.c_str()));
+        described += " " + hold;
+        from = to;
+      }
+      RunOptions options;
+      ASSERT_TRUE(ChainUpTo(chains, leg, options)) << deck.level << " is no later level of a campaign";
+      std::string out, error;
+      ASSERT_EQ(RunLevel(options, out, error), 0) << deck.level << ": " << error << out;
+      const size_t start = out.rfind("start counters:");
+      ASSERT_NE(start, std::string::npos) << deck.level << " was never reached:\n" << out;
+      const int before = Counter(out, "start counters:", "Lives", start);
+      const int after = Counter(out, "counters:", "Lives", out.find('\n', start));
+      EXPECT_EQ(after, before - 1) << "on " << deck.level << " the marine caught by the boss, walking" << described
+                                   << ", lost " << before - after << " lives (one: he dies, then walks free)";
+    }
+  }
+}
+
+// The firing range hands the plasma rifle out drawn, and the pen after it
+// starts with it still drawn when the player never changed weapon: a new hand
+// who missed what Shift does fought the behemoth with the pistol.
+TEST_F(CampaignRoutes, TheTestPenStartsWithTheRangesRifleDrawn) {
+  constexpr int kPlasmaRifle = 4;  // its place in the weapon table
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  ASSERT_EQ(chains.size(), 2u);
+  const Chain& training = chains[1];
+  ASSERT_EQ(training.options.level, "data\\training01.lev");
+  for (const RunHold& hold : training.options.holds)
+    ASSERT_EQ(hold.actions & (1u << static_cast<int>(InputAction::kNextWeapon)), 0u) << "the range's route changes weapon";
+  std::string out, error;
+  ASSERT_EQ(RunLevel(training.options, out, error), 0) << error;
+  // The first level's start is the level file's own; the pen's is what the range left.
+  const size_t pen = out.find("start counters:");
+  ASSERT_NE(pen, std::string::npos) << out;
+  EXPECT_EQ(Counter(out, "start counters:", "CurrentWeapon", pen), kPlasmaRifle) << out;
 }
 
 // A level change keeps what the player had: each later level starts with the

@@ -408,7 +408,7 @@ TEST_F(EditorRoundTripTest, AnEditedDeckKeepsItsAISlots) {
   ASSERT_EQ(units_->AISlots()[0].aiHighState, AIHighState::Charge);
   const int32_t brute = units_->AISlots()[0].unitIndex;
   ASSERT_GT(brute, 2);
-  ASSERT_EQ(units_->GetUnit(brute)->type->file, "enemy5.uni");
+  ASSERT_EQ(units_->GetUnit(brute)->type->file, "brute.uni");
   // The first unit below the brute that is none of the player's.
   int32_t doomed = -1;
   for (int32_t slot = 0; slot < brute && doomed == -1; ++slot) {
@@ -433,7 +433,7 @@ TEST_F(EditorRoundTripTest, AnEditedDeckKeepsItsAISlots) {
   units_->Clear();
   OpenLevel("data\\level2.lev");
   EXPECT_EQ(units_->CountUnits(), unitsBefore - 1);
-  EXPECT_EQ(aiUnits(), std::vector<std::string>{"enemy5.uni " + std::to_string(brute - 1)})
+  EXPECT_EQ(aiUnits(), std::vector<std::string>{"brute.uni " + std::to_string(brute - 1)})
       << "the brute came back one slot lower, and its AI slot with it";
 
   const std::string out = RunData("level2.lev --frames 200");
