@@ -97,6 +97,16 @@ void BM_GameViewFrame(benchmark::State& state) {
   DrawGameView(context);
   display->Device().SetQuadLog(nullptr);
   platform::RenderDevice& device = display->Device();
+  // What the frame shows, as a checksum: a change to the drawing path that
+  // should leave the picture alone must leave this number alone.
+  display->CaptureNextFrame();
+  DrawGameView(context);
+  std::vector<uint32_t> shown;
+  int shownW = 0, shownH = 0;
+  uint32_t checksum = 2166136261u;
+  if (display->TakeCapture(shown, shownW, shownH)) {
+    for (const uint32_t p : shown) checksum = (checksum ^ (p & 0xffffffu)) * 16777619u;
+  }
 
   // Both frames end in a present and leave a cleared output behind, as the
   // game's Flip does; they take turns going first so neither pays for the other.
@@ -138,6 +148,7 @@ void BM_GameViewFrame(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["quads"] = static_cast<double>(quads.size());
+  state.counters["frame_checksum"] = static_cast<double>(checksum);
   state.counters["game_us"] = seconds[0] / n * 1e6;
   state.counters["direct_us"] = seconds[1] / n * 1e6;
   state.counters["bare_us"] = seconds[2] / n * 1e6;

@@ -256,7 +256,9 @@ uint64_t QuadDisplay::CreateLayerPicture(int32_t width, int32_t height) {
   if (!initialised_ || !device_.IsOpen() || width <= 0 || height <= 0) return 0;
   if (!layerPicture_ || !layerPicture_->IsValid() || layerPicture_->Width() != width ||
       layerPicture_->Height() != height) {
-    layerPicture_ = device_.CreateTargetTexture(width, height);
+    // The map is the first thing a frame draws, over the cleared frame: its
+    // clear texels show black either way.
+    layerPicture_ = device_.CreateTargetTexture(width, height, true);
     if (!layerPicture_) return 0;
   }
   if (!device_.SetTarget(layerPicture_.get())) return 0;

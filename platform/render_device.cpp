@@ -360,10 +360,12 @@ std::unique_ptr<RenderTexture> RenderDevice::CreateTexture(std::span<const uint3
   return WrapTexture(texture, width, height);
 }
 
-std::unique_ptr<RenderTexture> RenderDevice::CreateTargetTexture(int width, int height) {
+std::unique_ptr<RenderTexture> RenderDevice::CreateTargetTexture(int width, int height, bool opaque) {
   if (!renderer_ || width <= 0 || height <= 0 || !SDL_RenderTargetSupported(renderer_)) return nullptr;
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  // An opaque picture in the small frame's own format is copied onto it
+  // byte for byte, where an alpha channel to drop costs a pass per pixel.
+  const Uint32 format = opaque && frameFormat_ != 0 ? frameFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!texture) return nullptr;
   return WrapTexture(texture, width, height);
 }

@@ -96,7 +96,9 @@ class RenderDevice {
   std::unique_ptr<RenderTexture> CreateTexture(std::span<const uint32_t> argb, int width,
                                                int height);
   // A texture the device can draw into (SetTarget). Null where the renderer has no render targets.
-  std::unique_ptr<RenderTexture> CreateTargetTexture(int width, int height);
+  // opaque: every texel is drawn as opaque (clear texels show black), which
+  // on the software renderer's small frame lets it be copied without a pass.
+  std::unique_ptr<RenderTexture> CreateTargetTexture(int width, int height, bool opaque = false);
   // Draws into the target texture from now on (with no scaling), or into the
   // output again for none. False when the texture is not this device's.
   bool SetTarget(const RenderTexture* target);
