@@ -149,6 +149,41 @@ TEST_F(UnitUpdateTest, PushOutOfWalls) {
   }
 }
 
+// The walls cheat lets the player alone through walls; the editor switch
+// with Use held triples his speed.
+TEST_F(UnitUpdateTest, CheatsAndTheEditorSwitchMoveThePlayer) {
+  struct Case {
+    const char* name;
+    bool walls, editor;
+    std::initializer_list<int32_t> keys;
+    float endX;
+  };
+  const Case cases[] = {
+      {"a wall holds him", false, false, {kActionRight}, 144},
+      {"the cheat lets him through", true, false, {kActionRight}, 145},
+      {"Use alone is no boost", false, false, {kActionLeft, kActionUse}, 141},
+      {"the editor switch with Use", false, true, {kActionLeft, kActionUse}, 137},
+      {"the editor switch without Use", false, true, {kActionLeft}, 141},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    units_->Clear();
+    for (int32_t r = 0; r < 10; ++r) Wall(10, r);
+    ctx_->rules.walkThroughWalls = c.walls;
+    ctx_->rules.editorSwitch = c.editor;
+    const int32_t player = MakePlayer(143, 80);
+    const int32_t alien = Make("alien.uni", 144, 40);
+    const int32_t slot = ai_->AddUnit(alien);
+    ASSERT_GE(slot, 0);
+    units_->AISlots()[static_cast<size_t>(slot)].aiState = AIState::DumbTraveling;
+    U(alien).state = UnitState::MoveRight;
+    Hold(c.keys);
+    Step();
+    EXPECT_FLOAT_EQ(U(player).x, c.endX);
+    EXPECT_FLOAT_EQ(U(alien).x, 144) << "the walls hold everyone else";
+  }
+}
+
 TEST_F(UnitUpdateTest, ShotPlacementByFacing) {
   // Player 16 x 16 at (160, 80), fire point (4, 2); gun fire 16 x 16, shot 8 x 8.
   struct Case {
@@ -416,6 +451,22 @@ TEST_F(UnitUpdateTest, PlayerDeathRespawnsOrEndsTheGame) {
   Step();
   EXPECT_EQ(services_.screen, ScreenId::GameOver);
   EXPECT_FLOAT_EQ(U(shot).y, 96.0f) << "later slots are not stepped";
+}
+
+// The shield after a respawn wears off with the time played, step by step.
+TEST_F(UnitUpdateTest, TheRespawnShieldLastsTwoSecondsOfPlay) {
+  const int32_t player = MakePlayer(160, 80);
+  U(player).state = UnitState::Remove;
+  U(player).Stat(UnitStat::Health) = 0;
+  P().lives = 2;
+  Step();
+  ASSERT_EQ(P().invulnerableTimer, 2000);
+  for (int i = 0; i < 99; ++i) Step();
+  EXPECT_EQ(P().invulnerableTimer, 20);
+  Step();
+  EXPECT_EQ(P().invulnerableTimer, 0);
+  Step();
+  EXPECT_EQ(P().invulnerableTimer, 0);
 }
 
 TEST_F(UnitUpdateTest, AICharactersMoveOnlyWhenTravelling) {
