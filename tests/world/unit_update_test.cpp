@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "rules_fixture.h"
 #include "world/game_rules.h"
@@ -397,6 +398,26 @@ TEST_F(UnitUpdateTest, AnimationFrames) {
 // A walk of four frames and a one-frame still firing picture: entering
 // firing on the walk's third frame must not leave frame 2, which the firing
 // animation does not have (it was drawn as an error and the unit vanished).
+// A frame's random time puts a draw below it on the clock as the frame ends,
+// so units of one type fall out of step.
+TEST_F(UnitUpdateTest, ARandomFrameTimeAddsADrawBelowIt) {
+  Data("flicker.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                      "ANIMATION state=idle numframes=2\nFRAME tile=0 time=10 randomtime=200\nFRAME tile=1 time=1000\n");
+  ObjectType* type = units_->Types().Acquire("flicker.uni");
+  ASSERT_NE(type, nullptr);
+  std::set<int32_t> times;
+  for (int i = 0; i < 20; ++i) {
+    UnitState state = UnitState::Idle;
+    int32_t frame = 0, time = 0;
+    ASSERT_TRUE(AnimateUnit(state, frame, type, time, 20, &services_));
+    ASSERT_EQ(frame, 1);
+    EXPECT_GE(time, 10);
+    EXPECT_LT(time, 10 + 200);
+    times.insert(time);
+  }
+  EXPECT_GT(times.size(), 5u);
+}
+
 TEST_F(UnitUpdateTest, StateChangeKeepsTheFrameInsideTheNewAnimation) {
   Data("boss.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
                    "ANIMATION state=movedown numframes=4\nFRAME tile=0 time=50\nFRAME tile=1 time=50\n"
