@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/variant.h"
+#include "frontend/hud.h"
 #include "frontend/world_view.h"
 #include "world/ai_controller.h"
 #include "world/game_step.h"
@@ -308,6 +309,23 @@ TEST_F(WorldViewTest, UnitsByKindInvisibleBlinkAndTheErrorPicture) {
   units_->GetUnit(egg)->state = UnitState::Dying;  // egg.uni has it: still drawn
   units_->GetUnit(hero)->state = UnitState::Opening;  // hero.uni has no such animation
   EXPECT_EQ(unitsFrame(false), kGreen) << "the error picture at the unit";
+}
+
+// The HUD's two countdown digits show while the countdown runs, and only then.
+TEST_F(WorldViewTest, TheHudShowsTheCountdownDigitsOnlyDuringTheCountdown) {
+  constexpr int32_t kW = 5 * kCountDownCellWidth, kH = 2 * kCountDownCellHeight;
+  WriteBytes(root_ / "data" / "countdown.bmp",
+             testsupport::MakeBmp24(kW, kH, std::vector<Rgb>(size_t(kW * kH), Rgb{250, 250, 250})));
+  resources_.Slot(kPicCountDown) = Screen().Pictures().Add("inCountDown", "countdown.bmp");
+  ASSERT_NE(Screen().Pictures().Get(resources_.Slot(kPicCountDown)), nullptr);
+  level_->countdownTime = 15000;
+  for (const auto& [mode, shown] : {std::pair{GameMode::Normal, false}, {GameMode::CountDown, true},
+                                    {GameMode::Destruction, false}, {GameMode::Boss, false}}) {
+    SCOPED_TRACE(std::string(GameModeName(mode)));
+    level_->gameMode = mode;
+    const std::vector<uint32_t> argb = Drawn([](ScreenContext& context) { DrawHud(context); });
+    EXPECT_EQ((At(argb, kCountDownDigitX + 1, kCountDownDigitY + 1) & 0xffffffu) != 0, shown);
+  }
 }
 
 // The error line at (0, 40) read back: each fault names its slot, a unit in
