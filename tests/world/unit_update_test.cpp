@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <tuple>
 
 #include "rules_fixture.h"
 #include "world/game_rules.h"
@@ -283,6 +284,19 @@ TEST_F(UnitUpdateTest, GunFlashAndEmptyGun) {
   EXPECT_FLOAT_EQ(U(gun).x, 160 + 4 - 8);
   EXPECT_FLOAT_EQ(U(gun).y, 80 + 2 - 16);
   EXPECT_EQ(P().ammo, 0);
+  // The flash faces the way he faces; a weapon without a nozzle flash leaves it be.
+  for (const auto& [weapon, facing, flash] : {std::tuple{0, UnitState::MoveRight, UnitState::MoveRight},
+                                              {1, UnitState::MoveDown, UnitState::MoveRight}}) {
+    P().currentWeapon = weapon;
+    U(player).state = facing;
+    P().ammo = 1;
+    P().isFiring = 0;
+    P().fireTimer = 1000;
+    Step();
+    EXPECT_EQ(P().ammo, 0) << "weapon " << weapon << " fired";
+    EXPECT_EQ(U(gun).state, flash) << "weapon " << weapon;
+  }
+  P().currentWeapon = 0;
 
   level_->specialUnits[static_cast<size_t>(SpecialUnit::GunFire)] = -1;
   P().ammo = 5;
@@ -507,6 +521,22 @@ TEST_F(UnitUpdateTest, UntypedSlotIsPassedOver) {
   ASSERT_GT(shot, 0);
   Step();
   EXPECT_FLOAT_EQ(U(shot).y, 96.0f);
+}
+
+// Only the Boss's own removal takes its role away: scripts that ask whether a
+// Boss is left see it there while any other unit goes.
+TEST_F(UnitUpdateTest, OnlyTheBossesOwnRemovalForgetsTheBoss) {
+  const int32_t boss = Make("alien.uni", 300, 100);
+  const int32_t other = Make("alien.uni", 100, 100);
+  level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
+  U(other).state = UnitState::Remove;
+  Step();
+  ASSERT_EQ(units_->GetUnit(other), nullptr);
+  EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss), boss);
+  U(boss).state = UnitState::Remove;
+  Step();
+  EXPECT_EQ(units_->GetUnit(boss), nullptr);
+  EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss), -1);
 }
 
 TEST_F(UnitUpdateTest, RemovedUnitsBlastTheirSurroundings) {
