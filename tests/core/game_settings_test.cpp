@@ -99,6 +99,7 @@ TEST(Settings, EveryRecordAndKeyIsRead) {
   EXPECT_FALSE(s.music);
   EXPECT_EQ(s.surfaceMemory, kSurfaceMemoryLocalVideo);
   EXPECT_EQ(Read("GRAPHICS vidmemonly=0").surfaceMemory, kSurfaceMemoryNonLocalVideo);
+  EXPECT_TRUE(Read("EDITOR enabled=-1").editor) << "any number but 0 is on";
 }
 
 TEST(Settings, DebugPausesAddUpToTheLimitAndNoFurther) {

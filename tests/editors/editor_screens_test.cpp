@@ -579,6 +579,20 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
   Button(2, false);
   Frame(screen);
 
+  // The left button drags it from tile to tile.
+  GameMap().viewX = GameMap().viewY = 0.0f;
+  units_->GetUnit(player)->x = 16.0f;
+  units_->GetUnit(player)->y = 16.0f;
+  MouseTo(20, 20);
+  Button(0, true);
+  Frame(screen);
+  MouseTo(37, 41);
+  Frame(screen);
+  EXPECT_EQ(units_->GetUnit(player)->x, 32.0f);
+  EXPECT_EQ(units_->GetUnit(player)->y, 32.0f);
+  Button(0, false);
+  Frame(screen);
+
   // A right click below the map places a unit there, snapped to its tile.
   const int32_t before = units_->CountUnits();
   GameMap().viewX = GameMap().viewY = 0.0f;  // the drag to the corner scrolled the view
@@ -590,6 +604,38 @@ TEST_F(EditorTest, LevelEditorPlacesMovesNamesAndKeepsRoles) {
   EXPECT_EQ(units_->CountUnits(), before + 1);
   ASSERT_NE(units_->GetUnit(frontend_.selectedUnit), nullptr);
   EXPECT_EQ(units_->GetUnit(frontend_.selectedUnit)->y, 14.0f * 16.0f);
+}
+
+// The rows for the chosen object, the level's state and a unit's trigger flag.
+TEST_F(EditorTest, LevelEditorRowsStepTheObjectTheLevelStateAndTheTriggerFlag) {
+  ASSERT_TRUE(LoadLevel());
+  LevelEditScreen screen{editorState_};
+  host_.current = ScreenId::LevelEdit;
+  ObjectTypeList& types = units_->Types();
+  ASSERT_NE(types.TypeInSlot(1), nullptr) << "the level has two object types at least";
+  editor_.currentType = types.TypeInSlot(0);
+  host_.cursor = kRowObject;
+  Press(screen, DIK_RIGHT);
+  EXPECT_EQ(editor_.currentType, types.TypeInSlot(1));
+  Press(screen, DIK_LEFT);
+  EXPECT_EQ(editor_.currentType, types.TypeInSlot(0)) << "Left goes back";
+
+  host_.cursor = kRowLevelState;
+  PressTimes(screen, DIK_RIGHT, kGameModeCount + 2);
+  EXPECT_EQ(level_->gameMode, GameMode::EndGame) << "up to the last state";
+  PressTimes(screen, DIK_LEFT, kGameModeCount + 2);
+  EXPECT_EQ(level_->gameMode, GameMode::Normal);
+
+  const int32_t player = units_->FindUnit("Player");
+  ASSERT_GE(player, 0);
+  frontend_.selectedUnit = player;
+  int32_t& flag = units_->GetUnit(player)->Stat(UnitStat::Triggerable);
+  host_.cursor = kRowTriggerable;
+  for (const auto& [key, expected] : {std::pair{DIK_RIGHT, 1}, {DIK_LEFT, 0}, {DIK_LEFT, 0}, {DIK_RETURN, 1},
+                                      {DIK_RETURN, 0}, {DIK_RIGHT, 1}, {DIK_RIGHT, 1}}) {
+    Press(screen, key);
+    EXPECT_EQ(flag, expected) << "after key " << key;
+  }
 }
 
 // Dragged past the map's top or left edge a unit still goes with a right

@@ -54,6 +54,9 @@ TEST_F(InGameTest, CheatKeysGiveOneThingAFrameAndOnlyToAPlayerUnit) {
   host_.cheats = true;
   Run(screen_, 10, {DIK_K});
   EXPECT_EQ(Player().keys, keys + 1);
+  const int32_t money = Player().money;
+  Run(screen_, 10, {DIK_C});
+  EXPECT_EQ(Player().money, money + 10000);
   Run(screen_, 10, {DIK_L, DIK_A});
   EXPECT_GT(Player().ammo, ammo);
   if (kDirectDrawProgram) {
@@ -76,6 +79,25 @@ TEST_F(InGameTest, CheatKeysGiveOneThingAFrameAndOnlyToAPlayerUnit) {
   } else {
     EXPECT_EQ(Player().lives, livesBefore) << "no player unit, no cheat";
   }
+}
+
+// The next-weapon key steps on through the weapons he owns, round the table.
+TEST_F(InGameTest, TheNextWeaponKeyStepsOnThroughTheOwnedWeapons) {
+  Data("three.wep", "WEAPONS total=3\nWEAPON name=Blaster\nWEAPON name=Spreader\nWEAPON name=Laser\n");
+  ASSERT_TRUE(table_->Get().Load("three.wep"));
+  ASSERT_TRUE(AllocPlayerWeapons(stats_->Get(), table_->Get()));
+  Player().ownedWeapons = {1, 1, 1};
+  Player().currentWeapon = 0;
+  const int next = input_.PrimaryKey(InputAction::kNextWeapon);
+  for (const int32_t expected : {1, 2, 0}) {
+    Run(screen_, 10, {next});
+    EXPECT_EQ(Player().currentWeapon, expected);
+  }
+  Player().ownedWeapons = {1, 0, 1};
+  Run(screen_, 10, {next});
+  EXPECT_EQ(Player().currentWeapon, 2) << "one he lacks is passed over";
+  Run(screen_, 10);
+  EXPECT_EQ(Player().currentWeapon, 2) << "only on a press";
 }
 
 TEST_F(InGameTest, RadarKeyNeedsTheScannerAndEndsTheFrameUndrawn) {

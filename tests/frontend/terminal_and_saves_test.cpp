@@ -236,12 +236,18 @@ TEST_F(TerminalTest, RadarDotsOfAThreeByThreeCorner) {
 }
 
 TEST_F(TerminalTest, LeftAndRightBrowseTheWeaponsRoundTheTable) {
+  // Three weapons, so a step to the left is not also a step to the right.
+  Data("three.wep", "WEAPONS total=3\nWEAPON name=Blaster\nWEAPON name=Spreader\nWEAPON name=Laser\n");
+  ASSERT_TRUE(table_->Get().Load("three.wep"));
+  ASSERT_TRUE(AllocPlayerWeapons(stats_->Get(), table_->Get()));
   WeaponPage(0, true);
   struct Step {
     int key;
     int32_t shown;
   };
-  for (const Step step : {Step{DIK_RIGHT, 1}, Step{DIK_RIGHT, 0}, Step{DIK_LEFT, 1}, Step{DIK_LEFT, 0}}) {
+  for (const Step step : {Step{DIK_RIGHT, 1}, Step{DIK_RIGHT, 2}, Step{DIK_RIGHT, 0}, Step{DIK_LEFT, 2},
+                          Step{DIK_LEFT, 1}, Step{DIK_LEFT, 0}}) {
+    SCOPED_TRACE(step.shown);
     host_.commands.clear();
     Run(screen_, 16, {step.key});
     EXPECT_EQ(frontend_.terminal.shownShopEntry, step.shown);
@@ -302,6 +308,7 @@ TEST_F(SaveSlots, SaveNamesKeepOnlySafeCharactersAndFitALevelFileName) {
   EXPECT_EQ(SaveLoadScreen::SavePath(9, "Deck_2-b"), "saves\\10 Deck_2-b.sav");
   EXPECT_EQ(SaveLoadScreen::SavePath(2, "..\\..\\evil/name"), "saves\\ 3 evilname.sav");
   EXPECT_EQ(SaveLoadScreen::SavePath(0, "../"), "saves\\ 1 save.sav");
+  EXPECT_EQ(SaveLoadScreen::SavePath(0, "Deck ..  "), "saves\\ 1 Deck.sav") << "every trailing space goes";
   const std::string longPath = SaveLoadScreen::SavePath(0, std::string(200, 'a'));
   EXPECT_LT(longPath.size(), kLevelFileNameCapacity);
   EXPECT_TRUE(world_->Get().SetLevelFileName(longPath));
@@ -449,6 +456,28 @@ TEST_F(SaveSlots, TheLoadListsWayBackWaitsForItsFadeWhileTheSaveListsActsAtOnce)
     RunFor(screen, 20, 60);
     ASSERT_FALSE(host_.commands.empty()) << "once the fade is over";
     EXPECT_EQ(host_.commands.front(), "displayMainMenu");
+  }
+}
+
+// Both lists open on their way back and take no Fire for their first half second.
+TEST_F(SaveSlots, TheListsOpenOnTheWayBackAndTakeNoFireForHalfASecond) {
+  SaveLoadScreen screen;
+  for (const ScreenId id : {ScreenId::SaveGame, ScreenId::LoadGame}) {
+    const bool loading = id == ScreenId::LoadGame;
+    SCOPED_TRACE(loading ? "load" : "save");
+    host_.current = id;
+    host_.commands.clear();
+    ScreenContext context = Context();
+    screen.Enter(context, id);
+    EXPECT_EQ(menu_.Cursor(), 10);
+    EXPECT_EQ(menu_.Label(10), loading ? "Main Menu" : "Back");
+    EXPECT_EQ(menu_.Command(10), loading ? "displayMainMenu" : "displayGameMenu");
+    Run(screen, 20, {kFire});
+    EXPECT_FALSE(menu_.Closing()) << "too early";
+    RunFor(screen, 20, 480);
+    Run(screen, 20, {kFire});
+    EXPECT_TRUE(menu_.Closing());
+    screen.Leave(context, ScreenId::MainMenu);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/variant.h"
+#include "frontend/hud.h"
 #include "frontend/world_view.h"
 #include "world/ai_controller.h"
 #include "world/game_step.h"
@@ -308,6 +309,56 @@ TEST_F(WorldViewTest, UnitsByKindInvisibleBlinkAndTheErrorPicture) {
   units_->GetUnit(egg)->state = UnitState::Dying;  // egg.uni has it: still drawn
   units_->GetUnit(hero)->state = UnitState::Opening;  // hero.uni has no such animation
   EXPECT_EQ(unitsFrame(false), kGreen) << "the error picture at the unit";
+}
+
+// The HUD's two countdown digits show while the countdown runs, and only then.
+TEST_F(WorldViewTest, TheHudShowsTheCountdownDigitsOnlyDuringTheCountdown) {
+  constexpr int32_t kW = 5 * kCountDownCellWidth, kH = 2 * kCountDownCellHeight;
+  WriteBytes(root_ / "data" / "countdown.bmp",
+             testsupport::MakeBmp24(kW, kH, std::vector<Rgb>(size_t(kW * kH), Rgb{250, 250, 250})));
+  resources_.Slot(kPicCountDown) = Screen().Pictures().Add("inCountDown", "countdown.bmp");
+  ASSERT_NE(Screen().Pictures().Get(resources_.Slot(kPicCountDown)), nullptr);
+  level_->countdownTime = 15000;
+  for (const auto& [mode, shown] : {std::pair{GameMode::Normal, false}, {GameMode::CountDown, true},
+                                    {GameMode::Destruction, false}, {GameMode::Boss, false}}) {
+    SCOPED_TRACE(std::string(GameModeName(mode)));
+    level_->gameMode = mode;
+    const std::vector<uint32_t> argb = Drawn([](ScreenContext& context) { DrawHud(context); });
+    EXPECT_EQ((At(argb, kCountDownDigitX + 1, kCountDownDigitY + 1) & 0xffffffu) != 0, shown);
+  }
+}
+
+// The HUD reads the player's energy from his unit and his clips from his record.
+TEST_F(WorldViewTest, TheHudShowsThePlayersEnergyAndClips) {
+  WriteBytes(root_ / "data" / "hudbar.bmp", testsupport::MakeBmp24(400, 30, testsupport::Solid(400, 30, {0, 0, 0})));
+  WriteBytes(root_ / "data" / "gold.bmp", testsupport::MakeBmp24(100, 6, testsupport::Solid(100, 6, {250, 200, 0})));
+  resources_.Slot(kPicGameHud) = Screen().Pictures().Add("gameHud", "hudbar.bmp");
+  resources_.Slot(kPicHudGoldbar) = Screen().Pictures().Add("hudGold", "gold.bmp");
+  DisplayPictureServices pictures(Screen());
+  ScopedWorldServices installed(pictures);
+  int32_t hero = -1;
+  ASSERT_TRUE(units_->CreateUnitAtPosition("hero.uni", 100, 100, false, hero));
+  level_->specialUnits[static_cast<size_t>(SpecialUnit::Player)] = hero;
+  Unit& unit = *units_->GetUnit(hero);
+  const int32_t full = unit.type->defaultStats[static_cast<size_t>(UnitStat::Health)];
+  ASSERT_GT(full, 0);
+  const int32_t top = Screen().GetHeight() - 30;
+  auto lit = [&](const std::vector<uint32_t>& frame, int32_t x) { return (At(frame, x, top + 2) & 0xffffffu) != 0; };
+  auto hud = [&] { return Drawn([](ScreenContext& context) { DrawHud(context); }); };
+  unit.Stat(UnitStat::Health) = full / 2;
+  rules_->Player().ammo = 2 * kAmmoPerClip;
+  std::vector<uint32_t> frame = hud();
+  EXPECT_TRUE(lit(frame, kHudEnergyX + 1));
+  EXPECT_TRUE(lit(frame, kHudEnergyX + 45));
+  EXPECT_FALSE(lit(frame, kHudEnergyX + 55)) << "half his energy, half the bar";
+  EXPECT_TRUE(lit(frame, kHudClipsX));
+  EXPECT_TRUE(lit(frame, kHudClipsX + kHudMarkPitch));
+  EXPECT_FALSE(lit(frame, kHudClipsX + 2 * kHudMarkPitch)) << "two clips, two marks";
+  rules_->Player().ammo = 0;
+  unit.Stat(UnitStat::Health) = full;
+  frame = hud();
+  EXPECT_FALSE(lit(frame, kHudClipsX)) << "no ammunition, no marks";
+  EXPECT_TRUE(lit(frame, kHudEnergyX + 95)) << "the whole bar";
 }
 
 // The error line at (0, 40) read back: each fault names its slot, a unit in

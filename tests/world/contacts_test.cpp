@@ -151,6 +151,22 @@ TEST_F(ContactTest, ShotsAndOwners) {
   EXPECT_TRUE(units_->IsUnitDying(shot)) << "the shot receives Kill";
 }
 
+// The Boss's shot passes a character whichever of the two has the lower slot.
+TEST_F(ContactTest, BossShotsPassCharactersInEitherSlotOrder) {
+  const int32_t boss = Make("alien.uni", 300, 100);
+  level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
+  const int32_t shot = Make("shot.uni", 104, 104);
+  const int32_t alien = Make("alien.uni", 100, 100);
+  ASSERT_LT(shot, alien);
+  U(shot).ownerUnit = boss;
+  Contacts();
+  EXPECT_EQ(U(alien).Stat(UnitStat::Health), 20);
+  EXPECT_FALSE(units_->IsUnitDying(shot));
+  U(shot).ownerUnit = -1;
+  Contacts();
+  EXPECT_EQ(U(alien).Stat(UnitStat::Health), 10) << "anyone else's shot hits";
+}
+
 TEST_F(ContactTest, ShotsAgainstDoors) {
   const int32_t plain = Make("door.uni", 100, 100);
   const int32_t keyDoor = Make("keydoor.uni", 200, 100);

@@ -16,6 +16,25 @@ using rules_test::RulesFixture;
 
 class GameRulesTest : public RulesFixture {};
 
+// Until its last ten seconds the countdown calls out the self destruct every ten seconds.
+TEST_F(GameRulesTest, TheSelfDestructVoiceEveryTenSecondsBeforeTheLastTen) {
+  level_->countdownTime = 40000;
+  level_->countdownShake = 1;
+  level_->countdownRedFade = 0;
+  ScriptRunner(*ctx_).Run("SETGAMEMODE CountDown", -1);
+  services_.events.clear();
+  std::vector<int32_t> voices;
+  for (int32_t step = 1; step <= 1250; ++step) {
+    const auto before = services_.events.size();
+    UpdateGameMode(*ctx_, 20);
+    level_->explosionTime = 0;
+    for (auto i = before; i < services_.events.size(); ++i) {
+      if (services_.events[i] == "sound vocdestruction.wav") voices.push_back(step);
+    }
+  }
+  EXPECT_EQ(voices, (std::vector<int32_t>{501, 1002})) << "past 10000 ms each time";
+}
+
 TEST_F(GameRulesTest, CountdownOfFifteenSeconds) {
   level_->countdownTime = 15000;
   level_->countdownShake = 1;

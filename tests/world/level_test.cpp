@@ -771,7 +771,11 @@ TEST_F(LevelTest, AcceptedRecords) {
                        "<UNIT name=Nothing file=egg.uni tileposx=1 tileposy=1 state=dying>\n"));
   EXPECT_FLOAT_EQ(units_->GetUnit(2)->x, 20);
   EXPECT_FLOAT_EQ(units_->GetUnit(2)->lastY, 8);
+  EXPECT_FLOAT_EQ(units_->GetUnit(2)->lastX, 20) << "no last place: where it stands";
   EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Player), 2) << "the later unit named player";
+  ASSERT_TRUE(LoadWith("COUNTDOWNDATA time=9000 shake=0 fadered=0\n"));
+  EXPECT_EQ(level_->countdownShake, 0) << "a countdown may go without its shakes";
+  EXPECT_EQ(level_->countdownRedFade, 0) << "and without the red fade";
 
   Data("pickup.uni", "OBJECTTYPE type=pickup\nCOLLISION action=Give1Key\n");
   Data("trig.uni", "OBJECTTYPE type=trigger\n");

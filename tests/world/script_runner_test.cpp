@@ -105,6 +105,8 @@ TEST_F(ScriptTest, GameModeWords) {
   EXPECT_TRUE(Run("SETGAMEMODE Boss"));
   EXPECT_EQ(level_->gameMode, GameMode::CountDown) << "no boss fight during the countdown";
   EXPECT_TRUE(services_.events.empty());
+  EXPECT_TRUE(Run("setgamemode countdown"));
+  EXPECT_TRUE(services_.events.empty()) << "the mode it is in already starts nothing again";
   UpdateGameMode(*ctx_, 20);
   EXPECT_EQ(level_->gameMode, GameMode::Destruction);
   EXPECT_TRUE(services_.Saw("stopmusic"));
@@ -112,6 +114,14 @@ TEST_F(ScriptTest, GameModeWords) {
   EXPECT_TRUE(services_.Saw("shake 10 8000 50"));
   EXPECT_EQ(level_->explosionTime, 8000);
   EXPECT_EQ(level_->explosionRight, 400) << "the whole screen";
+
+  // A level without the red fade counts down in its own colours.
+  level_->gameMode = GameMode::Normal;
+  level_->countdownRedFade = 0;
+  services_.events.clear();
+  EXPECT_TRUE(Run("setgamemode countdown"));
+  EXPECT_TRUE(services_.Saw("fade 0 3"));
+  EXPECT_FALSE(services_.Saw("fade 2000 4"));
 }
 
 TEST_F(ScriptTest, BossModeGivesTheBossAnAISlot) {

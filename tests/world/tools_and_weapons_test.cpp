@@ -126,6 +126,10 @@ TEST_F(WeaponTableTest, CyclingAndFireRhythm) {
   EXPECT_EQ(shots[0], 20);
   EXPECT_EQ(shots[1] - shots[0], 300);
   EXPECT_EQ(shots[2] - shots[1], 300);
+  // Let go a while, and the next press fires at once again.
+  for (int t = 0; t < 400; t += 20) table.StepFire(0, p.hasFired, p.isFiring, p.fireTimer, false, true, 20);
+  EXPECT_TRUE(table.StepFire(0, p.hasFired, p.isFiring, p.fireTimer, true, true, 20));
+  EXPECT_EQ(p.hasFired, 1);
   int32_t hasFired = 1, isFiring = 0, timer = 500;
   EXPECT_TRUE(table.StepFire(0, hasFired, isFiring, timer, true, false, 20));
   EXPECT_EQ(hasFired, 0) << "released without ammunition";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <tuple>
 
 #include "rules_fixture.h"
 #include "world/game_rules.h"
@@ -149,6 +151,41 @@ TEST_F(UnitUpdateTest, PushOutOfWalls) {
   }
 }
 
+// The walls cheat lets the player alone through walls; the editor switch
+// with Use held triples his speed.
+TEST_F(UnitUpdateTest, CheatsAndTheEditorSwitchMoveThePlayer) {
+  struct Case {
+    const char* name;
+    bool walls, editor;
+    std::initializer_list<int32_t> keys;
+    float endX;
+  };
+  const Case cases[] = {
+      {"a wall holds him", false, false, {kActionRight}, 144},
+      {"the cheat lets him through", true, false, {kActionRight}, 145},
+      {"Use alone is no boost", false, false, {kActionLeft, kActionUse}, 141},
+      {"the editor switch with Use", false, true, {kActionLeft, kActionUse}, 137},
+      {"the editor switch without Use", false, true, {kActionLeft}, 141},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    units_->Clear();
+    for (int32_t r = 0; r < 10; ++r) Wall(10, r);
+    ctx_->rules.walkThroughWalls = c.walls;
+    ctx_->rules.editorSwitch = c.editor;
+    const int32_t player = MakePlayer(143, 80);
+    const int32_t alien = Make("alien.uni", 144, 40);
+    const int32_t slot = ai_->AddUnit(alien);
+    ASSERT_GE(slot, 0);
+    units_->AISlots()[static_cast<size_t>(slot)].aiState = AIState::DumbTraveling;
+    U(alien).state = UnitState::MoveRight;
+    Hold(c.keys);
+    Step();
+    EXPECT_FLOAT_EQ(U(player).x, c.endX);
+    EXPECT_FLOAT_EQ(U(alien).x, 144) << "the walls hold everyone else";
+  }
+}
+
 TEST_F(UnitUpdateTest, ShotPlacementByFacing) {
   // Player 16 x 16 at (160, 80), fire point (4, 2); gun fire 16 x 16, shot 8 x 8.
   struct Case {
@@ -247,6 +284,19 @@ TEST_F(UnitUpdateTest, GunFlashAndEmptyGun) {
   EXPECT_FLOAT_EQ(U(gun).x, 160 + 4 - 8);
   EXPECT_FLOAT_EQ(U(gun).y, 80 + 2 - 16);
   EXPECT_EQ(P().ammo, 0);
+  // The flash faces the way he faces; a weapon without a nozzle flash leaves it be.
+  for (const auto& [weapon, facing, flash] : {std::tuple{0, UnitState::MoveRight, UnitState::MoveRight},
+                                              {1, UnitState::MoveDown, UnitState::MoveRight}}) {
+    P().currentWeapon = weapon;
+    U(player).state = facing;
+    P().ammo = 1;
+    P().isFiring = 0;
+    P().fireTimer = 1000;
+    Step();
+    EXPECT_EQ(P().ammo, 0) << "weapon " << weapon << " fired";
+    EXPECT_EQ(U(gun).state, flash) << "weapon " << weapon;
+  }
+  P().currentWeapon = 0;
 
   level_->specialUnits[static_cast<size_t>(SpecialUnit::GunFire)] = -1;
   P().ammo = 5;
@@ -455,6 +505,26 @@ TEST_F(UnitUpdateTest, AFrameTimeOfZeroOrBelowKeepsTheFrameTimerBounded) {
 // A walk of four frames and a one-frame still firing picture: entering
 // firing on the walk's third frame must not leave frame 2, which the firing
 // animation does not have (it was drawn as an error and the unit vanished).
+// A frame's random time puts a draw below it on the clock as the frame ends,
+// so units of one type fall out of step.
+TEST_F(UnitUpdateTest, ARandomFrameTimeAddsADrawBelowIt) {
+  Data("flicker.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                      "ANIMATION state=idle numframes=2\nFRAME tile=0 time=10 randomtime=200\nFRAME tile=1 time=1000\n");
+  ObjectType* type = units_->Types().Acquire("flicker.uni");
+  ASSERT_NE(type, nullptr);
+  std::set<int32_t> times;
+  for (int i = 0; i < 20; ++i) {
+    UnitState state = UnitState::Idle;
+    int32_t frame = 0, time = 0;
+    ASSERT_TRUE(AnimateUnit(state, frame, type, time, 20, &services_));
+    ASSERT_EQ(frame, 1);
+    EXPECT_GE(time, 10);
+    EXPECT_LT(time, 10 + 200);
+    times.insert(time);
+  }
+  EXPECT_GT(times.size(), 5u);
+}
+
 TEST_F(UnitUpdateTest, StateChangeKeepsTheFrameInsideTheNewAnimation) {
   Data("boss.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
                    "ANIMATION state=movedown numframes=4\nFRAME tile=0 time=50\nFRAME tile=1 time=50\n"
@@ -511,6 +581,22 @@ TEST_F(UnitUpdateTest, PlayerDeathRespawnsOrEndsTheGame) {
   EXPECT_FLOAT_EQ(U(shot).y, 96.0f) << "later slots are not stepped";
 }
 
+// The shield after a respawn wears off with the time played, step by step.
+TEST_F(UnitUpdateTest, TheRespawnShieldLastsTwoSecondsOfPlay) {
+  const int32_t player = MakePlayer(160, 80);
+  U(player).state = UnitState::Remove;
+  U(player).Stat(UnitStat::Health) = 0;
+  P().lives = 2;
+  Step();
+  ASSERT_EQ(P().invulnerableTimer, 2000);
+  for (int i = 0; i < 99; ++i) Step();
+  EXPECT_EQ(P().invulnerableTimer, 20);
+  Step();
+  EXPECT_EQ(P().invulnerableTimer, 0);
+  Step();
+  EXPECT_EQ(P().invulnerableTimer, 0);
+}
+
 TEST_F(UnitUpdateTest, AICharactersMoveOnlyWhenTravelling) {
   const int32_t placed = Make("alien.uni", 100, 100);
   const int32_t driven = Make("alien.uni", 200, 100);
@@ -528,6 +614,22 @@ TEST_F(UnitUpdateTest, UntypedSlotIsPassedOver) {
   ASSERT_GT(shot, 0);
   Step();
   EXPECT_FLOAT_EQ(U(shot).y, 96.0f);
+}
+
+// Only the Boss's own removal takes its role away: scripts that ask whether a
+// Boss is left see it there while any other unit goes.
+TEST_F(UnitUpdateTest, OnlyTheBossesOwnRemovalForgetsTheBoss) {
+  const int32_t boss = Make("alien.uni", 300, 100);
+  const int32_t other = Make("alien.uni", 100, 100);
+  level_->specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = boss;
+  U(other).state = UnitState::Remove;
+  Step();
+  ASSERT_EQ(units_->GetUnit(other), nullptr);
+  EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss), boss);
+  U(boss).state = UnitState::Remove;
+  Step();
+  EXPECT_EQ(units_->GetUnit(boss), nullptr);
+  EXPECT_EQ(level_->SpecialUnitSlot(SpecialUnit::Boss), -1);
 }
 
 TEST_F(UnitUpdateTest, RemovedUnitsBlastTheirSurroundings) {
