@@ -89,8 +89,8 @@ void SaveLevel(EditorContext& context) {
   Level& level = context.level;
   const Map& map = MapOf(context);
   // The map's names may have come from the level file: they are held to what may be typed.
-  const bool namesSafe = editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax) &&
-                         editor::IsSafeDataName(map.CellFile(), kMapFileNameMax);
+  const bool namesSafe = editor::IsSafeDataName(map.TileDefinitionsFile(), editor::kMapFileNameReadable) &&
+                         editor::IsSafeDataName(map.CellFile(), editor::kMapFileNameReadable);
   if (!namesSafe || !level.Save(level.filePath, false)) {
     context.host.SetStatusLine("Err. level not saved");
     return;

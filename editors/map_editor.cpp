@@ -162,10 +162,11 @@ void SaveMap(EditorContext& context) {
   Map& map = GetMapOf(context);
   context.host.SetStatusLine("map saved");
   // The names may come from a level file: they are held to what may be typed.
-  if (!editor::IsSafeDataName(map.CellFile(), kMapFileNameMax) || !map.SaveCells()) {
+  if (!editor::IsSafeDataName(map.CellFile(), editor::kMapFileNameReadable) || !map.SaveCells()) {
     context.host.SetStatusLine("Err. tile data not saved");
   }
-  if (!editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax) || !map.SaveTileDefinitions()) {
+  if (!editor::IsSafeDataName(map.TileDefinitionsFile(), editor::kMapFileNameReadable) ||
+      !map.SaveTileDefinitions()) {
     context.host.SetStatusLine("Err. map not saved");
   }
 }
@@ -174,7 +175,7 @@ void LoadMap(EditorContext& context) {
   Map& map = GetMapOf(context);
   const std::string file = map.CellFile();
   context.host.SetStatusLine("map loaded");
-  if (!editor::IsSafeDataName(file, kMapFileNameMax)) {
+  if (!editor::IsSafeDataName(file, editor::kMapFileNameReadable)) {
     context.host.SetStatusLine("Err. map not loaded");
     return;
   }
@@ -185,7 +186,7 @@ void LoadMap(EditorContext& context) {
 void EndMapFileName(EditorContext& context) {
   Map& map = GetMapOf(context);
   const std::string_view typed = editor::BufferText(context.editor.mapFileName);
-  if (typed.empty() || editor::IsSafeDataName(typed, kMapFileNameMax)) {
+  if (typed.empty() || editor::IsSafeDataName(typed, editor::kMapFileNameReadable)) {
     map.SetTileDefinitionsFile(typed);
   } else {
     context.host.SetStatusLine("Err. file name refused");

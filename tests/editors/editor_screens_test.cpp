@@ -379,6 +379,49 @@ TEST_F(EditorTest, MapFilesInAFolderLoadAndSaveWithEitherSeparator) {
   EXPECT_EQ(ReadBytes(root_ / "data" / "cells.map"), CellFileBytes()) << "the data folder's own file is left alone";
 }
 
+// A map file name typed into row 2 that "data\" would make a path longer
+// than the data files read (251 characters and more) is refused, and so is
+// a level whose map names it: [Save Level] keeps the level on disk one that
+// loads. 250 characters are taken (the file's own save is the file
+// system's affair).
+TEST_F(EditorTest, AMapFileNameTooLongToReadBackIsRefused) {
+  const std::string levelText = ReadText(root_ / "data" / "test.lev");
+  for (const size_t length : {size_t{250}, size_t{251}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    Data("test.lev", levelText);
+    ASSERT_TRUE(LoadLevel()) << level_->LastError();
+    const std::string name = std::string(length - 4, 'd') + ".def";
+    const bool readable = length <= 250;
+    MapEditScreen mapEditor{editorState_};
+    host_.current = ScreenId::MapEdit;
+    host_.status.clear();
+    GoToRow(mapEditor, kRowMapFileName);
+    Press(mapEditor, DIK_DELETE);
+    Press(mapEditor, DIK_RETURN);
+    device_->Type(name);
+    Frame(mapEditor);
+    Press(mapEditor, DIK_RETURN);
+    ASSERT_FALSE(input_.TextEntryActive());
+    EXPECT_EQ(host_.status, readable ? "" : "Err. file name refused");
+    EXPECT_EQ(GameMap().TileDefinitionsFile(), readable ? name : "") << "a refused name is not taken";
+
+    GameMap().SetTileDefinitionsFile(name);  // had it been taken
+    LevelEditScreen levelEditor{editorState_};
+    host_.current = ScreenId::LevelEdit;
+    host_.status.clear();
+    host_.cursor = kRowSaveLevel;
+    Press(levelEditor, DIK_RETURN);
+    if (readable) {
+      EXPECT_EQ(host_.status, "");
+      EXPECT_FALSE(LoadLevel()) << "the level names a file never saved";
+      continue;
+    }
+    EXPECT_EQ(host_.status, "Err. level not saved");
+    EXPECT_EQ(ReadText(root_ / "data" / "test.lev"), levelText);
+    EXPECT_TRUE(LoadLevel()) << level_->LastError();
+  }
+}
+
 TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
   ASSERT_TRUE(LoadLevel());
   MapEditScreen screen{editorState_};
@@ -1017,6 +1060,7 @@ TEST(EditorScreens, TheRegisteredScreensShareOneState) {
     EXPECT_EQ(&screen->State(), &levelEditor->State()) << static_cast<int>(id);
   }
 }
+
 
 TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {
   EXPECT_TRUE(editor::IsSafeDataName("deck1.cel", 255));
