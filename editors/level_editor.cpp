@@ -83,6 +83,9 @@ void PlacementOf(const Map& map, float x, float y, float& placedX, float& placed
   const auto tw = static_cast<float>(map.TileWidth()), th = static_cast<float>(map.TileHeight());
   placedX = tw > 0.0f ? std::trunc(x / tw) * tw : x;
   placedY = th > 0.0f ? std::trunc(y / th) * th : y;
+  // Less than a tile out truncates to -0: adding 0 makes it 0, as the level file writes it.
+  placedX += 0.0f;
+  placedY += 0.0f;
 }
 
 void SaveLevel(EditorContext& context) {

@@ -704,6 +704,8 @@ TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesAndPlacesOnlyInsideTheMa
   host_.cursor = kRowSaveLevel;
   Press(screen, DIK_RETURN);
   const int32_t saved = units_->CountUnits();
+  EXPECT_EQ(ReadText(root_ / "data" / "edge.lev").find("=-0.0"), std::string::npos)
+      << "column and row 0 are written as 0, not as a negative zero";
   ASSERT_TRUE(level_->Load("data\\edge.lev")) << level_->LastError();
   EXPECT_EQ(units_->CountUnits(), saved);
   editor_.currentType = units_->GetUnit(0)->type;  // the load made the types anew
@@ -1060,6 +1062,7 @@ TEST(EditorScreens, TheRegisteredScreensShareOneState) {
     EXPECT_EQ(&screen->State(), &levelEditor->State()) << static_cast<int>(id);
   }
 }
+
 
 
 TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {
