@@ -346,7 +346,7 @@ TEST_F(EditorTest, MapFilesInAFolderLoadAndSaveWithEitherSeparator) {
   std::filesystem::copy_file(root_ / "data" / "cells.map", root_ / "data" / "sub" / "cells.map");
   std::filesystem::copy_file(root_ / "data" / "tiles.def", root_ / "data" / "sub" / "tiles.def");
   const std::string level = ReadText(root_ / "data" / "test.lev");
-  for (const char* folder : {"sub/", "sub\\", "./sub/"}) {
+  for (const char* folder : {"sub/", "sub\\", "./sub/", "SUB\\", "Sub/./"}) {
     SCOPED_TRACE(folder);
     std::string text = level;
     for (const std::string file : {"tiles.def", "cells.map"}) {
@@ -377,6 +377,11 @@ TEST_F(EditorTest, MapFilesInAFolderLoadAndSaveWithEitherSeparator) {
     EXPECT_EQ(GameMap().CellFile(), std::string(folder) + "cells.map");
   }
   EXPECT_EQ(ReadBytes(root_ / "data" / "cells.map"), CellFileBytes()) << "the data folder's own file is left alone";
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "data")) {
+    if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(folders, std::vector<std::string>{"sub"}) << "a name in other letters is the same folder";
 }
 
 // A map file name typed into row 2 that "data\" would make a path longer
