@@ -122,7 +122,7 @@ std::string TimeSuffix(int64_t modified) {
 }
 
 // The command line that starts a campaign file: the plain "startGame
-// level=data\\name", or with the path quoted when the command parser would
+// level=data\name", or with the path quoted when the command parser would
 // read the plain one in pieces (a space, an "="). False when no line gives
 // the path back whole (a quote in the name).
 bool CampaignCommand(std::string_view prefix, std::string_view path, std::string& command) {
