@@ -1,13 +1,16 @@
 #pragma once
 // Small pieces every editor screen uses: formatted text lines, row cursors,
 // clamped steps, the names a developer may type, and the typed text itself.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/data_files.h"
 #include "editors/editor_state.h"
+#include "world/map.h"
 #include "world/object_type.h"
 
 #include "display/display_fwd.h"
@@ -38,6 +41,12 @@ int32_t WrapRow(int32_t row, int32_t delta, int32_t count);
 int32_t UpDownStep(const Input& input);
 // Left (-1) and Right (+1) as events of this frame, 0 when neither.
 int32_t LeftRightStep(const Input& input);
+
+// The longest map file name the level loader reads back: "data\" and the
+// name make one data file path.
+// Deliberate: the map's name fields hold 255 characters, but a longer name would save a level that cannot load.
+inline constexpr size_t kMapFileNameReadable =
+    std::min(kMapFileNameMax, DataFiles::kMaxPathLength - std::string_view("data\\").size());
 
 // A data file name as the editors accept it, typed or read from a level:
 // not empty, relative, folders split by "\" or "/" as the file lookup takes

@@ -83,14 +83,17 @@ void PlacementOf(const Map& map, float x, float y, float& placedX, float& placed
   const auto tw = static_cast<float>(map.TileWidth()), th = static_cast<float>(map.TileHeight());
   placedX = tw > 0.0f ? std::trunc(x / tw) * tw : x;
   placedY = th > 0.0f ? std::trunc(y / th) * th : y;
+  // Less than a tile out truncates to -0: adding 0 makes it 0, as the level file writes it.
+  placedX += 0.0f;
+  placedY += 0.0f;
 }
 
 void SaveLevel(EditorContext& context) {
   Level& level = context.level;
   const Map& map = MapOf(context);
   // The map's names may have come from the level file: they are held to what may be typed.
-  const bool namesSafe = editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax) &&
-                         editor::IsSafeDataName(map.CellFile(), kMapFileNameMax);
+  const bool namesSafe = editor::IsSafeDataName(map.TileDefinitionsFile(), editor::kMapFileNameReadable) &&
+                         editor::IsSafeDataName(map.CellFile(), editor::kMapFileNameReadable);
   // Deliberate: the status line also says why the level was not saved.
   if (!namesSafe) {
     context.host.SetStatusLine("Err. level not saved - the map's file names cannot be typed");

@@ -172,12 +172,12 @@ void SaveMap(EditorContext& context) {
   context.host.SetStatusLine("map saved");
   // The names may come from a level file: they are held to what may be typed.
   // Deliberate: each failure also says why.
-  bool safe = editor::IsSafeDataName(map.CellFile(), kMapFileNameMax);
+  bool safe = editor::IsSafeDataName(map.CellFile(), editor::kMapFileNameReadable);
   errno = 0;
   if (!safe || !map.SaveCells()) {
     context.host.SetStatusLine("Err. tile data not saved - " + MapSaveReason(safe));
   }
-  safe = editor::IsSafeDataName(map.TileDefinitionsFile(), kMapFileNameMax);
+  safe = editor::IsSafeDataName(map.TileDefinitionsFile(), editor::kMapFileNameReadable);
   errno = 0;
   if (!safe || !map.SaveTileDefinitions()) {
     context.host.SetStatusLine("Err. map not saved - " + MapSaveReason(safe));
@@ -188,7 +188,7 @@ void LoadMap(EditorContext& context) {
   Map& map = GetMapOf(context);
   const std::string file = map.CellFile();
   context.host.SetStatusLine("map loaded");
-  if (!editor::IsSafeDataName(file, kMapFileNameMax)) {
+  if (!editor::IsSafeDataName(file, editor::kMapFileNameReadable)) {
     context.host.SetStatusLine("Err. map not loaded");
     return;
   }
@@ -199,7 +199,7 @@ void LoadMap(EditorContext& context) {
 void EndMapFileName(EditorContext& context) {
   Map& map = GetMapOf(context);
   const std::string_view typed = editor::BufferText(context.editor.mapFileName);
-  if (typed.empty() || editor::IsSafeDataName(typed, kMapFileNameMax)) {
+  if (typed.empty() || editor::IsSafeDataName(typed, editor::kMapFileNameReadable)) {
     map.SetTileDefinitionsFile(typed);
   } else {
     context.host.SetStatusLine("Err. file name refused");

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/data_files.h"
+#include "core/menu_command.h"
 #include "core/strings.h"
 #include "platform/debug_output.h"
 #include "platform/files.h"
@@ -19,6 +20,7 @@ constexpr size_t kMaxPatternLength = 255;
 constexpr std::string_view kCampaignMark = "01";
 constexpr size_t kCampaignLabelCut = 2;  // characters a campaign's label drops before the extension
 constexpr std::string_view kObjectNamesFile = "objectnames.txt";
+constexpr std::string_view kCampaignCommand = "startGame level=";
 
 struct FileMenuSpec {
   std::string_view folder;
@@ -119,6 +121,22 @@ std::string TimeSuffix(int64_t modified) {
   return text;
 }
 
+// The command line that starts a campaign file: the plain "startGame
+// level=data\name", or with the path quoted when the command parser would
+// read the plain one in pieces (a space, an "="). False when no line gives
+// the path back whole (a quote in the name).
+bool CampaignCommand(std::string_view prefix, std::string_view path, std::string& command) {
+  const auto carries = [path](const std::string& line) {
+    MenuCommandLine parsed;
+    return ParseMenuCommand(line, parsed) && parsed.command == MenuCommand::StartGame && parsed.hasArgument &&
+           parsed.argument == path;
+  };
+  command = std::string(prefix) + std::string(path);
+  if (carries(command)) return true;
+  command = std::string(prefix) + "\"" + std::string(path) + "\"";
+  return carries(command);
+}
+
 }  // namespace
 
 void MenuList::Next() {
@@ -194,16 +212,25 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
   const std::string_view extension = kExtension[static_cast<int32_t>(mode)];
   if (mode == FileMenuMode::SavedGames) RemoveStaleTemporaries(spec.folder, extension);
   // A save or campaign whose path the world's level file name cannot hold
-  // could never be loaded: it is not listed and takes no row, so no choice
-  // of it can fail.
+  // could never be loaded, nor a campaign whose command line cannot carry its
+  // path: it is not listed and takes no row, so no choice of it can fail.
   const auto tooLongToLoad = [&](std::string_view name) {
     return mode != FileMenuMode::Levels && spec.folder.size() + name.size() >= kLevelFileNameCapacity;
+  };
+  // Deliberate: a campaign whose name the command line would cut is started by its path quoted, or not listed.
+  const auto commandOf = [&](std::string_view name, std::string& command) {
+    command = std::string(spec.commandPrefix) + std::string(name);
+    return mode != FileMenuMode::Campaigns ||
+           CampaignCommand(kCampaignCommand, std::string(spec.folder) + std::string(name), command);
   };
   std::vector<platform::DirEntry> entries;
   const bool listed = ListPattern(pattern, entries);
   int32_t n = CountFiles(pattern, extension, spec.substring);
   for (const platform::DirEntry& entry : entries) {
-    if (Counts(entry, extension, spec.substring) && tooLongToLoad(entry.name)) --n;
+    std::string command;
+    if (Counts(entry, extension, spec.substring) && (tooLongToLoad(entry.name) || !commandOf(entry.name, command))) {
+      --n;
+    }
   }
   if (mode == FileMenuMode::Campaigns) n += 2;
   n = std::min(n, kMenuMaxRows);
@@ -227,7 +254,8 @@ bool MenuList::BuildFileMenu(FileMenuMode mode) {
     if (dot == std::string_view::npos || dot + 1 + kExtensionLength != name.size()) continue;
     if (tooLongToLoad(name)) continue;
 
-    std::string command = std::string(spec.commandPrefix) + entry.name;
+    std::string command;
+    if (!commandOf(name, command)) continue;
     std::string label(name.substr(0, dot));
     // A campaign's label loses the two characters before the extension, "01" or not.
     if (mode == FileMenuMode::Campaigns) label.resize(label.size() - std::min(label.size(), kCampaignLabelCut));

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "frontend/menu_list.h"
 #include "frontend/screen_drawing.h"
+#include "world/game_context.h"
 #include "world/level.h"
 #include "world/player_stats.h"
 #include "world/world.h"
@@ -158,6 +159,9 @@ bool SaveLoadScreen::Choose(ScreenContext& context, bool loading) {
   context.level.gameMode = GameMode::Normal;
   context.level.Reset();
   if (PlayerStatsPair* stats = context.level.Context().stats) ResetAllPlayerStats(*stats);
+  // A loaded save starts its level as a new game or the next deck does: the
+  // map editor's palette shows the new tile picture from its top.
+  if (context.rules != nullptr) context.rules->rules.paletteRow = 0;
   return false;
 }
 

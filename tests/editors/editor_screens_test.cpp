@@ -347,7 +347,7 @@ TEST_F(EditorTest, MapFilesInAFolderLoadAndSaveWithEitherSeparator) {
   std::filesystem::copy_file(root_ / "data" / "cells.map", root_ / "data" / "sub" / "cells.map");
   std::filesystem::copy_file(root_ / "data" / "tiles.def", root_ / "data" / "sub" / "tiles.def");
   const std::string level = ReadText(root_ / "data" / "test.lev");
-  for (const char* folder : {"sub/", "sub\\", "./sub/"}) {
+  for (const char* folder : {"sub/", "sub\\", "./sub/", "SUB\\", "Sub/./"}) {
     SCOPED_TRACE(folder);
     std::string text = level;
     for (const std::string file : {"tiles.def", "cells.map"}) {
@@ -378,6 +378,54 @@ TEST_F(EditorTest, MapFilesInAFolderLoadAndSaveWithEitherSeparator) {
     EXPECT_EQ(GameMap().CellFile(), std::string(folder) + "cells.map");
   }
   EXPECT_EQ(ReadBytes(root_ / "data" / "cells.map"), CellFileBytes()) << "the data folder's own file is left alone";
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "data")) {
+    if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(folders, std::vector<std::string>{"sub"}) << "a name in other letters is the same folder";
+}
+
+// A map file name typed into row 2 that "data\" would make a path longer
+// than the data files read (251 characters and more) is refused, and so is
+// a level whose map names it: [Save Level] keeps the level on disk one that
+// loads. 250 characters are taken (the file's own save is the file
+// system's affair).
+TEST_F(EditorTest, AMapFileNameTooLongToReadBackIsRefused) {
+  const std::string levelText = ReadText(root_ / "data" / "test.lev");
+  for (const size_t length : {size_t{250}, size_t{251}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    Data("test.lev", levelText);
+    ASSERT_TRUE(LoadLevel()) << level_->LastError();
+    const std::string name = std::string(length - 4, 'd') + ".def";
+    const bool readable = length <= 250;
+    MapEditScreen mapEditor{editorState_};
+    host_.current = ScreenId::MapEdit;
+    host_.status.clear();
+    GoToRow(mapEditor, kRowMapFileName);
+    Press(mapEditor, DIK_DELETE);
+    Press(mapEditor, DIK_RETURN);
+    device_->Type(name);
+    Frame(mapEditor);
+    Press(mapEditor, DIK_RETURN);
+    ASSERT_FALSE(input_.TextEntryActive());
+    EXPECT_EQ(host_.status, readable ? "" : "Err. file name refused");
+    EXPECT_EQ(GameMap().TileDefinitionsFile(), readable ? name : "") << "a refused name is not taken";
+
+    GameMap().SetTileDefinitionsFile(name);  // had it been taken
+    LevelEditScreen levelEditor{editorState_};
+    host_.current = ScreenId::LevelEdit;
+    host_.status.clear();
+    host_.cursor = kRowSaveLevel;
+    Press(levelEditor, DIK_RETURN);
+    if (readable) {
+      EXPECT_EQ(host_.status, "");
+      EXPECT_FALSE(LoadLevel()) << "the level names a file never saved";
+      continue;
+    }
+    EXPECT_EQ(host_.status, "Err. level not saved");
+    EXPECT_EQ(ReadText(root_ / "data" / "test.lev"), levelText);
+    EXPECT_TRUE(LoadLevel()) << level_->LastError();
+  }
 }
 
 TEST_F(EditorTest, PaletteWheelAndPageKeysStayInTheTileBitmap) {
@@ -708,6 +756,8 @@ TEST_F(EditorTest, ARightClickLeftOfOrAboveTheMapRemovesAndPlacesOnlyInsideTheMa
   host_.cursor = kRowSaveLevel;
   Press(screen, DIK_RETURN);
   const int32_t saved = units_->CountUnits();
+  EXPECT_EQ(ReadText(root_ / "data" / "edge.lev").find("=-0.0"), std::string::npos)
+      << "column and row 0 are written as 0, not as a negative zero";
   ASSERT_TRUE(level_->Load("data\\edge.lev")) << level_->LastError();
   EXPECT_EQ(units_->CountUnits(), saved);
   editor_.currentType = units_->GetUnit(0)->type;  // the load made the types anew
@@ -1087,6 +1137,8 @@ TEST(EditorScreens, TheRegisteredScreensShareOneState) {
     EXPECT_EQ(&screen->State(), &levelEditor->State()) << static_cast<int>(id);
   }
 }
+
+
 
 TEST(EditorNames, TypedAndReadNamesStayInTheDataFolder) {
   EXPECT_TRUE(editor::IsSafeDataName("deck1.cel", 255));

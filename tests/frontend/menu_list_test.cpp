@@ -1,5 +1,6 @@
 // The menu list, its folder and object builders, and the keyword helpers.
 #include "frontend/menu_list.h"
+#include "core/menu_command.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,38 @@ TEST_F(MenuFolderTest, SavesAndCampaignsTooLongToLoadAreNotListed) {
   ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
   EXPECT_EQ(Labels(menu_), (std::vector<std::string>{"", "outerringpatrolmissions", ""}));
   EXPECT_EQ(Commands(menu_), (std::vector<std::string>{"", "startGame level=data\\outerringpatrolmissions01.lev", ""}));
+}
+
+// Campaign files whose names a command line reads in pieces (a space, an
+// "=", a quote, the block marks): every campaign row offered starts the file
+// it is named after, and one whose name no command line can carry is not
+// offered. A plain name keeps the plain command.
+TEST_F(MenuFolderTest, EveryCampaignOfferedStartsItsOwnFile) {
+  const std::filesystem::path data = scratch_.Path() / "data";
+  const std::vector<std::string> names = {"plain01.lev", "outer ring01.lev", "a=b01.lev", "<x>01.lev",
+                                          "say \"hi\"01.lev", "q\"uote01.lev"};
+  for (const std::string& name : names) WriteFileAt(data / name, 1'000'000'000);
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::Campaigns));
+  std::vector<std::string> started;
+  for (int32_t row = 0; row < menu_.Count(); ++row) {
+    const std::string_view command = menu_.Command(row);
+    if (command.empty()) continue;
+    MenuCommandLine parsed;
+    ASSERT_TRUE(ParseMenuCommand(command, parsed)) << command;
+    EXPECT_EQ(parsed.command, MenuCommand::StartGame) << command;
+    ASSERT_TRUE(parsed.hasArgument) << command;
+    const std::string label(menu_.Label(row));
+    EXPECT_EQ(parsed.argument, "data\\" + label + "01.lev") << command;
+    started.push_back(parsed.argument.substr(5));
+  }
+  EXPECT_EQ(static_cast<int32_t>(started.size()), menu_.Count() - 2) << "no row of the list is left empty";
+  EXPECT_NE(std::find(started.begin(), started.end(), "plain01.lev"), started.end());
+  EXPECT_NE(std::find(started.begin(), started.end(), "outer ring01.lev"), started.end());
+  for (int32_t row = 0; row < menu_.Count(); ++row) {
+    if (menu_.Label(row) == "plain") {
+      EXPECT_EQ(menu_.Command(row), "startGame level=data\\plain01.lev");
+    }
+  }
 }
 
 TEST_F(MenuFolderTest, ObjectListTakesTheTypeFilesThenExit) {

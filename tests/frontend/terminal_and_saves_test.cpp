@@ -481,6 +481,29 @@ TEST_F(SaveSlots, TheListsOpenOnTheWayBackAndTakeNoFireForHalfASecond) {
   }
 }
 
+// The map editor's palette scrolled far down a deck of many tile rows, then
+// a save loaded from the load list: the save starts its level as a new game
+// or the next deck does, so the palette shows the new tile picture from its
+// top, not rows past its end.
+TEST_F(SaveSlots, LoadingASaveShowsTheMapEditorsPaletteFromItsTop) {
+  std::filesystem::create_directories(root_ / "saves");
+  WriteText(root_ / "saves" / " 2 Deck.sav", "a save");
+  rules_->rules.paletteRow = 140;
+  SaveLoadScreen screen;
+  host_.current = ScreenId::LoadGame;
+  ScreenContext context = Context();
+  screen.Enter(context, ScreenId::LoadGame);
+  Run(screen, 600);
+  menu_.SetCursor(0);  // an empty slot starts nothing and keeps the palette
+  Run(screen, 16, {kFire});
+  EXPECT_EQ(rules_->rules.paletteRow, 140);
+  menu_.SetCursor(1);
+  Run(screen, 16, {kFire});
+  ASSERT_TRUE(menu_.Closing());
+  EXPECT_EQ(world_->Get().LevelFileName(), "saves\\ 2 Deck.sav");
+  EXPECT_EQ(rules_->rules.paletteRow, 0);
+}
+
 // A save named too long to load back (" 3 A Very Long Name Of A Deck.sav",
 // 38 characters with "saves\\") is not on the load list: its slot is empty,
 // Fire there starts nothing and leaves no text to follow the player into
