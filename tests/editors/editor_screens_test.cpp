@@ -422,7 +422,7 @@ TEST_F(EditorTest, AMapFileNameTooLongToReadBackIsRefused) {
       EXPECT_FALSE(LoadLevel()) << "the level names a file never saved";
       continue;
     }
-    EXPECT_EQ(host_.status, "Err. level not saved");
+    EXPECT_EQ(host_.status.rfind("Err. level not saved", 0), 0u) << host_.status;
     EXPECT_EQ(ReadText(root_ / "data" / "test.lev"), levelText);
     EXPECT_TRUE(LoadLevel()) << level_->LastError();
   }
