@@ -139,7 +139,7 @@ void InGameScreen::Frame(ScreenContext& context, uint32_t elapsedMs, bool paint)
 bool InGameScreen::PlayKeys(ScreenContext& context) {
   GameContext& ctx = *context.rules;
   Input& input = context.input;
-  // Deliberate: no menu or terminal opens as the level ends, under a fade that hid it and held the ending.
+  // Deliberate: no menu, terminal or radar opens as the level ends, under a fade that hid it and held the ending.
   const GameMode mode = context.level.gameMode;
   const bool ending = mode == GameMode::Destruction || mode == GameMode::EndGame;
   if (!ending && input.ActionPressed(InputAction::kMenu)) {
@@ -147,7 +147,7 @@ bool InGameScreen::PlayKeys(ScreenContext& context) {
     context.menu.SetPhase(MenuPhase::Active);
   }
   PlayerStats& player = ctx.Player();
-  if (input.KeyPressed(DIK_M) && player.hasScanner != 0) {
+  if (!ending && input.KeyPressed(DIK_M) && player.hasScanner != 0) {
     context.display.StartFade(0, kFadeBlack);
     context.display.StartFade(kRadarFadeMs, kFadeNormal);
     context.host.ExecuteMenuCommand("setGameMenu menu=gmsRadar");

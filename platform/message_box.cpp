@@ -1,6 +1,9 @@
 #include "platform/message_box.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,21 @@ void WriteToStandardError(std::string_view caption, std::string_view text) {
 
 SDL_Window* OwnerWindow(const Window* owner) { return owner ? owner->Native() : nullptr; }
 
+// SDL shows a box from a process of its own, forked, which the game waits
+// for. Such a process ends with the game: on a display that never answers it
+// would otherwise wait there for good once the game was killed.
+pid_t g_forkingParent = 0;
+void NoteForkingParent() { g_forkingParent = getpid(); }
+void TieForkedChildToParent() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != g_forkingParent) _exit(1);  // the game ended before the tie was made
+}
+
+void TieBoxProcessesToTheGame() {
+  static const bool tied = pthread_atfork(NoteForkingParent, nullptr, TieForkedChildToParent) == 0;
+  (void)tied;
+}
+
 }  // namespace
 
 DefaultTerminationScope::DefaultTerminationScope() {
@@ -50,6 +68,7 @@ DefaultTerminationScope::~DefaultTerminationScope() {
 
 void ShowErrorBox(const Window* owner, std::string_view caption, std::string_view text) {
   if (!CannotShowBox()) {
+    TieBoxProcessesToTheGame();
     const std::string c(caption), t(text);
     const DefaultTerminationScope endsOnTerm;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), OwnerWindow(owner)) ==
@@ -62,6 +81,7 @@ void ShowErrorBox(const Window* owner, std::string_view caption, std::string_vie
 
 bool AskYesNo(const Window* owner, std::string_view caption, std::string_view text) {
   if (!CannotShowBox()) {
+    TieBoxProcessesToTheGame();
     const std::string c(caption), t(text);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},

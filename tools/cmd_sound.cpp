@@ -1,6 +1,8 @@
 // skarnwar-data sound IN OUT.wav: decodes a RIFF WAVE or Ogg Vorbis effect from
 // disk with the game's own decoders, chosen by the name as the game chooses
 // them, and writes it as a plain PCM WAVE file.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -62,8 +64,13 @@ int CmdSound(int argc, char** argv) {
     std::fprintf(stderr, "sound: cannot read %s\n", argv[1]);
     return 1;
   }
-  // A file the game would read as the other kind is refused, as it is silent there.
-  const bool isOgg = IsOggName(argv[1]);
+  // A file the game would read as the other kind is refused, as it is silent
+  // there. The game asks by a name ending in "ogg" and finds the file under
+  // any letter case, so the ending counts here in any case.
+  std::string lower(argv[1]);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const bool isOgg = IsOggName(lower);
   platform::PcmFormat format;
   std::vector<uint8_t> pcm;
   const bool ok = isOgg ? DecodeOgg(std::move(image), format, pcm) : DecodeWave(std::move(image), format, pcm);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +182,30 @@ bool IsSpeakerName(std::string_view name) {
   });
 }
 
+// One line takes espeak-ng well under a second even on a loaded machine; one
+// that has not ended by then never will, and the build must not wait for good.
+constexpr int kSpeakerTimeoutMs = 10000;
+constexpr int kSpeakerPollMs = 5;
+
+// Waits for espeak-ng to end; past the timeout it is killed.
+bool WaitForSpeaker(pid_t pid, int& status, std::string& error) {
+  for (int waited = 0;; waited += kSpeakerPollMs) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return true;
+    if (ended < 0 && errno != EINTR) {
+      error = std::string("cannot wait for espeak-ng (") + std::strerror(errno) + ")";
+      return false;
+    }
+    if (waited >= kSpeakerTimeoutMs) break;
+    usleep(kSpeakerPollMs * 1000);
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  error = "espeak-ng did not end within " + std::to_string(kSpeakerTimeoutMs / 1000) + " s";
+  return false;
+}
+
 // Runs espeak-ng by its argument list (no shell between) and waits for it.
 // The sound server is pointed at a socket that is not there: espeak-ng opens
 // it even when it only writes a file, and the first time on a machine libpulse
@@ -210,11 +235,7 @@ bool RunEspeak(const std::vector<std::string>& args, std::string& error) {
     return false;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) {
-      error = std::string("cannot wait for espeak-ng (") + std::strerror(errno) + ")";
-      return false;
-    }
+  if (!WaitForSpeaker(pid, status, error)) return false;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   error = WIFEXITED(status) ? "espeak-ng ended with status " + std::to_string(WEXITSTATUS(status))
                             : "espeak-ng was stopped by signal " + std::to_string(WTERMSIG(status));

@@ -649,9 +649,11 @@ TEST_F(WholeGame, AFailedLoadsStatusLineDoesNotFollowThePlayerIntoTheNextDeck) {
 }
 
 // The level's ending fades out (the last lift's EndGame, the countdown's
-// Destruction): Escape, or Use at a computer, opens nothing the fade would
-// hide, and the ending's screen follows with no other key (the in-game menu
-// once opened under the black fade and held the ending until a second Escape).
+// Destruction): Escape, Use at a computer, or the radar key with a scanner,
+// opens nothing the fade would hide, and the ending's screen follows with no
+// other key (the in-game menu once opened under the black fade and held the
+// ending until a second Escape; the radar put out the fade and the white
+// flash never turned to black).
 TEST_F(WholeGame, NothingOpensOverAnEndingsFadeAndTheEndingFollowsByItself) {
   struct Case {
     const char* what;
@@ -659,12 +661,17 @@ TEST_F(WholeGame, NothingOpensOverAnEndingsFadeAndTheEndingFollowsByItself) {
     int key;
     bool atComputer;
     ScreenId ending;
+    bool scanner = false;
   };
-  // GameEnd last: its text runs long before it leads back to the main menu.
+  // GameEnd's text runs long before it leads back to the main menu: a case
+  // that is not the last skips its typing and takes Main Menu at once.
   const Case kCases[] = {
       {"Escape while the outpost blows up", "SETGAMEMODE Destruction", DIK_ESCAPE, false, ScreenId::GameOver},
       {"Use at a computer while the outpost blows up", "SETGAMEMODE Destruction", DIK_SPACE, true,
        ScreenId::GameOver},
+      {"the radar key while the outpost blows up", "SETGAMEMODE Destruction", DIK_M, false, ScreenId::GameOver,
+       true},
+      {"the radar key while the last lift fades out", "SETGAMEMODE EndGame", DIK_M, false, ScreenId::GameEnd, true},
       {"Escape while the last lift fades out", "SETGAMEMODE EndGame", DIK_ESCAPE, false, ScreenId::GameEnd},
   };
   for (const Case& c : kCases) {
@@ -700,12 +707,18 @@ TEST_F(WholeGame, NothingOpensOverAnEndingsFadeAndTheEndingFollowsByItself) {
       Player()->y = static_cast<float>(row * map.TileHeight() + map.TileHeight() / 2);
       ASSERT_TRUE(IsPlayerAtComputer(rules)) << At("standing at the computer");
     }
+    if (c.scanner) rules.Player().hasScanner = 1;
     ASSERT_FALSE(GetDisplay().Fade().IsIdle()) << At("the ending's fade");
     Tap(c.key);
     EXPECT_EQ(Current(), ScreenId::InGame) << At("the key during the fade");
     EXPECT_FALSE(Menu().IsActive()) << At("the key during the fade");
     EXPECT_EQ(TheWorld().gamePhase, GamePhase::Playing) << At("the key during the fade");
     ASSERT_TRUE(RunUntilScreen(c.ending, 1000)) << At("the ending with no other key");
+    if (c.ending == ScreenId::GameEnd && &c != &kCases[std::size(kCases) - 1]) {
+      Program().ScreenTimer() = -1;
+      Wait(100);
+      Tap(kFire);
+    }
   }
 }
 

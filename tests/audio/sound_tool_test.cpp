@@ -68,7 +68,9 @@ TEST(SoundToolTest, RefusesDamagedInputAndKeepsTheOldOutput) {
 }
 
 // The tool picks the decoder by the name's ending as the game does: a file
-// the game would read as the other kind (and so not hear) is refused.
+// the game would read as the other kind (and so not hear) is refused. The
+// game asks for an effect by a name ending in "ogg" and finds a loose file
+// under any letter case, so "x.OGG" is read there as Ogg Vorbis.
 TEST(SoundToolTest, ChoosesTheDecoderByTheNameAsTheGameDoes) {
   ASSERT_TRUE(sound_test::HaveTool("oggenc")) << "needs vorbis-tools";
   ScratchDir dir{"data/sound"};
@@ -83,9 +85,9 @@ TEST(SoundToolTest, ChoosesTheDecoderByTheNameAsTheGameDoes) {
     const std::vector<uint8_t>& file;
     bool decodes;
   } cases[] = {
-      {"wave.wav", wave, true},   {"wave.ogg", wave, false},    {"wave.OGG", wave, true},
-      {"wave", wave, true},       {"vorbis.ogg", ogg, true},    {"vorbis.wav", ogg, false},
-      {"vorbis.OGG", ogg, false}, {"vorbis.Ogg", ogg, false},   {"vorbis", ogg, false},
+      {"wave.wav", wave, true},  {"wave.ogg", wave, false},  {"wave.OGG", wave, false},
+      {"wave", wave, true},      {"vorbis.ogg", ogg, true},  {"vorbis.wav", ogg, false},
+      {"vorbis.OGG", ogg, true}, {"vorbis.Ogg", ogg, true},  {"vorbis", ogg, false},
   };
   const auto out = dir.Path() / "out.wav";
   for (const auto& c : cases) {

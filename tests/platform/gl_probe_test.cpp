@@ -1,5 +1,6 @@
 // The OpenGL check's child process: asked by a game that is then killed, or
-// whose display goes away, it is gone within a second. The display here is a
+// whose display goes away, it is gone within a second; so is the process that
+// shows an error box for the game. The display here is a
 // socket that takes the connection and never answers, as a hung X server does.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/render_device.h"
 #include "support/child_process.h"
 
@@ -162,6 +164,36 @@ TEST(GlProbeChild, EndsWithTheGameThatAskedOrTheDisplay) {
       WaitForChild(game);
     }
     if (!Ended(probe)) kill(probe, SIGKILL);
+  }
+}
+
+// The fatal box at start-up (no data file, say) on a display that never
+// answers: its process went on waiting there for good once the game was
+// killed. It ends with the game, whichever way the game is ended.
+TEST(ErrorBoxChild, EndsWithTheGameThatShowedIt) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGKILL ? "the game killed" : "the game terminated");
+    SilentDisplay display;
+    ASSERT_TRUE(display.Ok()) << "no display number free";
+    const pid_t game = StartChild([&] {
+      setenv("DISPLAY", display.Name().c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+      platform::ShowErrorBox(nullptr, "Skarnwar", "Cant find/open data1 file");
+      return 0;
+    });
+    ASSERT_GT(game, 0);
+    const pid_t box = WaitForProbeChild(game, display);
+    if (box < 0) {
+      kill(game, SIGKILL);
+      WaitForChild(game);
+      FAIL() << "the box was shown by no process of its own";
+    }
+    EXPECT_FALSE(Ended(box)) << "the box should wait on the silent display";
+    kill(game, signal);
+    WaitForChild(game);
+    EXPECT_TRUE(EndsWithin(box, std::chrono::milliseconds(1000)));
+    if (!Ended(box)) kill(box, SIGKILL);
   }
 }
 

@@ -126,7 +126,7 @@ TEST_F(BuiltDataSet, SameSourcesGiveSameBytes) {
 }
 
 // espeak-ng stood in for by a script: one that fails, one that leaves its
-// WAV file cut short, one that fails only the first time it is asked.
+// WAV file cut short, one that fails or hangs only the first time it is asked.
 TEST_F(BuiltDataSet, SpokenLinesAreWholeOrTheBuildFails) {
   const std::string real = "/usr/bin/espeak-ng";
   ASSERT_TRUE(fs::exists(real));
@@ -141,6 +141,9 @@ TEST_F(BuiltDataSet, SpokenLinesAreWholeOrTheBuildFails) {
       {"cut short", "\"$REAL\" \"$@\" && truncate -s 3000 \"$2\"", false},
       {"writes nothing", "exit 0", false},
       {"fails once", "[ -e \"$HERE/once\" ] || { touch \"$HERE/once\"; exit 1; }; exec \"$REAL\" \"$@\"", true},
+      // A speaker that never ends is given up on, not waited for for good.
+      {"hangs once", "[ -e \"$HERE/once\" ] || { touch \"$HERE/once\"; kill -STOP $$; }; exec \"$REAL\" \"$@\"",
+       true},
   };
   for (const Case& c : kCases) {
     const ScratchDir scratch({"bin"}, ScratchDir::Enter::kNo);
