@@ -139,7 +139,8 @@ bool AnimPicture::ReadTile(const TextReader& reader) {
 bool AnimPicture::Tick(int32_t elapsedMs) {
   if (!setUp_ || pictureSlot_ == 0) return false;
   if (frameCount_ == 0) return true;
-  frameTimer_ -= elapsedMs;
+  // Deliberate: held inside the int range, as a frame time near the lowest int (from a file) would wrap it round and stop the animation.
+  frameTimer_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{frameTimer_} - elapsedMs, INT32_MIN, INT32_MAX));
   if (frameTimer_ < 0) {
     if (++currentFrame_ >= frameCount_) currentFrame_ = 0;
     frameTimer_ = frameTime_;

@@ -92,9 +92,10 @@ bool StreamedFile::Open(const std::string& hostPath) {
   }
   // The temporary file is held locked while it is written, so a clean-up of
   // abandoned temporaries (DeleteAbandonedTemporary) passes it by. One that
-  // clean-up removed before the lock was taken is made anew.
+  // clean-up removed before the lock was taken is made anew. It stands beside
+  // the file a link names, as a rename cannot cross file systems.
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    temp_ = TemporaryNameTemplate(hostPath);
+    temp_ = TemporaryNameTemplate(target_);
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) return false;
     ::fchmod(fd_, 0644);  // mkstemp makes 0600; written files are readable like any other

@@ -477,7 +477,9 @@ bool ReadUnit(const TextReader& r, LoadState& s) {
                   ": at most " + std::to_string(kMaxUnits) + " units)");
   }
   if (!s.units.CreateUnitAt(file, slot)) {
-    return s.Fail("UNIT " + file + " cannot be created in slot " + std::to_string(slot));
+    const bool full = s.units.Types().Find(file) == nullptr && !s.units.Types().HasFreeSlot();
+    return s.Fail("UNIT " + file + " cannot be created in slot " + std::to_string(slot) +
+                  (full ? ": at most " + std::to_string(kMaxObjectTypes) + " object types" : ""));
   }
   Unit& unit = *s.units.GetUnit(slot);
   std::string name;

@@ -1,5 +1,6 @@
 #include "world/object_type.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/enum_names.h"
@@ -380,6 +381,10 @@ ObjectType* ObjectTypeList::Acquire(std::string_view file) {
     return slot.get();
   }
   return nullptr;
+}
+
+bool ObjectTypeList::HasFreeSlot() const {
+  return std::any_of(types_.begin(), types_.end(), [](const auto& slot) { return !slot; });
 }
 
 ObjectType* ObjectTypeList::Load(std::string_view file) {

@@ -187,6 +187,7 @@ class ObjectTypeList {
   ObjectType* NextType(const ObjectType* type) const;
   int32_t SlotOf(const ObjectType* type) const;  // -1 when not in the list
   ObjectType* TypeInSlot(int32_t slot) const;    // null for an empty or invalid slot
+  bool HasFreeSlot() const;
 
   // While a level load lasts, each file is read once: a type asked for by
   // another name that gives the same file (another letter case) is a copy of

@@ -404,6 +404,13 @@ bool FinishRemove(GameContext& ctx, int32_t slot, Unit& u, bool isPlayer) {
     stats.invulnerableTimer = kRespawnInvulnerableMs;
     return true;
   }
+  // Deliberate: the GunFire unit rests instead (a shot as a death ends hands it the remove state), else every later shot is silent.
+  if (slot == ctx.GunFireSlot()) {
+    u.state = u.type->spawnState;
+    u.currentFrame = 0;
+    u.frameTime = 0;
+    return true;
+  }
   if (slot == ctx.BossSlot()) ctx.level.specialUnits[static_cast<size_t>(SpecialUnit::Boss)] = -1;
   const ObjectType& type = *u.type;
   if (kHasBlastActions && type.blastAction != Action::Nothing) {

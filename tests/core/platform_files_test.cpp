@@ -3,12 +3,15 @@
 #include "platform/streamed_file.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -272,6 +275,53 @@ TEST(PlatformFilesTest, AWriterWritesThroughASymbolicLink) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
     EXPECT_EQ(entry.path().string().find(platform::kTemporaryMark), std::string::npos) << entry.path();
   }
+}
+
+// A link whose file lies on another file system (a saves folder linked onto
+// another disk) is written through too: the temporary file stands beside the
+// file that gets the bytes, since a rename cannot cross file systems.
+TEST(PlatformFilesTest, AWriterWritesThroughALinkOntoAnotherFileSystem) {
+  ScratchDir dir;
+  const std::filesystem::path elsewhere = "/dev/shm";
+  struct stat here {}, there {};
+  if (::stat(".", &here) != 0 || ::stat(elsewhere.c_str(), &there) != 0 || here.st_dev == there.st_dev ||
+      ::access(elsewhere.c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "no writable folder on another file system";
+  }
+  std::string pattern = (elsewhere / "skarnwar-far-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path farDir = pattern;
+  const std::filesystem::path farFile = farDir / "kept.sav";
+  {
+    std::ofstream(farFile) << "old";
+  }
+  std::filesystem::create_symlink(farFile, "link.sav");
+  const auto bytes = [](std::string_view text) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  int round = 0;
+  const std::pair<const char*, std::function<bool(const std::string&)>> writers[] = {
+      {"game path", [](const std::string& text) { return platform::WriteFileAtomically("link.sav", text); }},
+      {"host path", [](const std::string& text) { return platform::WriteHostFileAtomically("link.sav", text); }},
+      {"streamed", [&](const std::string& text) {
+         platform::StreamedFile file;
+         return file.Open("link.sav") && file.Write(bytes(text)) && file.Commit(true);
+       }},
+  };
+  for (const auto& [how, write] : writers) {
+    const std::string text = "new " + std::to_string(++round);
+    errno = 0;
+    EXPECT_TRUE(write(text)) << how << " " << std::strerror(errno);
+    EXPECT_EQ(KindAt("link.sav"), FileKind::kLink) << how;
+    std::ifstream in(farFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << how;
+  }
+  for (const auto& folder : {std::filesystem::path("."), farDir}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().string().find(platform::kTemporaryMark), std::string::npos) << entry.path();
+    }
+  }
+  std::filesystem::remove_all(farDir);
 }
 
 // The streamed writer shares the atomic writer's temporary file: named so the

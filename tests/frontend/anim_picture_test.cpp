@@ -151,6 +151,21 @@ TEST_F(AnimPictureTest, OneFrameAtMostPerTick) {
   EXPECT_TRUE(anim.SetCurrentFrame(2));
 }
 
+// A frame time of 0 or below (a loose file's time=-2147483648) moves on a
+// frame every tick, however long it runs; the timer never wraps round.
+TEST_F(AnimPictureTest, AFrameTimeOfZeroOrBelowMovesOnEveryTick) {
+  for (const char* time : {"0", "-1", "-2147483000", "-2147483648"}) {
+    SCOPED_TRACE(time);
+    AnimPicture anim;
+    ASSERT_TRUE(anim.LoadFromText(std::string("ANIMATION numtiles=1 numframes=3 time=") + time + "\r\n"));
+    for (int32_t tick = 1; tick <= 300; ++tick) {
+      ASSERT_TRUE(anim.Tick(16));
+      ASSERT_EQ(anim.CurrentFrame(), tick % 3) << "tick " << tick;
+      ASSERT_LE(anim.FrameTimer(), 0);
+    }
+  }
+}
+
 TEST_F(AnimPictureTest, NamesAndFiles) {
   AnimPicture anim;
   EXPECT_FALSE(anim.Load(""));

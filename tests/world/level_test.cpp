@@ -766,6 +766,18 @@ TEST_F(LevelTest, MoreUnitsThanSlotsNameTheLimit) {
       << level_->LastError();
 }
 
+// A level naming more object types than the list holds: the error names that limit too.
+TEST_F(LevelTest, MoreObjectTypesThanTheListHoldsNameTheLimit) {
+  const std::string egg = ReadText(root_ / "data" / "egg.uni");
+  std::string units;
+  for (int32_t i = 0; i <= kMaxObjectTypes; ++i) {
+    Data("t" + std::to_string(i) + ".uni", egg);
+    units += "<UNIT file=t" + std::to_string(i) + ".uni tileposx=1 tileposy=1>\n";
+  }
+  EXPECT_FALSE(LoadWith(units));
+  EXPECT_NE(level_->LastError().find("at most 64 object types"), std::string::npos) << level_->LastError();
+}
+
 TEST_F(LevelTest, AcceptedRecords) {
   ASSERT_TRUE(LoadWith("SCALE multiplier=2\n<UNIT file=hero.uni name=player tileposx=10 tileposy=4>\n"
                        "<UNIT name=Nothing file=egg.uni tileposx=1 tileposy=1 state=dying>\n"));

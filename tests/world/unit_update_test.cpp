@@ -365,6 +365,49 @@ TEST_F(UnitUpdateTest, TheGunFiresOnWhenItsFlashFallsOutsideTheWorld) {
   }
 }
 
+// A marine whose facing death ends as a shot leaves gives the gun-fire unit
+// his remove state; the gun stays, and after the respawn holding fire for 200
+// frames gives at least as many shots' sounds as before the death.
+TEST_F(UnitUpdateTest, TheGunFiresOnAfterAShotAsTheMarineDies) {
+  Data("player.uni", "BITMAP file=sprites.bmp tileheight=16 tilewidth=16\n"
+                     "OBJECTTYPE type=friendly\nSTATS health=100 speed=100 collideable=1\n"
+                     "ANIMATION state=moveleft numframes=1 firetile=1 firex=4 firey=2\nFRAME tile=0 time=100\n"
+                     "ANIMATION state=dieleft numframes=1 finishstate=remove\nFRAME tile=1 time=50\n");
+  P().ammo = 1000;
+  P().lives = 3;
+  const int32_t gun = MakeGun();
+  const int32_t player = MakePlayer(400, 400);
+  Hold({kActionFire});
+  const auto soundsOver200Frames = [&] {
+    services_.events.clear();
+    for (int32_t frame = 0; frame < 200; ++frame) Step(16);
+    return services_.Count("sound fire.wav");
+  };
+  U(player).state = UnitState::MoveLeft;
+  const int32_t before = soundsOver200Frames();
+  EXPECT_GT(before, 1);
+  U(player).state = UnitState::DieLeft;
+  U(player).frameTime = 49;
+  P().isFiring = 0;
+  P().fireTimer = 1000;  // the shot leaves in the step the death ends
+  Step(16);
+  ASSERT_EQ(U(player).state, UnitState::Remove);
+  EXPECT_EQ(P().lives, 3);
+  Step(16);
+  ASSERT_EQ(U(player).state, UnitState::MoveLeft) << "respawned";
+  EXPECT_EQ(P().lives, 2);
+  ASSERT_NE(units_->GetUnit(gun), nullptr);
+  EXPECT_EQ(U(gun).type->file, "gunfire.uni");
+  EXPECT_GE(soundsOver200Frames(), before) << "the second run starts with the gun already warm";
+  ASSERT_NE(units_->GetUnit(gun), nullptr);
+  EXPECT_EQ(U(gun).type->file, "gunfire.uni");
+  // The same from a level or save that gives the GunFire unit state=remove.
+  U(gun).state = UnitState::Remove;
+  EXPECT_GE(soundsOver200Frames(), before);
+  ASSERT_NE(units_->GetUnit(gun), nullptr);
+  EXPECT_EQ(U(gun).type->file, "gunfire.uni");
+}
+
 // Only the plain dying state stops the gun: a marine in a facing die state
 // (the shipped deaths last 640 ms) or dead still fires.
 TEST_F(UnitUpdateTest, ADyingMarineFiresOutsideThePlainDyingState) {
