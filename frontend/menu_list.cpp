@@ -80,8 +80,13 @@ bool EndsWithExtension(std::string_view name, std::string_view extension) {
   return StrEqualNoCase(name.substr(name.size() - kExtensionLength), extension);
 }
 
+// Deliberate: a listed name holding a separator is left alone, as its game path ("a\\b" is a/b) names another file.
+bool NamesItself(const platform::DirEntry& entry) {
+  return !entry.isDirectory && entry.name.find_first_of("\\/") == std::string::npos;
+}
+
 bool Counts(const platform::DirEntry& entry, std::string_view extension, std::string_view substring) {
-  if (entry.isDirectory) return false;
+  if (!NamesItself(entry)) return false;
   if (!EndsWithExtension(entry.name, extension)) return false;
   return substring.empty() || entry.name.find(substring) != std::string::npos;
 }
@@ -104,7 +109,7 @@ void RemoveStaleTemporaries(std::string_view folder, std::string_view saveExtens
   std::vector<platform::DirEntry> entries;
   if (!platform::ListDirectory(folder, "*", entries)) return;
   for (const platform::DirEntry& entry : entries) {
-    if (!entry.isDirectory && platform::IsTemporaryName(entry.name, saveExtension)) {
+    if (NamesItself(entry) && platform::IsTemporaryName(entry.name, saveExtension)) {
       platform::DeleteAbandonedTemporary(std::string(folder) + entry.name, saveExtension);
     }
   }
@@ -189,7 +194,7 @@ void RemoveOtherSlotSaves(int32_t slot, std::string_view keep) {
   if (!platform::ListDirectory(folder, "*", entries)) return;
   for (const platform::DirEntry& entry : entries) {
     const std::string path = std::string(folder) + entry.name;
-    if (entry.isDirectory || !EndsWithExtension(entry.name, "sav") || SaveSlotNumber(entry.name) != slot + 1 ||
+    if (!NamesItself(entry) || !EndsWithExtension(entry.name, "sav") || SaveSlotNumber(entry.name) != slot + 1 ||
         StrEqualNoCase(path, keep)) {
       continue;
     }

@@ -159,6 +159,25 @@ TEST_F(MenuFolderTest, TheNewestSaveOfASlotIsShownAndStaleTemporariesAreRemoved)
   EXPECT_TRUE(std::filesystem::exists(saves / " 5 other.sav"));
 }
 
+// A file in the saves folder whose name holds a back slash names another file
+// in the game's path form ("01 a\\b.sav" is "01 a/b.sav"): no list or clean-up
+// takes it, so a player's file in a folder of the same name is never removed.
+TEST_F(MenuFolderTest, ASaveNameHoldingASeparatorTouchesNoOtherFile) {
+  const std::filesystem::path saves = scratch_.Path() / "saves";
+  WriteFileAt(saves / "01 a" / "b.sav", 1'000'000'000);
+  WriteFileAt(saves / "01 a" / "c.sav.tmp-AbC123", 1'000'000'000);
+  WriteFileAt(saves / "01 a\\b.sav", 1'100'000'000);
+  WriteFileAt(saves / "01 a\\c.sav.tmp-AbC123", 1'100'000'000);
+  WriteFileAt(saves / " 2 x.sav", 1'000'000'000);
+  ASSERT_TRUE(menu_.Resize(kSaveSlotCount + 1));
+  ASSERT_TRUE(menu_.BuildFileMenu(FileMenuMode::SavedGames));
+  EXPECT_EQ(menu_.Command(0), "") << "its path would load another file";
+  EXPECT_EQ(menu_.Command(1), "saves\\ 2 x.sav");
+  RemoveOtherSlotSaves(0, "saves\\ 1 new.sav");
+  EXPECT_TRUE(std::filesystem::exists(saves / "01 a" / "b.sav"));
+  EXPECT_TRUE(std::filesystem::exists(saves / "01 a" / "c.sav.tmp-AbC123"));
+}
+
 // A player keeps notes of their own in the saves folder: opening the save list
 // removes only names the atomic writer makes for a save (a ".sav" target,
 // ".tmp-" and six letters or digits), never a file whose name merely holds the
