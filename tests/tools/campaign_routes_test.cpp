@@ -335,6 +335,48 @@ TEST_F(CampaignRoutes, AMarineCaughtByABossWalksFreeWhileHeBlinks) {
   }
 }
 
+// A marine who follows the boss decks' briefing backs away firing across the
+// first room (deck 7: the lower room) to its west wall; there he stops firing
+// and the boss comes up beside him. Letting go and walking along the wall,
+// either way, must take him out of her touch with the life he has.
+// Off until the boss decks free him there: today her touch holds him at the wall.
+TEST_F(CampaignRoutes, DISABLED_AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
+  struct AtTheWall {
+    const char* level;
+    std::vector<const char*> holds;  // from the panel that wakes the boss on
+    int32_t walkFrom;                // she holds him there by then
+  };
+  constexpr int32_t kWalkFrames = 300, kAfterFrames = 100;
+  const std::vector<AtTheWall> decks = {
+      {"level6.lev", {"126-250:Fire", "250-525:Left+Fire"}, 1100},
+      {"level7.lev", {"275-400:Fire", "400-720:Left+Fire"}, 1200},
+  };
+  std::vector<std::string> faults;
+  const std::vector<Chain> chains = Chains(faults);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  for (const AtTheWall& deck : decks) {
+    for (const char* way : {"Down", "Up"}) {
+      RunLeg leg;
+      leg.level = deck.level;
+      leg.frames = deck.walkFrom + kWalkFrames + kAfterFrames;
+      for (const char* hold : BossPanels().at(deck.level)) leg.holds.push_back(Hold(hold));
+      for (const char* hold : deck.holds) leg.holds.push_back(Hold(hold));
+      const std::string walk = std::to_string(deck.walkFrom) + "-" + std::to_string(deck.walkFrom + kWalkFrames) + ":" + way;
+      leg.holds.push_back(Hold(walk.c_str()));
+      RunOptions options;
+      ASSERT_TRUE(ChainUpTo(chains, leg, options)) << deck.level << " is no later level of a campaign";
+      std::string out, error;
+      ASSERT_EQ(RunLevel(options, out, error), 0) << deck.level << ": " << error << out;
+      const size_t start = out.rfind("start counters:");
+      ASSERT_NE(start, std::string::npos) << deck.level << " was never reached:\n" << out;
+      const int before = Counter(out, "start counters:", "Lives", start);
+      const int after = Counter(out, "counters:", "Lives", out.find('\n', start));
+      EXPECT_EQ(after, before) << "on " << deck.level << " the marine the boss holds at the west wall, walking " << walk
+                               << " along it, lost " << before - after << " lives";
+    }
+  }
+}
+
 // The firing range hands the plasma rifle out drawn, and the pen after it
 // starts with it still drawn when the player never changed weapon: a new hand
 // who missed what Shift does fought the behemoth with the pistol.
