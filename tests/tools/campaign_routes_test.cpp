@@ -258,6 +258,10 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
       {"training2.lev", 4000, {"161-201:Fire", "201-480:Left", "480-481:Right", "481-4000:Fire"}},
       {"training2.lev", 4000, {"161-190:Up", "190-400:Left", "400-430:Down", "430-431:Right", "431-4000:Fire"}},
       {"training2.lev", 4000, {"161-190:Down", "190-400:Left", "400-401:Right", "401-4000:Fire"}},
+      // Up and back to the start room's top corner, then fire back down the diagonal.
+      {"training2.lev", 4000, {"161-400:Left+Up", "400-401:Right+Down", "401-4000:Fire"}},
+      {"training2.lev", 4000, {"161-330:Left+Up", "330-331:Right+Down", "331-4000:Fire"}},
+      {"training2.lev", 4000, {"161-400:Left+Down", "400-401:Right+Up", "401-4000:Fire"}},
   };
   std::vector<std::string> faults;
   const std::vector<Chain> chains = Chains(faults);
