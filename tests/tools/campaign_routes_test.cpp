@@ -342,8 +342,8 @@ TEST_F(CampaignRoutes, AMarineCaughtByABossWalksFreeWhileHeBlinks) {
 // she goes round to the south end). He must do it with the life he has: a
 // flat west wall let her come up level with him, and her touch held him
 // there (a step along the wall still met her) until he died, so those rooms
-// end west in a one-cell passage open at both ends, behind a wall with a gap
-// in his row, too narrow for her.
+// end west in a one-cell passage open at both ends, behind a row of pillars
+// a cell apart that he passes between and she cannot.
 TEST_F(CampaignRoutes, AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
   struct AtTheWall {
     const char* level;
