@@ -353,10 +353,14 @@ TEST_F(CampaignRoutes, AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
   };
   constexpr int32_t kWalkFrames = 300, kAfterFrames = 100;
   constexpr float kOutOfThePassage = 96.0f;  // the passage and its wall are the two cells east of the outer wall
+  // Each deck twice: along the row the panel left him in, and a cell lower,
+  // the door's other row.
   const std::vector<AtTheWall> decks = {
       {"level6.lev", {"126-250:Fire", "250-525:Left+Fire"}, 1100, {{"Down"}, {"Up"}, {"Up:100", "Right"}}},
+      {"level6.lev", {"126-250:Fire", "250-262:Down", "262-537:Left+Fire"}, 1100, {{"Down"}, {"Up"}}},
       {"level7.lev", {"275-400:Fire", "400-720:Left+Fire"}, 1200,
        {{"Down"}, {"Up"}, {"Up:100", "Right"}, {"Down:100", "Right"}}},
+      {"level7.lev", {"275-400:Fire", "400-412:Down", "412-732:Left+Fire"}, 1200, {{"Down"}, {"Up"}}},
   };
   std::vector<std::string> faults;
   const std::vector<Chain> chains = Chains(faults);
@@ -389,8 +393,8 @@ TEST_F(CampaignRoutes, AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
       ASSERT_NE(start, std::string::npos) << deck.level << " was never reached:\n" << out;
       const int before = Counter(out, "start counters:", "Lives", start);
       const int after = Counter(out, "counters:", "Lives", out.find('\n', start));
-      EXPECT_EQ(after, before) << "on " << deck.level << " the marine who backed away to the west wall, walking"
-                               << described << ", lost " << before - after << " lives";
+      EXPECT_EQ(after, before) << "on " << deck.level << " the marine who backed away to the west wall ("
+                               << deck.holds.back() << "), walking" << described << ", lost " << before - after << " lives";
       if (walk.size() < 2) continue;
       const size_t at = out.find("player: ", start);
       ASSERT_NE(at, std::string::npos) << out.substr(start);
