@@ -340,33 +340,55 @@ TEST_F(CampaignRoutes, AMarineCaughtByABossWalksFreeWhileHeBlinks) {
 }
 
 // A marine who follows the boss decks' briefing backs away firing across the
-// first room (deck 7: the lower room) to its west wall; there he stops firing
-// and the boss comes up beside him. Letting go and walking along the wall,
-// either way, must take him out of her touch with the life he has.
-// Off until the boss decks free him there: today her touch holds him at the wall.
-TEST_F(CampaignRoutes, DISABLED_AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
+// first room (deck 7: the lower room) to its west side, stops firing there
+// and waits for the boss to come up, then walks away along that side, either
+// way, and out into the room again by an end she is not waiting at (on deck 6
+// she goes round to the south end). He must do it with the life he has: a
+// flat west wall let her come up level with him, and her touch held him
+// there (a step along the wall still met her) until he died, so those rooms
+// end west in a one-cell passage open at both ends, behind a row of pillars
+// a cell apart that he passes between and she cannot.
+TEST_F(CampaignRoutes, AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
   struct AtTheWall {
     const char* level;
     std::vector<const char*> holds;  // from the panel that wakes the boss on
-    int32_t walkFrom;                // she holds him there by then
+    int32_t walkFrom;                // she has come up to the west side by then
+    std::vector<std::vector<const char*>> walks;
   };
   constexpr int32_t kWalkFrames = 300, kAfterFrames = 100;
+  constexpr float kOutOfThePassage = 96.0f;  // the passage and its wall are the two cells east of the outer wall
+  // Each deck twice: along the row the panel left him in, and a cell lower,
+  // the door's other row.
   const std::vector<AtTheWall> decks = {
-      {"level6.lev", {"126-250:Fire", "250-525:Left+Fire"}, 1100},
-      {"level7.lev", {"275-400:Fire", "400-720:Left+Fire"}, 1200},
+      {"level6.lev", {"126-250:Fire", "250-525:Left+Fire"}, 1100, {{"Down"}, {"Up"}, {"Up:100", "Right"}}},
+      {"level6.lev", {"126-250:Fire", "250-262:Down", "262-537:Left+Fire"}, 1100, {{"Down"}, {"Up"}}},
+      {"level7.lev", {"275-400:Fire", "400-720:Left+Fire"}, 1200,
+       {{"Down"}, {"Up"}, {"Up:100", "Right"}, {"Down:100", "Right"}}},
+      {"level7.lev", {"275-400:Fire", "400-412:Down", "412-732:Left+Fire"}, 1200, {{"Down"}, {"Up"}}},
   };
   std::vector<std::string> faults;
   const std::vector<Chain> chains = Chains(faults);
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
   for (const AtTheWall& deck : decks) {
-    for (const char* way : {"Down", "Up"}) {
+    for (const std::vector<const char*>& walk : deck.walks) {
       RunLeg leg;
       leg.level = deck.level;
       leg.frames = deck.walkFrom + kWalkFrames + kAfterFrames;
       for (const char* hold : BossPanels().at(deck.level)) leg.holds.push_back(Hold(hold));
       for (const char* hold : deck.holds) leg.holds.push_back(Hold(hold));
-      const std::string walk = std::to_string(deck.walkFrom) + "-" + std::to_string(deck.walkFrom + kWalkFrames) + ":" + way;
-      leg.holds.push_back(Hold(walk.c_str()));
+      // Each step is DIRECTION[:FRAMES]; the last one walks out the rest.
+      std::string described;
+      int32_t from = deck.walkFrom;
+      for (size_t i = 0; i < walk.size(); ++i) {
+        const std::string step = walk[i];
+        const size_t colon = step.find(':');
+        const int32_t to = i + 1 == walk.size() ? deck.walkFrom + kWalkFrames
+                                                : from + std::atoi(step.c_str() + colon + 1);
+        const std::string hold = std::to_string(from) + "-" + std::to_string(to) + ":" + step.substr(0, colon);
+        leg.holds.push_back(Hold(hold.c_str()));
+        described += " " + hold;
+        from = to;
+      }
       RunOptions options;
       ASSERT_TRUE(ChainUpTo(chains, leg, options)) << deck.level << " is no later level of a campaign";
       std::string out, error;
@@ -375,8 +397,14 @@ TEST_F(CampaignRoutes, DISABLED_AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
       ASSERT_NE(start, std::string::npos) << deck.level << " was never reached:\n" << out;
       const int before = Counter(out, "start counters:", "Lives", start);
       const int after = Counter(out, "counters:", "Lives", out.find('\n', start));
-      EXPECT_EQ(after, before) << "on " << deck.level << " the marine the boss holds at the west wall, walking " << walk
-                               << " along it, lost " << before - after << " lives";
+      EXPECT_EQ(after, before) << "on " << deck.level << " the marine who backed away to the west wall ("
+                               << deck.holds.back() << "), walking" << described << ", lost " << before - after << " lives";
+      if (walk.size() < 2) continue;
+      const size_t at = out.find("player: ", start);
+      ASSERT_NE(at, std::string::npos) << out.substr(start);
+      EXPECT_GT(std::strtof(out.c_str() + at + 8, nullptr), kOutOfThePassage)
+          << "on " << deck.level << " walking" << described
+          << " did not lead out: " << out.substr(at, out.find('\n', at) - at);
     }
   }
 }
