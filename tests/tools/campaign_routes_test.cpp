@@ -218,6 +218,36 @@ bool ChainUpTo(const std::vector<Chain>& chains, const RunLeg& leg, RunOptions& 
   return true;
 }
 
+// Plays the campaign up to `leg`'s deck and then `leg`; `start` is where the
+// leg's own lines begin in `out`.
+::testing::AssertionResult PlayLeg(const std::vector<Chain>& chains, const RunLeg& leg, std::string& out,
+                                   size_t& start) {
+  RunOptions options;
+  if (!ChainUpTo(chains, leg, options))
+    return ::testing::AssertionFailure() << leg.level << " is no later level of a campaign";
+  std::string error;
+  if (RunLevel(options, out, error) != 0) return ::testing::AssertionFailure() << leg.level << ": " << error << out;
+  start = out.rfind("start counters:");
+  if (start == std::string::npos) return ::testing::AssertionFailure() << leg.level << " was never reached:\n" << out;
+  return ::testing::AssertionSuccess();
+}
+
+// Holds a walk of DIRECTION[:FRAMES] steps from frame `from`, the last step up
+// to frame `end`; gives the holds as text for the messages.
+std::string AddWalk(RunLeg& leg, const std::vector<const char*>& walk, int32_t from, int32_t end) {
+  std::string described;
+  for (size_t i = 0; i < walk.size(); ++i) {
+    const std::string step = walk[i];
+    const size_t colon = step.find(':');
+    const int32_t to = i + 1 == walk.size() ? end : from + std::atoi(step.c_str() + colon + 1);
+    const std::string hold = std::to_string(from) + "-" + std::to_string(to) + ":" + step.substr(0, colon);
+    leg.holds.push_back(Hold(hold.c_str()));
+    described += " " + hold;
+    from = to;
+  }
+  return described;
+}
+
 // A player who wakes a boss, walks away from it along the deck and then turns
 // and fires back: the shots fly the whole line of fire and a boss is slower
 // than a walking marine, so where a deck leaves a long line open the boss dies
@@ -272,12 +302,9 @@ TEST_F(CampaignRoutes, ABossShotAfterWalkingAwayDiesInView) {
     leg.frames = walk.frames;
     for (const char* hold : BossPanels().at(walk.level)) leg.holds.push_back(Hold(hold));
     for (const char* hold : walk.holds) leg.holds.push_back(Hold(hold));
-    RunOptions options;
-    ASSERT_TRUE(ChainUpTo(chains, leg, options)) << walk.level << " is no later level of a campaign";
-    std::string out, error;
-    ASSERT_EQ(RunLevel(options, out, error), 0) << walk.level << ": " << error << out;
-    const size_t from = out.rfind("start counters:");
-    ASSERT_NE(from, std::string::npos) << walk.level << " was never reached:\n" << out;
+    std::string out;
+    size_t from = 0;
+    ASSERT_TRUE(PlayLeg(chains, leg, out, from));
     EXPECT_TRUE(out.find("game mode: Boss", from) != std::string::npos || out.find("boss: died", from) != std::string::npos)
         << walk.level << "'s boss never woke:\n" << out;
     ExpectBossDiesInView(out, from, std::string::npos, std::string("a walk away on ") + walk.level);
@@ -312,25 +339,10 @@ TEST_F(CampaignRoutes, AMarineCaughtByABossWalksFreeWhileHeBlinks) {
       leg.level = deck.level;
       leg.frames = deck.walkFrom + kWalkFrames + kAfterFrames;
       for (const char* hold : BossPanels().at(deck.level)) leg.holds.push_back(Hold(hold));
-      // Each step is DIRECTION[:FRAMES]; the last one walks out the rest.
-      std::string described;
-      int32_t from = deck.walkFrom;
-      for (size_t i = 0; i < walk.size(); ++i) {
-        const std::string step = walk[i];
-        const size_t colon = step.find(':');
-        const int32_t to = i + 1 == walk.size() ? deck.walkFrom + kWalkFrames
-                                                : from + std::atoi(step.c_str() + colon + 1);
-        const std::string hold = std::to_string(from) + "-" + std::to_string(to) + ":" + step.substr(0, colon);
-        leg.holds.push_back(Hold(hold.c_str()));
-        described += " " + hold;
-        from = to;
-      }
-      RunOptions options;
-      ASSERT_TRUE(ChainUpTo(chains, leg, options)) << deck.level << " is no later level of a campaign";
-      std::string out, error;
-      ASSERT_EQ(RunLevel(options, out, error), 0) << deck.level << ": " << error << out;
-      const size_t start = out.rfind("start counters:");
-      ASSERT_NE(start, std::string::npos) << deck.level << " was never reached:\n" << out;
+      const std::string described = AddWalk(leg, walk, deck.walkFrom, deck.walkFrom + kWalkFrames);
+      std::string out;
+      size_t start = 0;
+      ASSERT_TRUE(PlayLeg(chains, leg, out, start));
       const int before = Counter(out, "start counters:", "Lives", start);
       const int after = Counter(out, "counters:", "Lives", out.find('\n', start));
       EXPECT_EQ(after, before - 1) << "on " << deck.level << " the marine caught by the boss, walking" << described
@@ -376,25 +388,10 @@ TEST_F(CampaignRoutes, AMarineCaughtAtAWallByABossWalksFreeAlongIt) {
       leg.frames = deck.walkFrom + kWalkFrames + kAfterFrames;
       for (const char* hold : BossPanels().at(deck.level)) leg.holds.push_back(Hold(hold));
       for (const char* hold : deck.holds) leg.holds.push_back(Hold(hold));
-      // Each step is DIRECTION[:FRAMES]; the last one walks out the rest.
-      std::string described;
-      int32_t from = deck.walkFrom;
-      for (size_t i = 0; i < walk.size(); ++i) {
-        const std::string step = walk[i];
-        const size_t colon = step.find(':');
-        const int32_t to = i + 1 == walk.size() ? deck.walkFrom + kWalkFrames
-                                                : from + std::atoi(step.c_str() + colon + 1);
-        const std::string hold = std::to_string(from) + "-" + std::to_string(to) + ":" + step.substr(0, colon);
-        leg.holds.push_back(Hold(hold.c_str()));
-        described += " " + hold;
-        from = to;
-      }
-      RunOptions options;
-      ASSERT_TRUE(ChainUpTo(chains, leg, options)) << deck.level << " is no later level of a campaign";
-      std::string out, error;
-      ASSERT_EQ(RunLevel(options, out, error), 0) << deck.level << ": " << error << out;
-      const size_t start = out.rfind("start counters:");
-      ASSERT_NE(start, std::string::npos) << deck.level << " was never reached:\n" << out;
+      const std::string described = AddWalk(leg, walk, deck.walkFrom, deck.walkFrom + kWalkFrames);
+      std::string out;
+      size_t start = 0;
+      ASSERT_TRUE(PlayLeg(chains, leg, out, start));
       const int before = Counter(out, "start counters:", "Lives", start);
       const int after = Counter(out, "counters:", "Lives", out.find('\n', start));
       EXPECT_EQ(after, before) << "on " << deck.level << " the marine who backed away to the west wall ("
